@@ -1,0 +1,1 @@
+// The module is the effect library linked whole; this unit only gives the target a source.

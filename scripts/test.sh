@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine and runs every test: a normal build, a build under AddressSanitizer
+# and UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and the Windows
+# module's checks under wine.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+"$root/scripts/install-deps.sh"
+
+jobs=$(nproc)
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$root/build/$dir" -G Ninja "$@"
+  cmake --build "$root/build/$dir" -j"$jobs"
+}
+
+echo "== release build and tests"
+configure_and_build release -DCMAKE_BUILD_TYPE=Release
+ctest --test-dir "$root/build/release" --output-on-failure -j"$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+configure_and_build asan -DCMAKE_BUILD_TYPE=Debug -DPLINKET_SANITIZE=address,undefined \
+  -DPLINKET_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$root/build/asan" --output-on-failure -j"$jobs"
+
+echo "== ThreadSanitizer over the threaded tests"
+configure_and_build tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLINKET_SANITIZE=thread \
+  -DPLINKET_BENCH=OFF -DPLINKET_RENDERER=OFF
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build/tsan" --output-on-failure \
+  -j"$jobs" -R 'Thread'
+
+if [[ -x "$root/tests/windows/run.sh" ]]; then
+  echo "== Windows module under wine"
+  "$root/tests/windows/run.sh"
+fi
+echo "== all tests passed"
