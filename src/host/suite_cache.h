@@ -1,0 +1,35 @@
+// Host suites acquired on first use within one call and all released when the call ends. A
+// suite the host cannot supply is thrown as the code PF_Err_BAD_CALLBACK_PARAM.
+#pragma once
+
+#include "hostapi/pf_entry.h"
+
+class SuiteCache {
+ public:
+  explicit SuiteCache(SPBasicSuite* basic) : basic_(basic) {}
+  ~SuiteCache();
+  SuiteCache(const SuiteCache&) = delete;
+  SuiteCache& operator=(const SuiteCache&) = delete;
+
+  const PF_WorldSuite2* World();
+  const PF_ParamUtilsSuite2* ParamUtils();
+  const PF_ColorParamSuite1* ColorParam();
+  const PF_Sampling8Suite1* Sampling8();
+  const PF_Sampling16Suite1* Sampling16();
+  const PF_SamplingFloatSuite1* SamplingFloat();
+  const AEGP_PFInterfaceSuite1* PFInterface();
+  const AEGP_LayerSuite5* Layer();
+  const AEGP_LightSuite1* Light();
+  const AEGP_StreamSuite4* Stream();
+  const PF_iterateFloatSuite1* IterateFloat();
+
+  SPBasicSuite* basic() const { return basic_; }
+
+ private:
+  enum Slot { kWorld, kParamUtils, kColorParam, kSampling8, kSampling16, kSamplingFloat,
+              kPFInterface, kLayer, kLight, kStream, kIterateFloat, kSlotCount };
+  const void* Acquire(Slot slot);
+
+  SPBasicSuite* basic_;
+  const void* slots_[kSlotCount] = {};
+};
