@@ -1,0 +1,70 @@
+#include "pixel/mirror_into_range.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+struct FoldCase {
+  double s;
+  double folded;
+};
+
+TEST(MirrorIntoRange, SubpixelFoldMirrorsAboutBothEdges) {
+  // Extent and period 639 with no offset: the fold of a 640-pixel-wide layer at radius 0.
+  const FoldCase cases[] = {{-0.5, 0.5}, {-3, 3},     {639.5, 638.5},   {642, 636},
+                            {0, 0},      {639, 639},  {320.25, 320.25}, {1278, 0},
+                            {1280, 2},   {-639, 639}, {-640, 638}};
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(MirrorIntoRange(c.s, 639, 639, 0), c.folded) << "s " << c.s;
+  }
+}
+
+TEST(MirrorIntoRange, EveryColumnOfTheLayerFoldsOntoItself) {
+  for (int x = 0; x <= 639; ++x) {
+    EXPECT_EQ(MirrorIntoRange(x, 639, 639, 0), x);
+  }
+}
+
+TEST(MirrorIntoRange, AreaFoldShiftsByTheRadiusAndStaysInsideIt) {
+  // Radius 2: period 639 - 2*2 = 635, offset 2.
+  const FoldCase cases[] = {{108, 110}, {0, 2}, {-3, 5}, {640, 632}, {635, 637}, {-635, 637}};
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(MirrorIntoRange(c.s, 639, 635, 2), c.folded) << "s " << c.s;
+  }
+  for (double s = -2000; s <= 2000; s += 0.75) {
+    const double t = MirrorIntoRange(s, 639, 635, 2);
+    EXPECT_GE(t, 2);
+    EXPECT_LE(t, 637);
+  }
+}
+
+TEST(MirrorIntoRange, DegeneratePeriodsClampIntoTheExtent) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double s, extent, period, folded;
+  };
+  const Case cases[] = {
+      {0.5, 0, 0, 0},  // one-pixel layer: extent and period 0
+      {-3, 1, 0, 0},    {7, 1, 0, 1},     {0.25, 1, 0, 0.25},    {5, 9, kInf, 5},
+      {-5, 9, kInf, 0}, {50, 9, kNaN, 9}, {1e300, 9, 1e-300, 9}, {-1e300, 9, 1e-300, 0},
+      {kNaN, 9, 9, 0},  {kInf, 9, 9, 9},  {-kInf, 9, 9, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MirrorIntoRange(c.s, c.extent, c.period, 0), c.folded)
+        << "s " << c.s << " extent " << c.extent << " period " << c.period;
+  }
+}
+
+TEST(MirrorIntoRange, TileIndexAtTheEdgeOfTheIntegerRangeStillFolds) {
+  // Tile -2^31 + 1 is odd and still representable after stepping down for a negative remainder.
+  const double s = -2147483647.5;
+  const double t = MirrorIntoRange(s, 1, 1, 0);
+  EXPECT_GE(t, 0);
+  EXPECT_LE(t, 1);
+  EXPECT_EQ(MirrorIntoRange(-2147483648.5, 1, 1, 0), 0);
+}
+
+}  // namespace
