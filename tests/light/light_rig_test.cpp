@@ -1,0 +1,457 @@
+#include "light/light_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/std_in_data.h"
+
+namespace {
+
+struct Material {
+  double ambient;
+  double diffuse;
+  double specular;
+  double metal;
+  double exponent;
+};
+
+constexpr ColorArgb kWhite{1.0, 1.0, 1.0, 1.0};
+constexpr ColorArgb kBlack{1.0, 0.0, 0.0, 0.0};
+constexpr Vector3 kUp{0.0, 0.0, 1.0};
+
+LightDescription Parallel(Vector3 direction, ColorArgb color) {
+  LightDescription d;
+  d.type = LightType::kParallel;
+  d.color = color;
+  d.direction = direction;
+  return d;
+}
+
+LightDescription Point(Vector3 position, ColorArgb color) {
+  LightDescription d;
+  d.type = LightType::kPoint;
+  d.color = color;
+  d.position = position;
+  return d;
+}
+
+LightDescription Spot(Vector3 position, double cos_outer, double cos_inner) {
+  LightDescription d;
+  d.type = LightType::kSpot;
+  d.color = kWhite;
+  d.direction = kUp;
+  d.position = position;
+  d.cone_cos_outer = cos_outer;
+  d.cone_cos_inner = cos_inner;
+  return d;
+}
+
+std::vector<LightDescription> Repeat(LightDescription d, int count) {
+  return std::vector<LightDescription>(static_cast<std::size_t>(count), d);
+}
+
+// A lamp one unit straight above the shaded point is seen at this cosine from the cone's
+// axis: the way toward it carries the rig's small distance bias.
+const double kOverheadCos = 1.0 / (1.0 + 1e-5);
+
+struct ShadeCase {
+  std::string name;
+  Material material;
+  std::vector<ColorArgb> ambients;
+  std::vector<LightDescription> lights;
+  ColorArgb source;
+  Vector3 normal;
+  double x;
+  double y;
+  ColorArgb expected;
+};
+
+class ShadeTable : public ::testing::TestWithParam<ShadeCase> {};
+
+TEST_P(ShadeTable, LitColourMatchesWorkedValue) {
+  const ShadeCase& c = GetParam();
+  testing_support::StdInData in;
+  LightRig rig(in.get(), c.material.ambient, c.material.diffuse, c.material.specular,
+               c.material.metal, c.material.exponent);
+  for (const ColorArgb& a : c.ambients) {
+    rig.AddAmbient(a);
+  }
+  for (const LightDescription& l : c.lights) {
+    rig.AddLight(l);
+  }
+  const ColorArgb out = rig.Shade(c.source, c.normal, c.x, c.y);
+  constexpr double kTolerance = 1e-12;
+  EXPECT_EQ(out.alpha, c.source.alpha);
+  EXPECT_NEAR(out.red, c.expected.red, kTolerance);
+  EXPECT_NEAR(out.green, c.expected.green, kTolerance);
+  EXPECT_NEAR(out.blue, c.expected.blue, kTolerance);
+}
+
+const Vector3 kTilted{0.6, 0.0, 0.8};  // its reflected view vector is (0.96, 0, 0.28)
+const ColorArgb kGrey{1.0, 0.5, 0.5, 0.5};
+
+INSTANTIATE_TEST_SUITE_P(
+    LightRig, ShadeTable,
+    ::testing::Values(
+        ShadeCase{"NoLightsIsBlackWithSourceAlpha",
+                  {0.3, 1, 1, 0, 10},
+                  {},
+                  {},
+                  {0.7, 0.2, 0.4, 0.6},
+                  kUp,
+                  0,
+                  0,
+                  {0.7, 0, 0, 0}},
+        ShadeCase{"AmbientOnlyScalesSource",
+                  {0.25, 1, 1, 0, 10},
+                  {kWhite},
+                  {},
+                  {1, 0.2, 0.4, 0.8},
+                  kUp,
+                  0,
+                  0,
+                  {1, 0.05, 0.1, 0.2}},
+        ShadeCase{"AmbientCallsSumPerChannel",
+                  {0.5, 1, 1, 0, 10},
+                  {{1, 1, 0.5, 0}, {1, 0.2, 0, 0}},
+                  {},
+                  {0.9, 0.5, 1, 1},
+                  kUp,
+                  0,
+                  0,
+                  {0.9, 0.3, 0.25, 0}},
+        ShadeCase{
+            "NothingIsClamped", {2, 1, 1, 0, 10}, {kWhite}, {}, kWhite, kUp, 0, 0, {1, 2, 2, 2}},
+        ShadeCase{"ParallelHeadOn",
+                  {0, 0.5, 0.5, 0, 10},
+                  {},
+                  {Parallel(kUp, kWhite)},
+                  {1, 0.2, 0.4, 0.6},
+                  kUp,
+                  0,
+                  0,
+                  {1, 0.6, 0.7, 0.8}},
+        ShadeCase{"ParallelColourPerChannel",
+                  {0, 0.5, 0.5, 0, 10},
+                  {},
+                  {Parallel(kUp, {1, 1, 0.5, 0})},
+                  {1, 0.2, 0.4, 0.6},
+                  kUp,
+                  0,
+                  0,
+                  {1, 0.6, 0.35, 0}},
+        ShadeCase{"TiltedNormalReflectsView",
+                  {0, 1, 1, 0, 1},
+                  {},
+                  {Parallel(kUp, kWhite)},
+                  kGrey,
+                  kTilted,
+                  0,
+                  0,
+                  {1, 0.68, 0.68, 0.68}},
+        ShadeCase{"MetalHalfBlendsHighlight",
+                  {0, 1, 1, 0.5, 1},
+                  {},
+                  {Parallel(kUp, kWhite)},
+                  kGrey,
+                  kTilted,
+                  0,
+                  0,
+                  {1, 0.61, 0.61, 0.61}},
+        ShadeCase{"MetalOneTakesSurfaceColour",
+                  {0, 0.5, 0.5, 1, 10},
+                  {},
+                  {Parallel(kUp, kWhite)},
+                  {1, 0, 0.5, 1},
+                  kUp,
+                  0,
+                  0,
+                  {1, 0, 0.5, 1}},
+        ShadeCase{"FacingAwayKeepsAmbientOnly",
+                  {0.1, 1, 1, 0, 10},
+                  {kWhite},
+                  {Parallel({0, 0, -1}, kWhite)},
+                  kWhite,
+                  kUp,
+                  0,
+                  0,
+                  {1, 0.1, 0.1, 0.1}},
+        ShadeCase{"GrazingLightAddsNothing",
+                  {0, 1, 1, 0, 10},
+                  {},
+                  {Parallel({1, 0, 0}, kWhite)},
+                  kWhite,
+                  kUp,
+                  0,
+                  0,
+                  {1, 0, 0, 0}},
+        ShadeCase{"NegativeLightDarkensWithoutHighlight",
+                  {1, 1, 1, 0, 10},
+                  {kWhite},
+                  {Parallel(kUp, {1, -0.5, -0.5, -0.5})},
+                  {1, 0.8, 0.8, 0.8},
+                  kUp,
+                  0,
+                  0,
+                  {1, 0.4, 0.4, 0.4}},
+        ShadeCase{"BlackLightIsDropped",
+                  {0.2, 1, 1, 0, 10},
+                  {kWhite},
+                  {Parallel(kUp, kBlack)},
+                  kWhite,
+                  kUp,
+                  0,
+                  0,
+                  {1, 0.2, 0.2, 0.2}},
+        ShadeCase{"TwentiethLightIsDropped",
+                  {0, 1, 0, 0, 10},
+                  {},
+                  Repeat(Parallel(kUp, {1, 0.05, 0.05, 0.05}), 20),
+                  kWhite,
+                  kUp,
+                  0,
+                  0,
+                  {1, 0.95, 0.95, 0.95}},
+        ShadeCase{"ExponentPointThreeIsRaisedToHalf",
+                  {0, 0, 1, 0, 0.3},
+                  {},
+                  {Parallel({0, std::sqrt(15.0) / 4, 0.25}, kWhite)},
+                  kWhite,
+                  kUp,
+                  0,
+                  0,
+                  {1, 0.5, 0.5, 0.5}},
+        ShadeCase{"ExponentHalfIsKept",
+                  {0, 0, 1, 0, 0.5},
+                  {},
+                  {Parallel({0, std::sqrt(15.0) / 4, 0.25}, kWhite)},
+                  kWhite,
+                  kUp,
+                  0,
+                  0,
+                  {1, 0.5, 0.5, 0.5}},
+        ShadeCase{"ExponentOneIsKept",
+                  {0, 0, 1, 0, 1},
+                  {},
+                  {Parallel({0, std::sqrt(15.0) / 4, 0.25}, kWhite)},
+                  kWhite,
+                  kUp,
+                  0,
+                  0,
+                  {1, 0.25, 0.25, 0.25}},
+        // Lamp 3 down and 4 up from the point: a 3-4-5 triangle, no fall-off with distance.
+        ShadeCase{"PointLightDiffuse",
+                  {0, 1, 0, 0, 10},
+                  {},
+                  {Point({10, 20, 4}, kWhite)},
+                  kWhite,
+                  kUp,
+                  10,
+                  17,
+                  {1, 4 / 5.00001, 4 / 5.00001, 4 / 5.00001}},
+        ShadeCase{
+            "PointLightHighlight",
+            {0, 0, 1, 0, 2},
+            {},
+            {Point({5, 5, 2}, kWhite)},
+            kWhite,
+            kUp,
+            5,
+            5,
+            {1, std::pow(2 / 2.00001, 2), std::pow(2 / 2.00001, 2), std::pow(2 / 2.00001, 2)}},
+        ShadeCase{"PointLampOnThePointAddsNothing",
+                  {0, 1, 1, 0, 10},
+                  {},
+                  {Point({3, 4, 0}, kWhite)},
+                  kWhite,
+                  kUp,
+                  3,
+                  4,
+                  {1, 0, 0, 0}},
+        ShadeCase{"SpotLampOnThePointAddsNothing",
+                  {0, 1, 1, 0, 10},
+                  {},
+                  {Spot({3, 4, 0}, -1, -0.5)},
+                  kWhite,
+                  kUp,
+                  3,
+                  4,
+                  {1, 0, 0, 0}},
+        ShadeCase{"SpotInsideInnerConeFullStrength",
+                  {0, 1, 0, 0, 10},
+                  {},
+                  {Spot({0, 0, 1}, 0.5, 0.9)},
+                  kWhite,
+                  kUp,
+                  0,
+                  0,
+                  {1, kOverheadCos, kOverheadCos, kOverheadCos}},
+        ShadeCase{"SpotAtInnerEdgeFullStrength",
+                  {0, 1, 0, 0, 10},
+                  {},
+                  {Spot({0, 0, 1}, 0.5, kOverheadCos)},
+                  kWhite,
+                  kUp,
+                  0,
+                  0,
+                  {1, kOverheadCos, kOverheadCos, kOverheadCos}},
+        ShadeCase{"SpotAtOuterEdgeAddsNothing",
+                  {0, 1, 1, 0, 10},
+                  {},
+                  {Spot({0, 0, 1}, kOverheadCos, 1)},
+                  kWhite,
+                  kUp,
+                  0,
+                  0,
+                  {1, 0, 0, 0}},
+        // Seen from (2, 0) the lamp is at cos = 1/sqrt(5), outside a cone of cos 0.5.
+        ShadeCase{"SpotOutsideConeAddsNothing",
+                  {0, 1, 1, 0, 10},
+                  {},
+                  {Spot({0, 0, 1}, 0.5, 0.9)},
+                  kWhite,
+                  kUp,
+                  2,
+                  0,
+                  {1, 0, 0, 0}},
+        // A quarter of the way into the feather the smoothstep weight is 0.15625, on both
+        // the diffuse and the highlight.
+        ShadeCase{"SpotFeatherSmoothstep",
+                  {0, 1, 1, 0, 1},
+                  {},
+                  {Spot({0, 0, 1}, kOverheadCos - 0.05, kOverheadCos + 0.15)},
+                  kWhite,
+                  kUp,
+                  0,
+                  0,
+                  {1, 0.3125 * kOverheadCos, 0.3125 * kOverheadCos, 0.3125 * kOverheadCos}}),
+    [](const ::testing::TestParamInfo<ShadeCase>& p) { return p.param.name; });
+
+TEST(LightRig, AddLightCountsEveryCallAndKeepsNineteen) {
+  testing_support::StdInData in;
+  LightRig rig(in.get(), 0, 1, 1, 0, 10);
+
+  EXPECT_TRUE(rig.AddLight(Parallel(kUp, kBlack)));
+  EXPECT_EQ(rig.light_count(), 0);
+  EXPECT_EQ(rig.lights_offered(), 1);
+
+  for (int i = 0; i < 19; ++i) {
+    EXPECT_TRUE(rig.AddLight(Parallel(kUp, kWhite))) << "light " << i;
+  }
+  EXPECT_EQ(rig.light_count(), 19);
+  EXPECT_EQ(rig.lights_offered(), 20);
+
+  EXPECT_FALSE(rig.AddLight(Parallel(kUp, kWhite)));
+  // A full rig refuses even a black light: fullness is checked first.
+  EXPECT_FALSE(rig.AddLight(Parallel(kUp, kBlack)));
+  EXPECT_EQ(rig.light_count(), 19);
+  EXPECT_EQ(rig.lights_offered(), 22);
+}
+
+TEST(LightRig, NanChannelCountsAsLit) {
+  testing_support::StdInData in;
+  LightRig rig(in.get(), 0, 1, 1, 0, 10);
+  EXPECT_TRUE(rig.AddLight(Parallel(kUp, {1, 0, std::nan(""), 0})));
+  EXPECT_EQ(rig.light_count(), 1);
+}
+
+TEST(LightRig, StoresColourProductsAndOffsetPosition) {
+  testing_support::StdInData in;
+  LightRig rig(in.get(), 0, 0.5, 0.25, 0, 10);
+  rig.SetOriginOffset(3, -2);
+  LightDescription d = Spot({1, 1, 7}, 0.25, 0.75);
+  d.color = {0.5, 2, -1, 0.5};
+  d.direction = {0, 0.6, 0.8};
+  ASSERT_TRUE(rig.AddLight(d));
+
+  const LightSource& l = rig.light(0);
+  EXPECT_EQ(l.type, LightType::kSpot);
+  EXPECT_EQ(l.diffuse_color.red, 1.0);
+  EXPECT_EQ(l.diffuse_color.green, -0.5);
+  EXPECT_EQ(l.diffuse_color.blue, 0.25);
+  EXPECT_EQ(l.specular_color.red, 0.5);
+  EXPECT_EQ(l.specular_color.green, 0.0);
+  EXPECT_EQ(l.specular_color.blue, 0.125);
+  EXPECT_EQ(l.position.x, 4.0);
+  EXPECT_EQ(l.position.y, -1.0);
+  EXPECT_EQ(l.position.z, 7.0);
+  EXPECT_EQ(l.direction.y, 0.6);
+  EXPECT_EQ(l.cone_cos_outer, 0.25);
+  EXPECT_EQ(l.cone_cos_inner, 0.75);
+}
+
+TEST(LightRig, OffsetMovesLampsIntoTheShadedFrame) {
+  testing_support::StdInData in;
+  LightRig rig(in.get(), 0, 1, 0, 0, 10);
+  rig.SetOriginOffset(-100, -50);
+  // Lamp at (103, 54) of the layer, lying in the surface plane: after the offset it sits on
+  // the point (3, 4) of the shaded frame and adds nothing there, while (0, 0) sees it level.
+  rig.AddLight(Point({103, 54, 0}, kWhite));
+  EXPECT_EQ(rig.Shade(kWhite, kUp, 3, 4).red, 0.0);
+  EXPECT_NEAR(rig.Shade(kWhite, {0.6, 0.8, 0}, 0, 0).red, 5 / 5.00001, 1e-12);
+}
+
+TEST(LightRig, ConstructionClampsExponentAndStartsEmpty) {
+  struct Case {
+    double given;
+    double stored;
+  };
+  const Case cases[] = {{0.3, 0.5},  {0.5, 0.5},   {0.0, 0.5},
+                        {-2.0, 0.5}, {0.75, 0.75}, {65536.0 / 983.0, 65536.0 / 983.0}};
+  testing_support::StdInData in;
+  for (const Case& c : cases) {
+    LightRig rig(in.get(), 0.1, 0.2, 0.3, 0.4, c.given);
+    EXPECT_EQ(rig.specular_exponent(), c.stored) << c.given;
+    EXPECT_EQ(rig.light_count(), 0);
+    EXPECT_EQ(rig.lights_offered(), 0);
+    EXPECT_FALSE(rig.has_ambient());
+    EXPECT_EQ(rig.ambient_sum().red, 0.0);
+    EXPECT_EQ(rig.origin_offset_x(), 0.0);
+    EXPECT_EQ(rig.origin_offset_y(), 0.0);
+  }
+}
+
+// Counts the host maths the rig asks for, to show where Shade spends its square roots and
+// powers.
+thread_local int sqrt_calls = 0;
+thread_local int pow_calls = 0;
+
+TEST(LightRig, RootsAndPowersOnlyWhereNeeded) {
+  testing_support::StdInData in;
+  in.utils.ansi.sqrt = [](double v) {
+    ++sqrt_calls;
+    return std::sqrt(v);
+  };
+  in.utils.ansi.pow = [](double x, double y) {
+    ++pow_calls;
+    return std::pow(x, y);
+  };
+  struct Case {
+    const char* name;
+    LightDescription light;
+    double x;
+    int sqrts;
+    int pows;
+  };
+  const Case cases[] = {
+      {"parallel head-on", Parallel(kUp, kWhite), 0, 0, 1},
+      {"parallel from behind", Parallel({0, 0, -1}, kWhite), 0, 0, 0},
+      {"point overhead", Point({0, 0, 1}, kWhite), 0, 1, 1},
+      {"point below the surface", Point({0, 0, -1}, kWhite), 0, 1, 0},
+      {"spot outside the cone", Spot({0, 0, 1}, 0.5, 0.9), 2, 1, 0},
+  };
+  for (const Case& c : cases) {
+    LightRig rig(in.get(), 0, 1, 1, 0, 10);
+    rig.AddLight(c.light);
+    sqrt_calls = 0;
+    pow_calls = 0;
+    rig.Shade(kWhite, kUp, c.x, 0);
+    EXPECT_EQ(sqrt_calls, c.sqrts) << c.name;
+    EXPECT_EQ(pow_calls, c.pows) << c.name;
+  }
+}
+
+}  // namespace
