@@ -1,0 +1,20 @@
+// How one host pixel of this render's worlds (downsampled, possibly non-square) relates to one
+// full-resolution square pixel of layer space. A host pixel spans inverse_scale_x by
+// inverse_scale_y layer units; scale_x and scale_y convert back. The fixed scales are the same
+// factors in 16.16 fixed point, for sampling positions.
+#pragma once
+
+#include "hostapi/pf_callbacks.h"
+
+struct PixelScale {
+  explicit PixelScale(const PF_InData& in_data);
+
+  // The reciprocal of the pixel aspect ratio.
+  double inverse_aspect;
+  double inverse_scale_x;
+  double inverse_scale_y;
+  double scale_x;
+  double scale_y;
+  double fixed_scale_x;
+  double fixed_scale_y;
+};
