@@ -1,0 +1,15 @@
+// Adds the ring of one drop to the height field. The front has travelled radius layer units from
+// the centre; behind it the surface oscillates with wave_factor radians per layer unit, growing
+// with the distance behind the front and faded toward the centre. Pixels on or beyond the front,
+// and pixels outside the field, are left untouched. Distances are measured to the integer pixel
+// coordinates of the field, converted to layer space by the pixel scale.
+#pragma once
+
+#include "hostapi/pf_callbacks.h"
+#include "render/pixel_scale.h"
+#include "ripple/layer_point.h"
+
+// Square root and sine come from the host's ANSI callbacks of in_data.
+void RippleKernel(const PF_InData& in_data, const PixelScale& scale, LayerPoint centre,
+                  double amplitude, double radius, double wave_factor,
+                  PF_EffectWorld& height_field);

@@ -1,0 +1,211 @@
+#include "ripple/ripple_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ripple/float_field.h"
+#include "support/std_in_data.h"
+
+namespace {
+
+using testing_support::FloatField;
+using testing_support::StdInData;
+
+struct Ring {
+  LayerPoint centre;
+  double amplitude;
+  double radius;
+  double wave_factor;
+};
+
+// Radius 10, 0.2 radians per pixel, amplitude 1.
+constexpr Ring kWorkedRing{{20.0, 20.0}, 1.0, 10.0, 0.2};
+
+PixelScale ScaleOf(PF_RationalScale down_x, PF_RationalScale down_y) {
+  StdInData in;
+  in.in_data.downsample_x = down_x;
+  in.in_data.downsample_y = down_y;
+  return PixelScale(in.in_data);
+}
+
+const PixelScale kFullResolution = ScaleOf({1, 1}, {1, 1});
+
+void AddRing(FloatField& field, const Ring& ring, const PixelScale& scale = kFullResolution) {
+  StdInData in;
+  RippleKernel(in.in_data, scale, ring.centre, ring.amplitude, ring.radius, ring.wave_factor,
+               field.world());
+}
+
+TEST(RippleKernel, WorkedPixelThreeColumnsAndFourRowsFromTheCentre) {
+  FloatField field(41, 41);
+  AddRing(field, kWorkedRing);
+
+  // d = 5, t = 0.5, S = 0.5, w = 5: -(sin(1.0) * 2.5).
+  EXPECT_NEAR(field.At(23, 24), -2.104, 5e-4);
+  EXPECT_EQ(field.At(23, 24), static_cast<float>(-(std::sin(1.0) * 2.5)));
+  // Every pixel at distance 5 sees the same stage of the wave.
+  const int offsets[][2] = {{3, 4},  {-3, 4},  {3, -4}, {-3, -4}, {4, 3}, {-4, 3},
+                            {4, -3}, {-4, -3}, {5, 0},  {-5, 0},  {0, 5}, {0, -5}};
+  for (const auto& o : offsets) {
+    EXPECT_EQ(field.At(20 + o[0], 20 + o[1]), field.At(23, 24)) << o[0] << "," << o[1];
+  }
+  EXPECT_TRUE(field.PaddingIntact());
+}
+
+TEST(RippleKernel, LeavesTheCentreAndEverythingFromTheFrontOutward) {
+  FloatField field(41, 41);
+  AddRing(field, kWorkedRing);
+
+  EXPECT_EQ(field.At(20, 20), 0.0f);
+  // On the front.
+  EXPECT_EQ(field.At(30, 20), 0.0f);
+  EXPECT_EQ(field.At(26, 28), 0.0f);
+  EXPECT_EQ(field.At(12, 14), 0.0f);
+  // Just inside it.
+  EXPECT_NE(field.At(29, 20), 0.0f);
+  // Every pixel strictly inside the front but the centre changes.
+  EXPECT_EQ(field.ChangedCount(), 305 - 1);
+}
+
+TEST(RippleKernel, RingsThatCannotReachAPixelChangeNothing) {
+  const Ring rings[] = {
+      {{20.0, 20.0}, 1.0, 0.0, 0.2},
+      {{20.0, 20.0}, 1.0, -3.0, 0.2},
+      {{20.0, 20.0}, 1.0, std::numeric_limits<double>::quiet_NaN(), 0.2},
+      // Centred on a pixel with radius 1, only the centre itself lies inside the front.
+      {{20.0, 20.0}, 1.0, 1.0, 0.2},
+      // Wholly left of, right of, above and below the field.
+      {{-11.0, 8.0}, 1.0, 10.0, 0.2},
+      {{31.0, 8.0}, 1.0, 10.0, 0.2},
+      {{10.0, -11.0}, 1.0, 10.0, 0.2},
+      {{10.0, 27.0}, 1.0, 10.0, 0.2},
+      // Bounding boxes that overlap a corner while the ring itself misses it.
+      {{-7.5, -7.5}, 1.0, 10.0, 0.2},
+      {{27.5, 23.5}, 1.0, 10.0, 0.2},
+  };
+  for (const Ring& ring : rings) {
+    FloatField field(21, 17);
+    AddRing(field, ring);
+    EXPECT_EQ(field.ChangedCount(), 0)
+        << "centre " << ring.centre.x << "," << ring.centre.y << " radius " << ring.radius;
+    EXPECT_TRUE(field.PaddingIntact());
+  }
+}
+
+TEST(RippleKernel, RingOverAnEdgeChangesOnlyThePixelsInsideTheField) {
+  // The small field is the window at (20, 20) of a large one that holds the whole ring.
+  const LayerPoint centres[] = {{0.0, 0.0},    {20.0, 8.0},  {10.0, 16.0}, {-3.0, 7.0},
+                                {23.5, 19.25}, {10.0, -4.0}, {20.0, 16.0}};
+  for (const LayerPoint& centre : centres) {
+    FloatField small(21, 17);
+    FloatField large(61, 57);
+    AddRing(small, {centre, 1.0, 10.0, 0.2});
+    AddRing(large, {{centre.x + 20.0, centre.y + 20.0}, 1.0, 10.0, 0.2});
+    SCOPED_TRACE(testing::Message() << "centre " << centre.x << "," << centre.y);
+    for (A_long y = 0; y < small.height(); ++y) {
+      for (A_long x = 0; x < small.width(); ++x) {
+        ASSERT_EQ(small.At(x, y), large.At(x + 20, y + 20)) << "pixel " << x << "," << y;
+      }
+    }
+    EXPECT_GT(small.ChangedCount(), 0);
+    EXPECT_TRUE(small.PaddingIntact());
+  }
+}
+
+TEST(RippleKernel, HalfResolutionCoversHalfAsManyHostPixels) {
+  const PixelScale half = ScaleOf({1, 2}, {1, 2});
+  FloatField field(41, 41);
+  // Layer (40, 40) is host pixel (20, 20).
+  AddRing(field, {{40.0, 40.0}, 1.0, 10.0, 0.2}, half);
+
+  // Host offset (3, 4) is layer distance 10, on the front.
+  EXPECT_EQ(field.At(23, 24), 0.0f);
+  EXPECT_EQ(field.At(25, 20), 0.0f);
+  EXPECT_NE(field.At(24, 20), 0.0f);
+  // Lattice points of offset (x, y) with 4 (x^2 + y^2) < 100, less the centre.
+  EXPECT_EQ(field.ChangedCount(), 69 - 1);
+}
+
+TEST(RippleKernel, DownsampledFieldHoldsTheFullResolutionRingAtItsPixelsLayerPositions) {
+  struct ScaleCase {
+    PF_RationalScale down_x;
+    PF_RationalScale down_y;
+    A_long step_x;
+    A_long step_y;
+  };
+  const ScaleCase cases[] = {{{1, 2}, {1, 2}, 2, 2},
+                             {{1, 2}, {1, 1}, 2, 1},
+                             {{1, 1}, {1, 4}, 1, 4},
+                             {{1, 4}, {1, 2}, 4, 2}};
+  const Ring ring{{40.0, 40.0}, 0.7, 17.0, 0.3};
+  FloatField full(81, 81);
+  AddRing(full, ring);
+  for (const ScaleCase& c : cases) {
+    const PixelScale scale = ScaleOf(c.down_x, c.down_y);
+    FloatField field(81 / c.step_x + 1, 81 / c.step_y + 1);
+    AddRing(field, ring, scale);
+    SCOPED_TRACE(testing::Message() << "steps " << c.step_x << "," << c.step_y);
+    for (A_long y = 0; y * c.step_y < full.height(); ++y) {
+      for (A_long x = 0; x * c.step_x < full.width(); ++x) {
+        ASSERT_EQ(field.At(x, y), full.At(x * c.step_x, y * c.step_y)) << "host " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(RippleKernel, AddsToTheHeightsAlreadyThere) {
+  // Rows padded by 6 bytes, so that no row after the first starts on a float boundary.
+  FloatField field(41, 41, 6);
+  field.Fill([](A_long x, A_long y) { return static_cast<float>(x + 10 * y); });
+  const Ring first{{18.0, 21.0}, 1.0, 10.0, 0.2};
+  const Ring second{{25.5, 17.0}, -0.5, 12.5, 0.35};
+  AddRing(field, first);
+  AddRing(field, second);
+
+  FloatField first_alone(41, 41);
+  FloatField second_alone(41, 41);
+  AddRing(first_alone, first);
+  AddRing(second_alone, second);
+  for (A_long y = 0; y < field.height(); ++y) {
+    for (A_long x = 0; x < field.width(); ++x) {
+      const float expected =
+          (static_cast<float>(x + 10 * y) + first_alone.At(x, y)) + second_alone.At(x, y);
+      ASSERT_EQ(field.At(x, y), expected) << "pixel " << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(field.PaddingIntact());
+}
+
+thread_local int root_calls = 0;
+thread_local int sine_calls = 0;
+
+TEST(RippleKernel, TakesRootAndSineFromTheHostOnlyStrictlyInsideTheFront) {
+  struct CountCase {
+    LayerPoint centre;
+    int calls;
+  };
+  // 305 lattice points lie strictly inside a circle of radius 10; 86 of them in one quadrant
+  // with its axes.
+  const CountCase cases[] = {{{20.0, 20.0}, 305}, {{0.0, 0.0}, 86}, {{40.0, 40.0}, 86}};
+  for (const CountCase& c : cases) {
+    StdInData in;
+    in.utils.ansi.sqrt = [](double v) {
+      ++root_calls;
+      return std::sqrt(v);
+    };
+    in.utils.ansi.sin = [](double v) {
+      ++sine_calls;
+      return std::sin(v);
+    };
+    root_calls = 0;
+    sine_calls = 0;
+    FloatField field(41, 41);
+    RippleKernel(in.in_data, kFullResolution, c.centre, 1.0, 10.0, 0.2, field.world());
+    EXPECT_EQ(root_calls, c.calls) << "centre " << c.centre.x << "," << c.centre.y;
+    EXPECT_EQ(sine_calls, c.calls) << "centre " << c.centre.x << "," << c.centre.y;
+  }
+}
+
+}  // namespace
