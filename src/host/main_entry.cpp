@@ -1,8 +1,79 @@
-// Placeholder entry point; replaced by the dispatching entry.
-#include "hostapi/pf_entry.h"
+#include "host/main_entry.h"
 
-extern "C" __attribute__((visibility("default"))) PF_Err MainEntry(PF_Cmd, PF_InData*, PF_OutData*,
-                                                                PF_ParamDef*[], PF_LayerDef*,
-                                                                void*) {
-  return PF_Err_NONE;
+#include <new>
+
+#include "host/about.h"
+#include "host/command_context.h"
+#include "host/global_setup.h"
+#include "host/smart_render.h"
+#include "params/light_controls.h"
+#include "params/params_setup.h"
+
+namespace {
+
+// Selectors as unsigned numbers, so a negative selector is simply one more unanswered value.
+enum : A_u_long {
+  kAbout = PF_Cmd_ABOUT,
+  kGlobalSetup = PF_Cmd_GLOBAL_SETUP,
+  kParamsSetup = PF_Cmd_PARAMS_SETUP,
+  kRender = PF_Cmd_RENDER,
+  kUserChangedParam = PF_Cmd_USER_CHANGED_PARAM,
+  kUpdateParamsUi = PF_Cmd_UPDATE_PARAMS_UI,
+  kQueryDynamicFlags = PF_Cmd_QUERY_DYNAMIC_FLAGS,
+  kSmartPreRender = PF_Cmd_SMART_PRE_RENDER,
+  kSmartRender = PF_Cmd_SMART_RENDER,
+};
+
+PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                PF_LayerDef* output, void* extra) {
+  switch (static_cast<A_u_long>(cmd)) {
+    case kAbout:
+      return About(in_data, out_data);
+    case kGlobalSetup:
+      return GlobalSetup(out_data);
+    case kParamsSetup:
+      return ParamsSetup(in_data, out_data, params);
+    case kRender: {
+      CommandContext context(in_data, out_data, params, output);
+      context.input = &params[0]->u.ld;
+      return context.DispatchRender();
+    }
+    case kUserChangedParam:
+    case kUpdateParamsUi: {
+      CommandContext context(in_data, out_data, params, nullptr);
+      return UpdateLightControls(context);
+    }
+    case kQueryDynamicFlags: {
+      CommandContext context(in_data, out_data, params, nullptr);
+      return QueryDynamicFlags(context);
+    }
+    case kSmartPreRender: {
+      CommandContext context(in_data, out_data, params, nullptr);
+      return SmartPreRender(context, static_cast<PF_PreRenderExtra*>(extra));
+    }
+    case kSmartRender: {
+      CommandContext context(in_data, out_data, params, nullptr);
+      return SmartRender(context, static_cast<PF_SmartRenderExtra*>(extra));
+    }
+    default:
+      return PF_Err_NONE;
+  }
+}
+
+}  // namespace
+
+extern "C" PLINKET_EXPORT PF_Err MainEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
+                                           PF_ParamDef* params[], PF_LayerDef* output,
+                                           void* extra) {
+  // The one place where anything thrown inside a command becomes its result; a context built
+  // by the command has been destroyed, and its suites released, by the time a handler runs.
+  try {
+    return Dispatch(cmd, in_data, out_data, params, output, extra);
+  } catch (const std::bad_alloc&) {
+    return PF_Err_OUT_OF_MEMORY;
+  } catch (const PF_Err err) {
+    return err;
+  } catch (...) {
+    return PF_Err_BAD_CALLBACK_PARAM;
+  }
 }

@@ -1,0 +1,83 @@
+// One command as the host sends it: the records handed to the entry point (in_data, out_data,
+// the parameter array, the output world, the extra record) and the host's bookkeeping of what
+// the effect holds during it. Made by Host::NewCall, edited by a test as it likes, then run by
+// Host::Run. Its address is the effect reference (in_data.effect_ref), so it never moves.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hostapi/pf_entry.h"
+#include "simhost/suite_key.h"
+#include "simhost/world.h"
+
+namespace simhost {
+
+class Host;
+
+class Call {
+ public:
+  Call(Host& host, PF_Cmd cmd, uint64_t serial);
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+
+  // The call behind an effect reference this host handed out, or null.
+  static Call* FromEffectRef(PF_ProgPtr effect_ref);
+
+  Host& host() const { return *host_; }
+  uint64_t serial() const { return serial_; }
+  PF_ProgPtr effect_ref() { return reinterpret_cast<PF_ProgPtr>(this); }
+
+  // The input layer's world (the layer of parameter 0) and the output world, when the command
+  // has them. Setting one replaces it; the output argument then points at the new world.
+  World* input_world() { return input_world_ ? &*input_world_ : nullptr; }
+  World* output_world() { return output_world_ ? &*output_world_ : nullptr; }
+  void SetInputWorld(World world);
+  void SetOutputWorld(World world);
+
+  PF_Cmd cmd;
+  PF_InData in_data{};
+  PF_OutData out_data{};
+  // Element 0 is the input layer; Run hands the entry point pointers to these, refreshing the
+  // layer record of element 0 from the input world first.
+  std::vector<PF_ParamDef> param_defs;
+  std::vector<PF_ParamDef*> params;
+  // The output argument: the output world for PF_Cmd_RENDER, else null. A test may null it.
+  PF_LayerDef* output = nullptr;
+  void* extra = nullptr;
+
+  // What the effect holds during the call, kept by the host's services.
+  enum class Release { kHeld, kAlreadyReleased, kNeverAcquired };
+  void NoteSuiteAcquired(const SuiteKey& key);
+  Release NoteSuiteReleased(const SuiteKey& key);
+  enum class Checkin { kCheckedOut, kFailedCheckout, kUnknown };
+  void NoteCheckout(const PF_ParamDef* def, PF_ParamIndex index, bool succeeded);
+  Checkin NoteCheckin(const PF_ParamDef* def, PF_ParamIndex* index);
+  // Descriptions of the suites and parameters still held, for the end of the call.
+  std::vector<std::string> Leftovers() const;
+
+ private:
+  struct Checkout {
+    PF_ParamIndex index;
+    bool succeeded;
+  };
+
+  static constexpr uint64_t kMagic = 0x43414c4c504c4b54;
+  uint64_t magic_ = kMagic;
+  Host* host_;
+  uint64_t serial_;
+  std::optional<World> input_world_;
+  std::optional<World> output_world_;
+
+  mutable std::mutex mutex_;
+  std::map<SuiteKey, int> held_suites_;
+  std::set<SuiteKey> acquired_suites_;
+  std::map<const PF_ParamDef*, Checkout> checkouts_;
+};
+
+}  // namespace simhost

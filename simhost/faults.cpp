@@ -1,0 +1,72 @@
+#include "simhost/faults.h"
+
+#include <algorithm>
+
+namespace simhost {
+
+void Faults::MakeSuiteAbsent(const std::string& name, int32_t version) {
+  std::lock_guard lock(mutex_);
+  absent_.insert(SuiteKey{name, version});
+}
+
+void Faults::MakeSuitePresent(const std::string& name, int32_t version) {
+  std::lock_guard lock(mutex_);
+  absent_.erase(SuiteKey{name, version});
+}
+
+bool Faults::IsAbsent(const SuiteKey& key) const {
+  std::lock_guard lock(mutex_);
+  return absent_.count(key) != 0;
+}
+
+void Faults::FailCall(const std::string& service, int k, PF_Err error) {
+  std::lock_guard lock(mutex_);
+  auto found = counts_.find(service);
+  const int64_t so_far = found == counts_.end() ? 0 : found->second;
+  armed_.push_back(Armed{service, so_far + k, error});
+}
+
+void Faults::FailAnyCall(int k, PF_Err error) {
+  std::lock_guard lock(mutex_);
+  armed_.push_back(Armed{"", all_count_ + k, error});
+}
+
+void Faults::FailWorldAllocation(int k) {
+  FailCall("PF_NewWorld", k, PF_Err_OUT_OF_MEMORY);
+}
+
+void Faults::Clear() {
+  std::lock_guard lock(mutex_);
+  absent_.clear();
+  armed_.clear();
+}
+
+std::optional<PF_Err> Faults::Due(std::string_view service) {
+  std::lock_guard lock(mutex_);
+  auto found = counts_.find(service);
+  if (found == counts_.end()) {
+    found = counts_.emplace(std::string(service), 0).first;
+  }
+  const int64_t count = ++found->second;
+  const int64_t all = ++all_count_;
+  auto due = std::find_if(armed_.begin(), armed_.end(), [&](const Armed& armed) {
+    return armed.service.empty() ? armed.at == all : armed.service == service && armed.at == count;
+  });
+  if (due == armed_.end()) {
+    return std::nullopt;
+  }
+  const PF_Err error = due->error;
+  armed_.erase(due);
+  return error;
+}
+
+int64_t Faults::Calls(std::string_view service) const {
+  std::lock_guard lock(mutex_);
+  if (service.empty()) {
+    return all_count_;
+  }
+  auto found = counts_.find(service);
+  return found == counts_.end() ? 0 : found->second;
+}
+
+}  // namespace simhost

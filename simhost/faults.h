@@ -1,0 +1,55 @@
+// Faults a test arms on the host: a suite that is absent, the k-th call of a service (or of any
+// service) that returns a chosen error instead of doing its work, and failing world allocation.
+// k counts the calls made after the fault is armed, from 1; each such fault fires once.
+// Thread-safe; every host call passes through Due() exactly once.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostapi/pf_basic.h"
+#include "simhost/suite_key.h"
+
+namespace simhost {
+
+class Faults {
+ public:
+  // AcquireSuite of this name and version fails as if the host never had it.
+  void MakeSuiteAbsent(const std::string& name, int32_t version);
+  void MakeSuitePresent(const std::string& name, int32_t version);
+  bool IsAbsent(const SuiteKey& key) const;
+
+  // The k-th call of service from now returns error and does nothing else.
+  void FailCall(const std::string& service, int k, PF_Err error);
+  // The k-th host call from now, whatever its service, returns error.
+  void FailAnyCall(int k, PF_Err error);
+  // The k-th world allocation (PF_NewWorld) from now fails with PF_Err_OUT_OF_MEMORY.
+  void FailWorldAllocation(int k = 1);
+  void Clear();
+
+  // Counts one call of service and answers the error due for it, if any.
+  std::optional<PF_Err> Due(std::string_view service);
+  // Calls of service counted so far (all services for "").
+  int64_t Calls(std::string_view service) const;
+
+ private:
+  struct Armed {
+    std::string service;  // empty: any service
+    int64_t at = 0;
+    PF_Err error = PF_Err_NONE;
+  };
+
+  mutable std::mutex mutex_;
+  std::set<SuiteKey> absent_;
+  std::map<std::string, int64_t, std::less<>> counts_;
+  int64_t all_count_ = 0;
+  std::vector<Armed> armed_;
+};
+
+}  // namespace simhost

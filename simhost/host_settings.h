@@ -1,0 +1,27 @@
+// The values a new Call starts from: the time base, the effect API version, render quality,
+// downsampling, pixel aspect ratio, the layer's full-resolution size and pixel format, and the
+// thread count of the host's pixel iterators. Times are in units of 1/time_scale seconds.
+#pragma once
+
+#include "hostapi/pf_entry.h"
+
+namespace simhost {
+
+struct HostSettings {
+  A_u_long time_scale = 30;
+  A_long time_step = 1;
+  A_long local_time_step = 1;
+  A_long current_time = 0;
+  A_long total_time = 300;
+  PF_SpecVersion api_version{13, 0};
+  PF_Quality quality = PF_Quality_HI;
+  PF_RationalScale downsample_x{1, 1};
+  PF_RationalScale downsample_y{1, 1};
+  PF_RationalScale pixel_aspect_ratio{1, 1};
+  A_long layer_width = 16;
+  A_long layer_height = 12;
+  PF_PixelFormat pixel_format = PF_PixelFormat_ARGB32;
+  int iterator_threads = 4;
+};
+
+}  // namespace simhost

@@ -1,0 +1,134 @@
+#include "simhost/utility_callbacks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "simhost/host.h"
+#include "simhost/service_guard.h"
+
+namespace simhost {
+namespace {
+
+std::string RectText(const PF_Rect* rect) {
+  if (rect == nullptr) {
+    return "whole";
+  }
+  return std::to_string(rect->left) + "," + std::to_string(rect->top) + "," +
+         std::to_string(rect->right) + "," + std::to_string(rect->bottom);
+}
+
+// The part of rect (null: all) that lies inside a world of width x height.
+PF_Rect Clip(const PF_Rect* rect, A_long width, A_long height) {
+  PF_Rect clipped{0, 0, width, height};
+  if (rect != nullptr) {
+    clipped.left = std::clamp(rect->left, A_long{0}, width);
+    clipped.top = std::clamp(rect->top, A_long{0}, height);
+    clipped.right = std::clamp(rect->right, clipped.left, width);
+    clipped.bottom = std::clamp(rect->bottom, clipped.top, height);
+  }
+  return clipped;
+}
+
+unsigned char* PixelAddress(PF_EffectWorld& world, A_long x, A_long y, std::size_t pixel_size) {
+  return reinterpret_cast<unsigned char*>(world.data) +
+         static_cast<std::ptrdiff_t>(y) * world.rowbytes +
+         static_cast<std::ptrdiff_t>(x) * static_cast<std::ptrdiff_t>(pixel_size);
+}
+
+template <typename Pixel>
+void FillRect(PF_EffectWorld& world, const PF_Rect& rect, const Pixel& value) {
+  for (A_long y = rect.top; y < rect.bottom; ++y) {
+    Pixel* row = reinterpret_cast<Pixel*>(PixelAddress(world, 0, y, sizeof(Pixel)));
+    std::fill(row + rect.left, row + rect.right, value);
+  }
+}
+
+A_u_short To16(A_u_char channel) {
+  return static_cast<A_u_short>((channel * PF_MAX_CHAN16 + PF_MAX_CHAN8 / 2) / PF_MAX_CHAN8);
+}
+
+float ToFloat(A_u_char channel) {
+  return static_cast<float>(channel) / 255.0f;
+}
+
+PF_Err Fill(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect,
+            PF_EffectWorld* world) {
+  return Guarded([&]() -> PF_Err {
+    Call* call = Call::FromEffectRef(effect_ref);
+    if (call == nullptr) {
+      return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    const PF_Pixel8 c = color != nullptr ? *color : PF_Pixel8{0, 0, 0, 0};
+    return call->host().Serve(
+        call, "fill", RectText(dst_rect), {c.alpha, c.red, c.green, c.blue}, [&]() -> PF_Err {
+          if (world == nullptr || world->data == nullptr) {
+            return PF_Err_BAD_CALLBACK_PARAM;
+          }
+          const PF_Rect rect = Clip(dst_rect, world->width, world->height);
+          switch (World::FormatOf(*world)) {
+            case PF_PixelFormat_ARGB32:
+              FillRect(*world, rect, c);
+              return PF_Err_NONE;
+            case PF_PixelFormat_ARGB64:
+              FillRect(*world, rect,
+                       PF_Pixel16{To16(c.alpha), To16(c.red), To16(c.green), To16(c.blue)});
+              return PF_Err_NONE;
+            case PF_PixelFormat_ARGB128:
+              FillRect(*world, rect,
+                       PF_PixelFloat{ToFloat(c.alpha), ToFloat(c.red), ToFloat(c.green),
+                                     ToFloat(c.blue)});
+              return PF_Err_NONE;
+            default:
+              return PF_Err_BAD_CALLBACK_PARAM;
+          }
+        });
+  });
+}
+
+// Copies src_r (null: all of src) so that its top-left lands on dst_r's top-left (null: the
+// origin of dst), clipped to dst. No scaling and no depth conversion.
+PF_Err Copy(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
+            PF_Rect* dst_r) {
+  return Guarded([&]() -> PF_Err {
+    Call* call = Call::FromEffectRef(effect_ref);
+    if (call == nullptr) {
+      return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    return call->host().Serve(
+        call, "copy", RectText(src_r) + " to " + RectText(dst_r), {}, [&]() -> PF_Err {
+          if (src == nullptr || dst == nullptr || src->data == nullptr || dst->data == nullptr) {
+            return PF_Err_BAD_CALLBACK_PARAM;
+          }
+          const PF_PixelFormat format = World::FormatOf(*src);
+          if (format == PF_PixelFormat_INVALID || format != World::FormatOf(*dst)) {
+            return PF_Err_BAD_CALLBACK_PARAM;
+          }
+          const std::size_t pixel_size = World::PixelSize(format);
+          const PF_Rect from = Clip(src_r, src->width, src->height);
+          const A_long to_x = dst_r != nullptr ? dst_r->left : 0;
+          const A_long to_y = dst_r != nullptr ? dst_r->top : 0;
+          const PF_Rect to{to_x, to_y, to_x + (from.right - from.left),
+                           to_y + (from.bottom - from.top)};
+          const PF_Rect inside = Clip(&to, dst->width, dst->height);
+          const std::size_t row_bytes =
+              static_cast<std::size_t>(inside.right - inside.left) * pixel_size;
+          for (A_long y = inside.top; y < inside.bottom; ++y) {
+            const A_long sx = from.left + (inside.left - to.left);
+            const A_long sy = from.top + (y - to.top);
+            std::memmove(PixelAddress(*dst, inside.left, y, pixel_size),
+                         PixelAddress(*src, sx, sy, pixel_size), row_bytes);
+          }
+          return PF_Err_NONE;
+        });
+  });
+}
+
+}  // namespace
+
+void InstallWorldCallbacks(PF_UtilCallbacks& utils) {
+  utils.copy = &Copy;
+  utils.fill = &Fill;
+}
+
+}  // namespace simhost

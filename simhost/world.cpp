@@ -1,0 +1,109 @@
+#include "simhost/world.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace simhost {
+namespace {
+
+// Marks a world record as made by this host; the format travels in the record itself, so any
+// copy the effect makes of it can still be asked for its format without a lookup.
+constexpr A_long kWorldTag = 0x504C4B57;
+
+}  // namespace
+
+std::size_t World::PixelSize(PF_PixelFormat pixel_format) {
+  switch (pixel_format) {
+    case PF_PixelFormat_ARGB32:
+      return sizeof(PF_Pixel8);
+    case PF_PixelFormat_ARGB64:
+      return sizeof(PF_Pixel16);
+    case PF_PixelFormat_ARGB128:
+      return sizeof(PF_PixelFloat);
+    default:
+      return 0;
+  }
+}
+
+PF_PixelFormat World::FormatOf(const PF_EffectWorld& world) {
+  if (world.reserved_long3 != kWorldTag || PixelSize(world.reserved_long1) == 0) {
+    return PF_PixelFormat_INVALID;
+  }
+  return world.reserved_long1;
+}
+
+World::World(A_long width, A_long height, PF_PixelFormat pixel_format, bool clear,
+             A_long padding_pixels)
+    : pixel_format_(pixel_format), padding_pixels_(padding_pixels) {
+  const std::size_t pixel_size = PixelSize(pixel_format);
+  if (pixel_size == 0) {
+    throw std::invalid_argument("unknown pixel format " + std::to_string(pixel_format));
+  }
+  if (width < 0 || height < 0 || padding_pixels < 1) {
+    throw std::invalid_argument("world size " + std::to_string(width) + "x" +
+                                std::to_string(height) + " padding " +
+                                std::to_string(padding_pixels));
+  }
+  const std::size_t rowbytes = (static_cast<std::size_t>(width) + padding_pixels) * pixel_size;
+  const std::size_t height_rows = static_cast<std::size_t>(std::max<A_long>(height, 1));
+  buffer_.assign(rowbytes * height_rows, clear ? 0 : kUnclearedByte);
+  for (std::size_t row = 0; row < height_rows; ++row) {
+    std::memset(buffer_.data() + row * rowbytes + static_cast<std::size_t>(width) * pixel_size,
+                kPaddingByte, static_cast<std::size_t>(padding_pixels) * pixel_size);
+  }
+
+  def_.world_flags = PF_WorldFlag_WRITEABLE;
+  if (pixel_format == PF_PixelFormat_ARGB64) {
+    def_.world_flags |= PF_WorldFlag_DEEP;
+  }
+  def_.data = reinterpret_cast<PF_PixelPtr>(buffer_.data());
+  def_.rowbytes = static_cast<A_long>(rowbytes);
+  def_.width = width;
+  def_.height = height;
+  def_.extent_hint = PF_LRect{0, 0, width, height};
+  def_.pix_aspect_ratio = PF_RationalScale{1, 1};
+  def_.reserved_long1 = pixel_format;
+  def_.reserved_long3 = kWorldTag;
+}
+
+World World::Clone() const {
+  World copy(width(), height(), pixel_format_, true, padding_pixels_);
+  copy.buffer_ = buffer_;
+  const PF_PixelPtr data = reinterpret_cast<PF_PixelPtr>(copy.buffer_.data());
+  copy.def_ = def_;
+  copy.def_.data = data;
+  return copy;
+}
+
+void World::SetOrigin(A_long origin_x, A_long origin_y) {
+  def_.origin_x = origin_x;
+  def_.origin_y = origin_y;
+}
+
+bool World::PaddingIntact() const {
+  const std::size_t pixel_size = PixelSize(pixel_format_);
+  const std::size_t used = static_cast<std::size_t>(width()) * pixel_size;
+  const std::size_t rows = buffer_.size() / static_cast<std::size_t>(rowbytes());
+  for (std::size_t row = 0; row < rows; ++row) {
+    const unsigned char* begin = buffer_.data() + row * rowbytes() + used;
+    const unsigned char* end = buffer_.data() + (row + 1) * rowbytes();
+    if (std::any_of(begin, end, [](unsigned char byte) { return byte != kPaddingByte; })) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void World::CheckAccess(PF_PixelFormat pixel_format, A_long x, A_long y) const {
+  if (pixel_format != pixel_format_) {
+    throw std::logic_error("pixel type does not match the world's format");
+  }
+  if (x < 0 || y < 0 || x >= width() || y >= height()) {
+    throw std::out_of_range("pixel " + std::to_string(x) + "," + std::to_string(y) +
+                            " outside a world of " + std::to_string(width()) + "x" +
+                            std::to_string(height()));
+  }
+}
+
+}  // namespace simhost

@@ -1,0 +1,98 @@
+// An image buffer the host owns, of one of the three depths (8-bit, 16-bit, 32-bit float per
+// channel, ARGB order), described to the effect by a PF_EffectWorld. Rows are padded past
+// width x pixel size, and the padding holds a known byte pattern, so a pitch mistake reads
+// wrong pixels or shows up as damaged padding. Coordinates are buffer pixels from the top-left;
+// origin_x/origin_y only place the buffer in the layer.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <vector>
+
+#include "hostapi/pf_world.h"
+
+namespace simhost {
+
+template <typename Pixel>
+struct PixelFormatOf;
+template <>
+struct PixelFormatOf<PF_Pixel8> {
+  static constexpr PF_PixelFormat value = PF_PixelFormat_ARGB32;
+};
+template <>
+struct PixelFormatOf<PF_Pixel16> {
+  static constexpr PF_PixelFormat value = PF_PixelFormat_ARGB64;
+};
+template <>
+struct PixelFormatOf<PF_PixelFloat> {
+  static constexpr PF_PixelFormat value = PF_PixelFormat_ARGB128;
+};
+
+class World {
+ public:
+  static constexpr A_long kDefaultPaddingPixels = 3;
+  static constexpr unsigned char kPaddingByte = 0xA5;
+  // What an uncleared world holds: a float of about -4.3e8 and 8/16-bit values far from zero.
+  static constexpr unsigned char kUnclearedByte = 0xCD;
+
+  // Throws std::invalid_argument for a negative size or an unknown pixel format.
+  World(A_long width, A_long height, PF_PixelFormat pixel_format, bool clear = true,
+        A_long padding_pixels = kDefaultPaddingPixels);
+  World(World&&) = default;
+  World& operator=(World&&) = default;
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Bytes per pixel of a format, 0 for a format the host does not know.
+  static std::size_t PixelSize(PF_PixelFormat pixel_format);
+  // The format of a world record this host made (also a copy of one); PF_PixelFormat_INVALID
+  // for any other record.
+  static PF_PixelFormat FormatOf(const PF_EffectWorld& world);
+
+  World Clone() const;
+
+  PF_EffectWorld* def() { return &def_; }
+  const PF_EffectWorld* def() const { return &def_; }
+  A_long width() const { return def_.width; }
+  A_long height() const { return def_.height; }
+  A_long rowbytes() const { return def_.rowbytes; }
+  PF_PixelFormat pixel_format() const { return pixel_format_; }
+  void SetOrigin(A_long origin_x, A_long origin_y);
+
+  // Pixel access; Pixel must match the world's format (std::logic_error otherwise).
+  template <typename Pixel>
+  Pixel& At(A_long x, A_long y) {
+    CheckAccess(PixelFormatOf<Pixel>::value, x, y);
+    return *reinterpret_cast<Pixel*>(Row(y) + static_cast<std::size_t>(x) * sizeof(Pixel));
+  }
+  template <typename Pixel>
+  const Pixel& At(A_long x, A_long y) const {
+    CheckAccess(PixelFormatOf<Pixel>::value, x, y);
+    return *reinterpret_cast<const Pixel*>(Row(y) + static_cast<std::size_t>(x) * sizeof(Pixel));
+  }
+  template <typename Pixel, typename Function>
+  void ForEach(Function&& function) {
+    for (A_long y = 0; y < height(); ++y) {
+      for (A_long x = 0; x < width(); ++x) {
+        function(x, y, At<Pixel>(x, y));
+      }
+    }
+  }
+
+  // Every padding byte still holds kPaddingByte.
+  bool PaddingIntact() const;
+
+ private:
+  unsigned char* Row(A_long y) { return buffer_.data() + static_cast<std::size_t>(y) * rowbytes(); }
+  const unsigned char* Row(A_long y) const {
+    return buffer_.data() + static_cast<std::size_t>(y) * rowbytes();
+  }
+  void CheckAccess(PF_PixelFormat pixel_format, A_long x, A_long y) const;
+
+  std::vector<unsigned char> buffer_;
+  PF_EffectWorld def_{};
+  PF_PixelFormat pixel_format_;
+  A_long padding_pixels_;
+};
+
+}  // namespace simhost

@@ -1,0 +1,80 @@
+#include "simhost/world_suite.h"
+
+#include "simhost/current_call.h"
+#include "simhost/host.h"
+#include "simhost/service_guard.h"
+
+namespace simhost {
+namespace {
+
+PF_Err NewWorld(PF_ProgPtr effect_ref, A_long width, A_long height, PF_Boolean clear_pix,
+                PF_PixelFormat pixel_format, PF_EffectWorld* world) {
+  return Guarded([&]() -> PF_Err {
+    Call* call = Call::FromEffectRef(effect_ref);
+    if (call == nullptr) {
+      return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    Host& host = call->host();
+    return host.Serve(
+        call, "PF_NewWorld", "", {width, height, clear_pix, pixel_format}, [&]() -> PF_Err {
+          if (world == nullptr || width < 0 || height < 0 || World::PixelSize(pixel_format) == 0) {
+            return PF_Err_BAD_CALLBACK_PARAM;
+          }
+          *world = host.worlds().Make(call->serial(), width, height, pixel_format, clear_pix != 0);
+          host.ledger().WorldCreated();
+          return PF_Err_NONE;
+        });
+  });
+}
+
+PF_Err DisposeWorld(PF_ProgPtr effect_ref, PF_EffectWorld* world) {
+  return Guarded([&]() -> PF_Err {
+    Call* call = Call::FromEffectRef(effect_ref);
+    if (call == nullptr) {
+      return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    Host& host = call->host();
+    const std::vector<int64_t> size = world != nullptr
+                                          ? std::vector<int64_t>{world->width, world->height}
+                                          : std::vector<int64_t>{};
+    return host.ServeGiveBack(call, "PF_DisposeWorld", "", size, [&]() -> PF_Err {
+      if (world == nullptr || !host.worlds().Dispose(*world)) {
+        host.ledger().Violation("dispose of a world never made or already disposed");
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      host.ledger().WorldDisposed();
+      return PF_Err_NONE;
+    });
+  });
+}
+
+PF_Err GetPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* pixel_format) {
+  return Guarded([&]() -> PF_Err {
+    const auto answer = [&]() -> PF_Err {
+      if (world == nullptr || pixel_format == nullptr) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      const PF_PixelFormat format = World::FormatOf(*world);
+      if (format == PF_PixelFormat_INVALID) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      *pixel_format = format;
+      return PF_Err_NONE;
+    };
+    Call* call = CurrentCall();
+    if (call == nullptr) {
+      return answer();
+    }
+    return call->host().Serve(call, "PF_GetPixelFormat", "", {}, answer);
+  });
+}
+
+const PF_WorldSuite2 kWorldSuite2{&NewWorld, &DisposeWorld, &GetPixelFormat};
+
+}  // namespace
+
+const PF_WorldSuite2* WorldSuite2() {
+  return &kWorldSuite2;
+}
+
+}  // namespace simhost

@@ -1,0 +1,57 @@
+#include "host/command_context.h"
+
+#include "render/render_driver.h"
+
+namespace {
+
+SPBasicSuite* RequireBasicSuite(PF_InData* in_data) {
+  if (in_data->pica_basicP == nullptr) {
+    throw static_cast<PF_Err>(PF_Err_BAD_CALLBACK_PARAM);
+  }
+  return in_data->pica_basicP;
+}
+
+}  // namespace
+
+CommandContext::CommandContext(PF_InData* in, PF_OutData* out, PF_ParamDef** param_array,
+                               PF_EffectWorld* output_world)
+    : in_data(in),
+      out_data(out),
+      params(param_array),
+      output(output_world),
+      suites(RequireBasicSuite(in)),
+      high_quality(in->quality == PF_Quality_HI) {}
+
+PF_PixelFormat CommandContext::QueryPixelFormat() {
+  if (pixel_format != PF_PixelFormat_INVALID || output == nullptr) {
+    return pixel_format;
+  }
+  // Asked of the basic suite directly: a missing world suite is no error here, the world's own
+  // flags still tell 8 from 16 bits.
+  SPBasicSuite* basic = suites.basic();
+  const void* suite = nullptr;
+  const SPErr err = basic->AcquireSuite(kPFWorldSuite, kPFWorldSuiteVersion2, &suite);
+  if (err == kSPNoError && suite != nullptr) {
+    static_cast<const PF_WorldSuite2*>(suite)->PF_GetPixelFormat(output, &pixel_format);
+  } else {
+    pixel_format = (output->world_flags & PF_WorldFlag_DEEP) != 0 ? PF_PixelFormat_ARGB64
+                                                                  : PF_PixelFormat_ARGB32;
+  }
+  if (suite != nullptr) {
+    basic->ReleaseSuite(kPFWorldSuite, kPFWorldSuiteVersion2);
+  }
+  return pixel_format;
+}
+
+PF_Err CommandContext::DispatchRender() {
+  switch (QueryPixelFormat()) {
+    case PF_PixelFormat_ARGB128:
+      return RenderDriver<PF_PixelFloat>(*this);
+    case PF_PixelFormat_ARGB64:
+      return RenderDriver<PF_Pixel16>(*this);
+    case PF_PixelFormat_ARGB32:
+      return RenderDriver<PF_Pixel8>(*this);
+    default:
+      return PF_Err_BAD_CALLBACK_PARAM;
+  }
+}

@@ -1,0 +1,40 @@
+#include "host/scratch_world.h"
+
+#include "host/command_context.h"
+
+ScratchWorld::~ScratchWorld() {
+  Release();
+}
+
+PF_Err ScratchWorld::Create(A_long width, A_long height, PF_PixelFormat pixel_format, bool clear) {
+  if (created_) {
+    const PF_Err err = Release();
+    if (err != PF_Err_NONE) {
+      return err;
+    }
+  }
+  const PF_WorldSuite2* suite = context_->suites.World();
+  const PF_Err err = suite->PF_NewWorld(context_->in_data->effect_ref, width, height,
+                                        static_cast<PF_Boolean>(clear), pixel_format, &world_);
+  if (err == PF_Err_NONE) {
+    created_ = true;
+    pixel_format_ = pixel_format;
+  }
+  return err;
+}
+
+PF_Err ScratchWorld::Release() {
+  if (!created_) {
+    return PF_Err_NONE;
+  }
+  const PF_Err err =
+      context_->suites.World()->PF_DisposeWorld(context_->in_data->effect_ref, &world_);
+  // The host's answer does not change that the world is no longer ours to use.
+  world_ = PF_EffectWorld{};
+  created_ = false;
+  return err;
+}
+
+PF_EffectWorld* ScratchWorld::World() {
+  return created_ && world_.data != nullptr ? &world_ : nullptr;
+}
