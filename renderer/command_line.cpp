@@ -1,0 +1,172 @@
+#include "renderer/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include "renderer/nearest_name.h"
+#include "renderer/run_failure.h"
+
+namespace plinket {
+
+namespace {
+
+struct Builder {
+  CLI::App app{"plinket: rain on any image or sequence, rendered by the Plinket effect module",
+               "plinket"};
+  RawOptions options;
+  std::vector<std::string> option_names;
+
+  // Registers an option whose text is kept for checking later, when the whole command line is
+  // known.
+  void Text(CLI::App* command, const std::string& names, std::optional<std::string>& target,
+            const std::string& description) {
+    command->add_option_function<std::string>(
+        names, [&target](const std::string& value) { target = value; }, description);
+    Remember(names);
+  }
+  void List(CLI::App* command, const std::string& names, std::vector<std::string>& target,
+            const std::string& description) {
+    command->add_option(names, target, description)->take_all();
+    Remember(names);
+  }
+  void Remember(const std::string& names) {
+    std::size_t start = 0;
+    while (start < names.size()) {
+      const std::size_t comma = names.find(',', start);
+      const std::string name = names.substr(start, comma - start);
+      if (name.size() > 1 && name[0] == '-') {
+        option_names.push_back(name);
+      }
+      start = comma == std::string::npos ? names.size() : comma + 1;
+    }
+  }
+
+  void Module(CLI::App* command) {
+    Text(command, "--module", options.module,
+         "The effect module to load (default: Plinket.so beside this program)");
+  }
+
+  void RenderOptions(CLI::App* command) {
+    command->add_option_function<std::string>(
+        "INPUT", [this](const std::string& value) { options.input = value; },
+        "An image file, or a numbered sequence such as shot_%04d.exr or shot_####.exr "
+        "(default: the built-in test card)");
+    Text(command, "--fps", options.fps,
+         "Frame rate: 30, 25, 24, 29.97, 23.976 or N/D (default 30)");
+    Text(command, "--frame", options.frame, "Render this one frame");
+    Text(command, "--frames", options.frames, "Render frames FIRST-LAST, both included");
+    Text(command, "--duration", options.duration,
+         "Render this many seconds from frame 0 (default 3)");
+    List(command, "--set", options.sets,
+         "Set a control by its name: \"Drip Rate=2\", \"Light Color=255,200,80\" (repeatable)");
+    List(command, "--key", options.keys,
+         "Animate a control with keyframes at times in seconds: \"Drip Rate=0:1,2:4\" "
+         "(repeatable)");
+    Text(command, "--depth", options.depth, "Layer depth 8, 16 or 32 (default: the input's)");
+    Text(command, "--quality", options.quality, "draft or high (default high)");
+    Text(command, "--resolution", options.resolution,
+         "full, half, third or quarter (default full)");
+    Text(command, "--par", options.par, "Pixel aspect ratio, e.g. 1, 2 or 10/11 (default 1)");
+    Text(command, "--render", options.render_path, "smart or classic (default smart)");
+    Text(command, "--region", options.region,
+         "X,Y,W,H: smart-render only this rectangle of the frame (in output pixels)");
+    Text(command, "--threads", options.threads,
+         "Threads of the host's pixel iterator per frame (default: all cores)");
+    Text(command, "--frames-at-once", options.frames_at_once,
+         "Frames rendered in parallel (default: chosen for the machine)");
+    Text(command, "--lights", options.lights,
+         "Scene file (JSON) with the composition's lights, for \"Using=AE Lights\"");
+    List(command, "--fail-call", options.fail_calls,
+         "SERVICE,K,CODE: make the K-th call of a host service answer CODE, to see how the "
+         "effect reports host failures (repeatable)");
+    command->add_flag("-q,--quiet", options.quiet, "No progress and no summary");
+    Remember("-q,--quiet");
+    Module(command);
+  }
+};
+
+[[noreturn]] void UnexpectedArgument(const std::string& argument,
+                                     const std::vector<std::string>& known) {
+  if (argument.size() > 1 && argument[0] == '-') {
+    const std::string name = argument.substr(0, argument.find('='));
+    throw UsageError("unknown option \"" + name + "\"" + DidYouMean(name, known) +
+                     "; see plinket --help");
+  }
+  throw UsageError("unexpected argument \"" + argument + "\"; see plinket --help");
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  Builder builder;
+  CLI::App& app = builder.app;
+  app.allow_extras();
+  app.require_subcommand(0, 1);
+  app.footer(
+      "Run 'plinket COMMAND --help' for a command's options. Exit codes: 0 done, 1 a fault "
+      "found while running, 2 a fault in the command line, 130 interrupted.");
+
+  CLI::App* render = app.add_subcommand("render", "Render frames of rain into image files");
+  builder.RenderOptions(render);
+  builder.Text(render, "-o,--output", builder.options.output,
+               "Output files with a frame-number field; the extension picks the format "
+               "(png, tif, exr, jpg). Default out/plinket_%04d.png");
+  builder.Text(render, "--preview", builder.options.preview,
+               "Also make an animated preview, FILE.gif or FILE.mp4 (needs ffmpeg)");
+
+  CLI::App* bench = app.add_subcommand(
+      "bench", "Time the frames without writing them: median, minimum and maximum ms per frame");
+  builder.RenderOptions(bench);
+  builder.Text(bench, "--repeat", builder.options.repeat,
+               "Render the frames this many times (default 1)");
+
+  CLI::App* params = app.add_subcommand("params", "List the effect's controls, from the module");
+  builder.Module(params);
+  CLI::App* about = app.add_subcommand("about", "Show the effect's About text and identity");
+  builder.Module(about);
+
+  for (CLI::App* command : {render, bench, params, about}) {
+    command->allow_extras();
+  }
+
+  CommandLine line;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    line.command = Command::kHelp;
+    const std::vector<CLI::App*> chosen = app.get_subcommands();
+    line.help = chosen.empty() ? app.help() : chosen.front()->help();
+    return line;
+  } catch (const CLI::ParseError& error) {
+    throw UsageError(error.what());
+  }
+
+  const std::vector<std::string> command_names = {"render", "bench", "params", "about"};
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  if (chosen.empty()) {
+    const std::vector<std::string> extras = app.remaining();
+    if (extras.empty()) {
+      line.command = Command::kHelp;
+      line.help = app.help();
+      return line;
+    }
+    const std::string& typed = extras.front();
+    if (typed.size() > 1 && typed[0] == '-') {
+      UnexpectedArgument(typed, {"--help"});
+    }
+    throw UsageError("unknown command \"" + typed + "\"" + DidYouMean(typed, command_names) +
+                     "; the commands are render, bench, params and about");
+  }
+  CLI::App* command = chosen.front();
+  const std::vector<std::string> extras = command->remaining();
+  if (!extras.empty()) {
+    UnexpectedArgument(extras.front(), builder.option_names);
+  }
+  line.options = builder.options;
+  line.command = command == render   ? Command::kRender
+                 : command == bench  ? Command::kBench
+                 : command == params ? Command::kParams
+                                     : Command::kAbout;
+  return line;
+}
+
+}  // namespace plinket

@@ -1,0 +1,48 @@
+// The command line as typed: which command, and each option's text before it is checked.
+// Structural faults (an unknown command or option, a missing option value, a stray argument)
+// are UsageErrors here, with the nearest known name suggested.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plinket {
+
+enum class Command { kRender, kBench, kParams, kAbout, kHelp };
+
+struct RawOptions {
+  std::optional<std::string> input;
+  std::optional<std::string> output;
+  std::optional<std::string> fps;
+  std::optional<std::string> frame;
+  std::optional<std::string> frames;
+  std::optional<std::string> duration;
+  std::vector<std::string> sets;
+  std::vector<std::string> keys;
+  std::optional<std::string> depth;
+  std::optional<std::string> quality;
+  std::optional<std::string> resolution;
+  std::optional<std::string> par;
+  std::optional<std::string> render_path;
+  std::optional<std::string> region;
+  std::optional<std::string> threads;
+  std::optional<std::string> frames_at_once;
+  std::optional<std::string> lights;
+  std::optional<std::string> preview;
+  std::optional<std::string> module;
+  std::optional<std::string> repeat;
+  std::vector<std::string> fail_calls;
+  bool quiet = false;
+};
+
+struct CommandLine {
+  Command command = Command::kHelp;
+  RawOptions options;
+  // For kHelp: the text to print.
+  std::string help;
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+}  // namespace plinket
