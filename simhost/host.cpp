@@ -4,6 +4,7 @@
 
 #include "simhost/ansi_callbacks.h"
 #include "simhost/basic_suite.h"
+#include "simhost/composition_suites.h"
 #include "simhost/current_call.h"
 #include "simhost/host_code_scope.h"
 #include "simhost/interact_callbacks.h"
@@ -60,6 +61,7 @@ Host::Host(PF_MainEntryFunc entry, HostSettings settings)
   InstallWorldCallbacks(utils_);
   utils_.ansi = MakeAnsiCallbacks();
   suites_.Register(kPFWorldSuite, kPFWorldSuiteVersion2, WorldSuite2());
+  RegisterCompositionSuites(suites_);
 }
 
 std::unique_ptr<Call> Host::NewCall(PF_Cmd cmd) {

@@ -18,6 +18,7 @@
 #include "hostapi/pf_entry.h"
 #include "simhost/call.h"
 #include "simhost/call_log.h"
+#include "simhost/composition.h"
 #include "simhost/faults.h"
 #include "simhost/host_settings.h"
 #include "simhost/ledger.h"
@@ -39,6 +40,8 @@ class Host {
   Faults& faults() { return faults_; }
   SuiteRegistry& suites() { return suites_; }
   ParamStore& params() { return params_; }
+  // The composition that holds the effect's layer, seen through the AEGP suites.
+  Composition& composition() { return composition_; }
   WorldTable& worlds() { return worlds_; }
   SPBasicSuite* basic_suite() { return &basic_; }
   PF_UtilCallbacks* utils() { return &utils_; }
@@ -90,6 +93,7 @@ class Host {
   Faults faults_;
   SuiteRegistry suites_;
   ParamStore params_;
+  Composition composition_;
   WorldTable worlds_;
   SPBasicSuite basic_{};
   PF_UtilCallbacks utils_{};

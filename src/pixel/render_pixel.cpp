@@ -1,0 +1,114 @@
+#include "pixel/render_pixel.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "pixel/mirror_into_range.h"
+#include "pixel/pixel_job.h"
+#include "pixel/pixel_traits.h"
+
+namespace {
+
+// The z of the unnormalised normal: how steep a rise of one height unit per pixel looks.
+constexpr double kNormalZ = 0.025;
+// Keeps the normal just short of unit length, and finite.
+constexpr double kNormalBias = 1e-5;
+// A box radius beyond this many layer pixels costs more than it shows.
+constexpr double kMaxRadius = 64.0;
+constexpr double kHalfPixelFixed = 32768.0;
+
+// The fold's period and offset for a box of radius r: positions stay r inside both edges unless
+// the layer is too narrow for the box, when everything folds about its middle.
+double FoldAreaPosition(double s, double extent, double r) {
+  double period = extent - 2.0 * r;
+  double offset = r;
+  if (period < 1.0) {
+    period = extent * 0.5;
+    offset = extent * 0.5;
+  }
+  return MirrorIntoRange(s, extent, period, offset);
+}
+
+template <typename Pixel>
+PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* out) {
+  using Traits = PixelTraits<Pixel>;
+  const PixelJob& job = *static_cast<const PixelJob*>(refcon);
+
+  const auto* row = reinterpret_cast<const std::byte*>(job.height_field->data) +
+                    static_cast<std::ptrdiff_t>(y) * job.height_field->rowbytes;
+  const float* here = reinterpret_cast<const float*>(row) + x;
+  const double h = *here;
+  const double h_left = x == 0 ? h : static_cast<double>(here[-1]);
+  const double h_up = y == 0 ? h : static_cast<double>(here[-job.height_pitch]);
+
+  const double gx = (h_left - h) * job.slope_scale_x;
+  const double gy = (h_up - h) * job.slope_scale_y;
+  const double len = job.in_data->utils->ansi.sqrt(gx * gx + gy * gy + kNormalZ * kNormalZ);
+  const double k = 1.0 / (len + kNormalBias);
+  const Vector3 normal{k * gx, k * gy, k * kNormalZ};
+
+  // The lights sit in the output world's frame; the pixel offset only carries the sampling
+  // position over to the input world.
+  const double light_x = static_cast<double>(x) * job.inverse_scale_x;
+  const double light_y = static_cast<double>(y) * job.inverse_scale_y;
+  const double px = light_x + job.pixel_offset_x;
+  const double py = light_y + job.pixel_offset_y;
+  const double dx = job.displacement * normal.x;
+  const double dy = job.displacement * normal.y;
+  const double sample_x = px + dx;
+  const double sample_y = py + dy;
+
+  // A private copy: the area branch writes radii into it while other threads sample too.
+  PF_SampPB block = job.sample_template;
+  PF_Err result;
+  if (job.high_quality) {
+    double rx = std::abs(dx) * 0.25;
+    if (rx > kMaxRadius) {
+      rx = kMaxRadius;
+    }
+    double ry = std::abs(dy) * 0.25;
+    if (ry > kMaxRadius) {
+      ry = kMaxRadius;
+    }
+    block.x_radius = static_cast<PF_Fixed>(rx * job.fixed_scale_x + kHalfPixelFixed);
+    block.y_radius = static_cast<PF_Fixed>(ry * job.fixed_scale_y + kHalfPixelFixed);
+    // At 64 bits: two radii of a few pixels already overflow 32 bits as a 16.16 x 16.16 product.
+    block.area = static_cast<PF_Fixed>(
+        ((std::int64_t{block.x_radius} * std::int64_t{block.y_radius}) >> 16) * 4);
+    const double folded_x = FoldAreaPosition(sample_x, job.max_x, rx);
+    const double folded_y = FoldAreaPosition(sample_y, job.max_y, ry);
+    const auto fixed_x = static_cast<PF_Fixed>(folded_x * job.fixed_scale_x);
+    const auto fixed_y = static_cast<PF_Fixed>(folded_y * job.fixed_scale_y);
+    result = SamplerOf<Pixel>(job.area_sampler)(job.effect_ref, fixed_x, fixed_y, &block, out);
+  } else {
+    const double folded_x = MirrorIntoRange(sample_x, job.max_x, job.max_x, 0.0);
+    const double folded_y = MirrorIntoRange(sample_y, job.max_y, job.max_y, 0.0);
+    const auto fixed_x = static_cast<PF_Fixed>(folded_x * job.fixed_scale_x);
+    const auto fixed_y = static_cast<PF_Fixed>(folded_y * job.fixed_scale_y);
+    result = SamplerOf<Pixel>(job.subpixel_sampler)(job.effect_ref, fixed_x, fixed_y, &block, out);
+  }
+
+  // Lit even when the sampler failed: the pixel holds whatever the sampler left.
+  const ColorArgb source{Traits::ToUnit(out->alpha), Traits::ToUnit(out->red),
+                         Traits::ToUnit(out->green), Traits::ToUnit(out->blue)};
+  const ColorArgb lit = job.rig->Shade(source, normal, light_x, light_y);
+  out->red = Traits::FromUnit(lit.red);
+  out->green = Traits::FromUnit(lit.green);
+  out->blue = Traits::FromUnit(lit.blue);
+  return result;
+}
+
+}  // namespace
+
+PF_Err RenderPixel8(void* refcon, A_long x, A_long y, PF_Pixel8*, PF_Pixel8* out) {
+  return RenderPixel<PF_Pixel8>(refcon, x, y, out);
+}
+
+PF_Err RenderPixel16(void* refcon, A_long x, A_long y, PF_Pixel16*, PF_Pixel16* out) {
+  return RenderPixel<PF_Pixel16>(refcon, x, y, out);
+}
+
+PF_Err RenderPixelFloat(void* refcon, A_long x, A_long y, PF_PixelFloat*, PF_PixelFloat* out) {
+  return RenderPixel<PF_PixelFloat>(refcon, x, y, out);
+}

@@ -1,0 +1,479 @@
+#include "pixel/render_pixel.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "light/light_rig.h"
+#include "pixel/pixel_job.h"
+#include "pixel/pixel_traits.h"
+#include "support/std_in_data.h"
+
+namespace {
+
+// What the fake samplers saw, reached through the job's effect_ref.
+template <typename Pixel>
+struct SamplerProbe {
+  Pixel writes{};
+  // When set, the written pixel holds the sampled position in the input grid instead (float):
+  // red = X / 65536, green = Y / 65536.
+  bool encode_position = false;
+  PF_Err result = PF_Err_NONE;
+  int area_calls = 0;
+  int subpixel_calls = 0;
+  PF_Fixed x = 0, y = 0;
+  PF_SampPB block{};
+};
+
+template <typename Pixel>
+PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* block, Pixel* dst) {
+  auto& probe = *reinterpret_cast<SamplerProbe<Pixel>*>(effect_ref);
+  probe.x = x;
+  probe.y = y;
+  probe.block = *block;
+  *dst = probe.writes;
+  if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
+    if (probe.encode_position) {
+      *dst = {1.0f, static_cast<float>(x / 65536.0), static_cast<float>(y / 65536.0), 0.5f};
+    }
+  }
+  return probe.result;
+}
+
+template <typename Pixel>
+PF_Err AreaSample(PF_ProgPtr ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* b, Pixel* dst) {
+  ++reinterpret_cast<SamplerProbe<Pixel>*>(ref)->area_calls;
+  return Sample(ref, x, y, b, dst);
+}
+
+template <typename Pixel>
+PF_Err SubpixelSample(PF_ProgPtr ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* b, Pixel* dst) {
+  ++reinterpret_cast<SamplerProbe<Pixel>*>(ref)->subpixel_calls;
+  return Sample(ref, x, y, b, dst);
+}
+
+// A float height field with padded rows whose padding holds 7, so reading past a row's end or
+// stepping by the width instead of the pitch shows as a steep slope.
+struct HeightField {
+  A_long width, height;
+  std::vector<float> floats;
+  PF_EffectWorld world{};
+
+  HeightField(A_long w, A_long h) : width(w), height(h) {
+    const A_long pitch = w + 3;
+    floats.assign(static_cast<size_t>(pitch * h), 7.0f);
+    for (A_long y = 0; y < h; ++y) {
+      for (A_long x = 0; x < w; ++x) {
+        At(x, y) = 0.0f;
+      }
+    }
+    world.width = w;
+    world.height = h;
+    world.rowbytes = pitch * 4;
+    world.data = reinterpret_cast<PF_PixelPtr>(floats.data());
+  }
+  float& At(A_long x, A_long y) { return floats[static_cast<size_t>(y * (width + 3) + x)]; }
+};
+
+// A rig whose lit colour shows the normal: parallel lights along +x, +z and +y put Nx into red,
+// Nz into green and Ny into blue of a white source.
+std::unique_ptr<LightRig> NormalProbeRig(PF_InData* in_data) {
+  auto rig = std::make_unique<LightRig>(in_data, 0.0, 1.0, 0.0, 0.0, 1.0);
+  LightDescription light;
+  light.type = LightType::kParallel;
+  light.color = {1, 1, 0, 0};
+  light.direction = {1, 0, 0};
+  rig->AddLight(light);
+  light.color = {1, 0, 1, 0};
+  light.direction = {0, 0, 1};
+  rig->AddLight(light);
+  light.color = {1, 0, 0, 1};
+  light.direction = {0, 1, 0};
+  rig->AddLight(light);
+  return rig;
+}
+
+// Lit = source times the ambient colour, so the output shows the sample and the conversions.
+std::unique_ptr<LightRig> AmbientRig(PF_InData* in_data, ColorArgb ambient = {1, 1, 1, 1}) {
+  auto rig = std::make_unique<LightRig>(in_data, 1.0, 0.0, 0.0, 0.0, 1.0);
+  rig->AddAmbient(ambient);
+  return rig;
+}
+
+template <typename Pixel>
+PixelJob MakeJob(const LightRig& rig, HeightField& field, SamplerProbe<Pixel>& probe,
+                 PF_InData* in_data, bool high_quality) {
+  PixelJob job{};
+  job.rig = &rig;
+  job.displacement = 20.0;
+  job.high_quality = high_quality;
+  job.height_field = &field.world;
+  job.height_pitch = field.world.rowbytes >> 2;
+  job.max_x = 639;
+  job.max_y = 479;
+  job.inverse_scale_x = job.inverse_scale_y = 1;
+  job.fixed_scale_x = job.fixed_scale_y = 65536;
+  job.slope_scale_x = job.slope_scale_y = -1;
+  job.effect_ref = reinterpret_cast<PF_ProgPtr>(&probe);
+  job.in_data = in_data;
+  if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
+    job.area_sampler.sample8 = &AreaSample<Pixel>;
+    job.subpixel_sampler.sample8 = &SubpixelSample<Pixel>;
+  } else if constexpr (std::is_same_v<Pixel, PF_Pixel16>) {
+    job.area_sampler.sample16 = &AreaSample<Pixel>;
+    job.subpixel_sampler.sample16 = &SubpixelSample<Pixel>;
+  } else {
+    job.area_sampler.sample_float = &AreaSample<Pixel>;
+    job.subpixel_sampler.sample_float = &SubpixelSample<Pixel>;
+  }
+  return job;
+}
+
+PF_Err Render(PixelJob& job, A_long x, A_long y, PF_Pixel8* out) {
+  return RenderPixel8(&job, x, y, nullptr, out);
+}
+PF_Err Render(PixelJob& job, A_long x, A_long y, PF_Pixel16* out) {
+  return RenderPixel16(&job, x, y, nullptr, out);
+}
+PF_Err Render(PixelJob& job, A_long x, A_long y, PF_PixelFloat* out) {
+  return RenderPixelFloat(&job, x, y, nullptr, out);
+}
+
+TEST(RenderPixel, NormalFromTheLeftAndUpperNeighbours) {
+  testing_support::StdInData in;
+  const auto rig = NormalProbeRig(in.get());
+  struct Case {
+    const char* what;
+    // Heights set before rendering: x, y, h.
+    std::vector<std::array<float, 3>> heights;
+    A_long x, y;
+    double slope_scale;
+    Vector3 normal;
+  };
+  const Case cases[] = {
+      {"rise from the left", {{1, 1, 0.05f}, {1, 0, 0.05f}}, 1, 1, -1, {0.894267, 0, 0.447134}},
+      {"rise from above", {{1, 1, 0.05f}, {0, 1, 0.05f}}, 1, 1, -1, {0, 0.894267, 0.447134}},
+      {"flat", {}, 1, 1, -1, {0, 0, 0.99960016}},
+      {"no left neighbour at x 0", {{0, 1, 0.05f}, {0, 0, 0.05f}}, 0, 1, -1, {0, 0, 0.99960016}},
+      {"no upper neighbour at y 0", {{1, 0, 0.05f}, {0, 0, 0.05f}}, 1, 0, -1, {0, 0, 0.99960016}},
+      {"last column and row", {{2, 2, 0.05f}}, 2, 2, -1, {0.666578, 0.666578, 0.333289}},
+      {"half resolution halves the slope",
+       {{1, 1, 0.05f}, {1, 0, 0.05f}},
+       1,
+       1,
+       -0.5,
+       {0.706907, 0, 0.706907}},
+  };
+  for (const auto& c : cases) {
+    HeightField field(3, 3);
+    for (const auto& h : c.heights) {
+      field.At(static_cast<A_long>(h[0]), static_cast<A_long>(h[1])) = h[2];
+    }
+    SamplerProbe<PF_PixelFloat> probe;
+    probe.writes = {1, 1, 1, 1};
+    PixelJob job = MakeJob(*rig, field, probe, in.get(), false);
+    job.slope_scale_x = job.slope_scale_y = c.slope_scale;
+    PF_PixelFloat out{};
+    ASSERT_EQ(Render(job, c.x, c.y, &out), PF_Err_NONE);
+    EXPECT_NEAR(out.red, c.normal.x, 1e-6) << c.what;
+    EXPECT_NEAR(out.blue, c.normal.y, 1e-6) << c.what;
+    EXPECT_NEAR(out.green, c.normal.z, 1e-6) << c.what;
+  }
+}
+
+// The worked slope: h_left 0, h 0.05, h_up 0.05 at full resolution, "Displacement" 20.
+void SetWorkedSlope(HeightField& field) {
+  field.At(1, 1) = 0.05f;
+  field.At(1, 0) = 0.05f;
+}
+
+TEST(RenderPixel, HighQualityAreaSamplesAlongTheSlope) {
+  testing_support::StdInData in;
+  const auto rig = AmbientRig(in.get());
+  HeightField field(3, 3);
+  SetWorkedSlope(field);
+  SamplerProbe<PF_PixelFloat> probe;
+  PixelJob job = MakeJob(*rig, field, probe, in.get(), true);
+  PF_PixelFloat out{};
+  ASSERT_EQ(Render(job, 1, 1, &out), PF_Err_NONE);
+  EXPECT_EQ(probe.area_calls, 1);
+  EXPECT_EQ(probe.subpixel_calls, 0);
+  EXPECT_EQ(probe.block.x_radius, 325801);
+  EXPECT_EQ(probe.block.y_radius, 32768);
+  EXPECT_EQ(probe.block.area, 651600);
+  // dx about 17.8853 and rx about 4.47134: the fold moves the position rx further right.
+  EXPECT_NEAR(probe.x / 65536.0, 1 + 17.885344 + 4.471336, 1e-4);
+  EXPECT_EQ(probe.y, 1 << 16);
+}
+
+TEST(RenderPixel, DraftSubpixelSamplesWithTheTemplatesZeroRadii) {
+  testing_support::StdInData in;
+  const auto rig = AmbientRig(in.get());
+  HeightField field(3, 3);
+  SetWorkedSlope(field);
+  SamplerProbe<PF_PixelFloat> probe;
+  PixelJob job = MakeJob(*rig, field, probe, in.get(), false);
+  job.sample_template.samp_behave = 5;
+  PF_PixelFloat out{};
+  ASSERT_EQ(Render(job, 1, 1, &out), PF_Err_NONE);
+  EXPECT_EQ(probe.subpixel_calls, 1);
+  EXPECT_EQ(probe.area_calls, 0);
+  EXPECT_EQ(probe.block.x_radius, 0);
+  EXPECT_EQ(probe.block.y_radius, 0);
+  EXPECT_EQ(probe.block.area, 0);
+  EXPECT_EQ(probe.block.samp_behave, 5);
+  EXPECT_NEAR(probe.x / 65536.0, 1 + 17.885344, 1e-4);
+  EXPECT_EQ(probe.y, 1 << 16);
+}
+
+TEST(RenderPixel, BoxRadiiAreaAndTheirLimit) {
+  testing_support::StdInData in;
+  const auto rig = AmbientRig(in.get());
+  struct Case {
+    const char* what;
+    bool diagonal;
+    double displacement;
+    double fixed_scale;
+    PF_Fixed x_radius, y_radius, area;
+  };
+  const Case cases[] = {
+      // One and a half pixels each way: nine pixels, a product that needs 64 bits.
+      {"diagonal, rx = ry = 1", true, 6.0008, 65536, 98304, 98304, 589824},
+      {"limited to 64", false, 1000, 65536, 64 * 65536 + 32768, 32768, 8454144},
+      {"limited to 64 at half resolution", false, 1000, 32768, 64 * 32768 + 32768, 32768,
+       ((int64_t{64 * 32768 + 32768} * 32768) >> 16) * 4},
+      {"flat field: half a pixel", false, 0, 65536, 32768, 32768, 65536},
+  };
+  for (const auto& c : cases) {
+    HeightField field(3, 3);
+    field.At(1, 1) = 0.05f;
+    field.At(1, 0) = c.diagonal ? 0.0f : 0.05f;
+    SamplerProbe<PF_PixelFloat> probe;
+    PixelJob job = MakeJob(*rig, field, probe, in.get(), true);
+    job.displacement = c.displacement;
+    job.fixed_scale_x = job.fixed_scale_y = c.fixed_scale;
+    PF_PixelFloat out{};
+    ASSERT_EQ(Render(job, 1, 1, &out), PF_Err_NONE);
+    EXPECT_EQ(probe.block.x_radius, c.x_radius) << c.what;
+    EXPECT_EQ(probe.block.y_radius, c.y_radius) << c.what;
+    EXPECT_EQ(probe.block.area, c.area) << c.what;
+  }
+}
+
+TEST(RenderPixel, FoldsPerQualityBranch) {
+  testing_support::StdInData in;
+  const auto rig = AmbientRig(in.get());
+  struct Case {
+    const char* what;
+    bool high_quality;
+    double pixel_offset_x;
+    double max_x;
+    double folded_x;
+  };
+  // sample_x = 1 + offset + 17.885344; rx = 4.471336.
+  const Case cases[] = {
+      {"draft, mirrored at 0", false, -30, 639, 11.114656},
+      {"area, mirrored at 0 and moved by rx", true, -30, 639, 11.114656 + 4.471336},
+      {"draft, narrow layer", false, 0, 6, 6 - 0.885344},
+      {"area, layer narrower than the box folds about its middle", true, 0, 6, 3.885344},
+  };
+  for (const auto& c : cases) {
+    HeightField field(3, 3);
+    SetWorkedSlope(field);
+    SamplerProbe<PF_PixelFloat> probe;
+    PixelJob job = MakeJob(*rig, field, probe, in.get(), c.high_quality);
+    job.pixel_offset_x = c.pixel_offset_x;
+    job.max_x = c.max_x;
+    PF_PixelFloat out{};
+    ASSERT_EQ(Render(job, 1, 1, &out), PF_Err_NONE);
+    EXPECT_NEAR(probe.x / 65536.0, c.folded_x, 1e-4) << c.what;
+  }
+}
+
+TEST(RenderPixel, FlatFieldSamplesEveryPixelWhereItLies) {
+  testing_support::StdInData in;
+  const auto rig = AmbientRig(in.get());
+  struct Case {
+    const char* what;
+    double inverse_x, inverse_y, offset_x, offset_y;
+    // The sampled position in the input grid of pixel (x, y): (x + grid_x, y + grid_y).
+    double grid_x, grid_y;
+  };
+  const Case cases[] = {
+      {"full resolution", 1, 1, 0, 0, 0, 0},
+      {"half resolution", 2, 2, 0, 0, 0, 0},
+      {"pixel aspect 2", 2, 1, 0, 0, 0, 0},
+      {"smart output origin (100, 50)", 1, 1, 100, 50, 100, 50},
+      {"smart at half resolution", 2, 2, 100, 50, 50, 25},
+  };
+  for (bool high_quality : {false, true}) {
+    for (const auto& c : cases) {
+      HeightField field(5, 4);
+      SamplerProbe<PF_PixelFloat> probe;
+      probe.encode_position = true;
+      PixelJob job = MakeJob(*rig, field, probe, in.get(), high_quality);
+      job.inverse_scale_x = c.inverse_x;
+      job.inverse_scale_y = c.inverse_y;
+      job.fixed_scale_x = 65536 / c.inverse_x;
+      job.fixed_scale_y = 65536 / c.inverse_y;
+      job.slope_scale_x = -1 / c.inverse_x;
+      job.slope_scale_y = -1 / c.inverse_y;
+      job.pixel_offset_x = c.offset_x;
+      job.pixel_offset_y = c.offset_y;
+      for (A_long y = 0; y < 4; ++y) {
+        for (A_long x = 0; x < 5; ++x) {
+          PF_PixelFloat out{};
+          ASSERT_EQ(Render(job, x, y, &out), PF_Err_NONE);
+          EXPECT_EQ(out.red, x + c.grid_x) << c.what << " at " << x << ", " << y;
+          EXPECT_EQ(out.green, y + c.grid_y) << c.what << " at " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(RenderPixel, LightsSeeThePixelInTheOutputWorldsFrame) {
+  testing_support::StdInData in;
+  // A spot straight above (4, 2) whose narrow cone lights only the point under it.
+  auto rig = std::make_unique<LightRig>(in.get(), 0.0, 1.0, 0.0, 0.0, 1.0);
+  LightDescription spot;
+  spot.type = LightType::kSpot;
+  spot.color = {1, 1, 1, 1};
+  spot.direction = {0, 0, 1};
+  spot.position = {4, 2, 1};
+  spot.cone_cos_outer = 0.99;
+  spot.cone_cos_inner = 0.999;
+  rig->AddLight(spot);
+  HeightField field(6, 4);
+  SamplerProbe<PF_PixelFloat> probe;
+  probe.writes = {1, 1, 1, 1};
+  PixelJob job = MakeJob(*rig, field, probe, in.get(), false);
+  // Two layer pixels per column, and an input world placed elsewhere: the light stays over
+  // column 2 of the output.
+  job.inverse_scale_x = 2;
+  job.fixed_scale_x = 32768;
+  job.slope_scale_x = -0.5;
+  job.pixel_offset_x = 100;
+  job.pixel_offset_y = 50;
+  for (A_long y = 0; y < 4; ++y) {
+    for (A_long x = 0; x < 6; ++x) {
+      PF_PixelFloat out{};
+      ASSERT_EQ(Render(job, x, y, &out), PF_Err_NONE);
+      if (x == 2 && y == 2) {
+        EXPECT_GT(out.red, 0.99f);
+      } else {
+        EXPECT_EQ(out.red, 0.0f) << x << ", " << y;
+      }
+    }
+  }
+}
+
+template <typename Pixel>
+class RenderPixelDepth : public ::testing::Test {};
+using Depths = ::testing::Types<PF_Pixel8, PF_Pixel16, PF_PixelFloat>;
+TYPED_TEST_SUITE(RenderPixelDepth, Depths);
+
+template <typename Pixel>
+struct DepthCase {
+  Pixel sampled;
+  ColorArgb ambient;
+  Pixel written;
+};
+
+template <typename Pixel>
+std::vector<DepthCase<Pixel>> ConversionCases();
+template <>
+std::vector<DepthCase<PF_Pixel8>> ConversionCases() {
+  // Alpha 33 would come back as 32 through the conversions: it must not take that road.
+  return {{{33, 255, 255, 255}, {0, 0.5, 1.2, -0.1}, {33, 127, 255, 0}},
+          {{255, 100, 0, 255}, {0, 1, 1, 1}, {255, 100, 0, 255}}};
+}
+template <>
+std::vector<DepthCase<PF_Pixel16>> ConversionCases() {
+  return {{{12345, 32768, 32768, 32768}, {0, 0.5, 1.0, 2.0}, {12345, 16384, 32768, 32768}},
+          {{32768, 1000, 0, 32768}, {0, 1, 1, -1}, {32768, 1000, 0, 0}}};
+}
+template <>
+std::vector<DepthCase<PF_PixelFloat>> ConversionCases() {
+  return {{{2.5f, 1, 1, 1}, {0, 1.7, -0.2, 1}, {2.5f, 1.7f, -0.2f, 1}},
+          {{-0.5f, 0.25f, 3, 0}, {0, 2, 1, 1}, {-0.5f, 0.5f, 3, 0}}};
+}
+
+TYPED_TEST(RenderPixelDepth, ChannelsConvertAndAlphaStaysAsSampled) {
+  testing_support::StdInData in;
+  for (const auto& c : ConversionCases<TypeParam>()) {
+    const auto rig = AmbientRig(in.get(), c.ambient);
+    HeightField field(2, 2);
+    SamplerProbe<TypeParam> probe;
+    probe.writes = c.sampled;
+    PixelJob job = MakeJob(*rig, field, probe, in.get(), false);
+    TypeParam out{};
+    ASSERT_EQ(Render(job, 1, 1, &out), PF_Err_NONE);
+    EXPECT_EQ(out.alpha, c.written.alpha);
+    EXPECT_EQ(out.red, c.written.red);
+    EXPECT_EQ(out.green, c.written.green);
+    EXPECT_EQ(out.blue, c.written.blue);
+  }
+}
+
+template <typename Pixel>
+typename PixelTraits<Pixel>::Channel FullChannel() {
+  if constexpr (PixelTraits<Pixel>::kBounded) {
+    return static_cast<typename PixelTraits<Pixel>::Channel>(PixelTraits<Pixel>::kMax);
+  } else {
+    return 1.0f;
+  }
+}
+
+TYPED_TEST(RenderPixelDepth, SamplerErrorIsReturnedAndThePixelStillLit) {
+  testing_support::StdInData in;
+  const auto rig = AmbientRig(in.get(), {0, 0.5, 0.5, 0.5});
+  HeightField field(2, 2);
+  SamplerProbe<TypeParam> probe;
+  const auto max = FullChannel<TypeParam>();
+  probe.writes = TypeParam{max, max, max, max};
+  probe.result = PF_Err_INTERNAL_STRUCT_DAMAGED;
+  for (bool high_quality : {false, true}) {
+    PixelJob job = MakeJob(*rig, field, probe, in.get(), high_quality);
+    TypeParam out{};
+    EXPECT_EQ(Render(job, 0, 0, &out), PF_Err_INTERNAL_STRUCT_DAMAGED);
+    EXPECT_EQ(out.alpha, max);
+    EXPECT_EQ(out.red, PixelTraits<TypeParam>::FromUnit(PixelTraits<TypeParam>::ToUnit(max) * 0.5));
+    EXPECT_LT(out.green, max);
+  }
+}
+
+std::atomic<int> sqrt_calls{0};
+
+TEST(RenderPixel, OneHostSquareRootAndOneSamplePerPixel) {
+  testing_support::StdInData in;
+  in.utils.ansi.sqrt = [](double v) {
+    sqrt_calls.fetch_add(1);
+    return std::sqrt(v);
+  };
+  const auto rig = AmbientRig(in.get());
+  HeightField field(4, 3);
+  field.At(2, 1) = 0.3f;
+  SamplerProbe<PF_Pixel16> probe;
+  for (bool high_quality : {false, true}) {
+    sqrt_calls = 0;
+    probe.area_calls = probe.subpixel_calls = 0;
+    PixelJob job = MakeJob(*rig, field, probe, in.get(), high_quality);
+    for (A_long y = 0; y < 3; ++y) {
+      for (A_long x = 0; x < 4; ++x) {
+        PF_Pixel16 out{};
+        Render(job, x, y, &out);
+      }
+    }
+    EXPECT_EQ(sqrt_calls.load(), 12);
+    EXPECT_EQ(probe.area_calls + probe.subpixel_calls, 12);
+    EXPECT_EQ(high_quality ? probe.area_calls : probe.subpixel_calls, 12);
+  }
+}
+
+}  // namespace
