@@ -2,45 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <vector>
+#include "tests/simhost/padded_world.h"
 
 namespace {
 
-// A small world of one depth with rows padded past its width, so a pitch error shows.
-template <typename Pixel>
-struct TestWorld {
-  std::vector<std::uint8_t> bytes;
-  PF_EffectWorld world{};
-
-  TestWorld(int width, int height) {
-    world.width = width;
-    world.height = height;
-    world.rowbytes = static_cast<A_long>((width + 3) * sizeof(Pixel));
-    bytes.assign(static_cast<size_t>(world.rowbytes * height), 0);
-    world.data = reinterpret_cast<PF_PixelPtr>(bytes.data());
-  }
-  Pixel& At(int x, int y) { return reinterpret_cast<Pixel*>(bytes.data() + y * world.rowbytes)[x]; }
-  // red = x + 10 * y, green = x, blue = y, alpha = 100: a sample names where it was taken.
-  void EncodeCoordinates() {
-    for (int y = 0; y < world.height; ++y) {
-      for (int x = 0; x < world.width; ++x) {
-        Pixel& p = At(x, y);
-        p.alpha = 100;
-        p.red = static_cast<decltype(p.red)>(x + 10 * y);
-        p.green = static_cast<decltype(p.green)>(x);
-        p.blue = static_cast<decltype(p.blue)>(y);
-      }
-    }
-  }
-  void Fill(Pixel value) {
-    for (int y = 0; y < world.height; ++y) {
-      for (int x = 0; x < world.width; ++x) {
-        At(x, y) = value;
-      }
-    }
-  }
-};
+using testing_support::PaddedWorld;
 
 PF_Fixed Fix(double v) {
   return static_cast<PF_Fixed>(v * 65536.0);
@@ -69,7 +35,7 @@ using Depths = ::testing::Types<PF_Pixel8, PF_Pixel16, PF_PixelFloat>;
 TYPED_TEST_SUITE(SampleKernels, Depths);
 
 TYPED_TEST(SampleKernels, PixelCentresReturnThePixelItself) {
-  TestWorld<TypeParam> w(7, 5);
+  PaddedWorld<TypeParam> w(7, 5);
   w.EncodeCoordinates();
   for (int y = 0; y < 5; ++y) {
     for (int x = 0; x < 7; ++x) {
@@ -86,7 +52,7 @@ TYPED_TEST(SampleKernels, PixelCentresReturnThePixelItself) {
 }
 
 TYPED_TEST(SampleKernels, OutsideTheWorldIsTransparentBlack) {
-  TestWorld<TypeParam> w(4, 3);
+  PaddedWorld<TypeParam> w(4, 3);
   w.EncodeCoordinates();
   const Argb black{0, 0, 0, 0};
   const PF_Fixed positions[][2] = {{Fix(-2), 0},
@@ -104,14 +70,14 @@ TYPED_TEST(SampleKernels, OutsideTheWorldIsTransparentBlack) {
 }
 
 TEST(SampleKernels, SubpixelBlendsTheFourNeighboursByTheLowBits) {
-  TestWorld<PF_PixelFloat> w(6, 6);
+  PaddedWorld<PF_PixelFloat> w(6, 6);
   w.EncodeCoordinates();
   // A blend of a field linear in x and y lands exactly on the field's value at the position, so
   // a swapped fraction or a wrong neighbour shows as a wrong coordinate.
   const PF_PixelFloat p = simhost::SampleSubpixel<PF_PixelFloat>(w.world, Fix(2.25), Fix(3.5));
   ExpectArgb(Channels(p), {100, 37.25f, 2.25f, 3.5f}, "linear field");
 
-  TestWorld<PF_PixelFloat> impulse(6, 6);
+  PaddedWorld<PF_PixelFloat> impulse(6, 6);
   impulse.At(2, 2) = {200, 200, 200, 200};
   struct Case {
     double x, y;
@@ -127,14 +93,14 @@ TEST(SampleKernels, SubpixelBlendsTheFourNeighboursByTheLowBits) {
 }
 
 TEST(SampleKernels, SubpixelLeftOfTheFirstColumnBlendsWithBlack) {
-  TestWorld<PF_PixelFloat> w(3, 3);
+  PaddedWorld<PF_PixelFloat> w(3, 3);
   w.Fill({1, 1, 1, 1});
   const PF_PixelFloat p = simhost::SampleSubpixel<PF_PixelFloat>(w.world, Fix(-0.25), Fix(2));
   ExpectArgb(Channels(p), {0.75f, 0.75f, 0.75f, 0.75f}, "quarter outside");
 }
 
 TEST(SampleKernels, AreaWeighsEachPixelByItsShareOfTheBox) {
-  TestWorld<PF_PixelFloat> impulse(6, 6);
+  PaddedWorld<PF_PixelFloat> impulse(6, 6);
   impulse.At(2, 2) = {240, 240, 240, 240};
   struct Case {
     double x, y, x_radius, y_radius;
@@ -158,7 +124,7 @@ TEST(SampleKernels, AreaWeighsEachPixelByItsShareOfTheBox) {
 }
 
 TEST(SampleKernels, AreaOverWholePixelsIsTheirMean) {
-  TestWorld<PF_PixelFloat> w(9, 9);
+  PaddedWorld<PF_PixelFloat> w(9, 9);
   w.EncodeCoordinates();
   // Box [3.5, 5.5] x [0.5, 5.5]: columns 4 and 5, rows 1 to 5.
   const PF_PixelFloat p =
@@ -170,7 +136,7 @@ TEST(SampleKernels, AreaOverWholePixelsIsTheirMean) {
 }
 
 TEST(SampleKernels, AreaCountsTheBoxOutsideTheWorldAsBlack) {
-  TestWorld<PF_Pixel8> w(3, 3);
+  PaddedWorld<PF_Pixel8> w(3, 3);
   w.Fill({255, 255, 255, 255});
   // Box [-1, 1] x [-1, 1]: 1.5 x 1.5 of its 2 x 2 lie inside, 255 * 0.5625 = 143.4375.
   const PF_Pixel8 p = simhost::SampleArea<PF_Pixel8>(w.world, 0, 0, Fix(1), Fix(1));
@@ -178,7 +144,7 @@ TEST(SampleKernels, AreaCountsTheBoxOutsideTheWorldAsBlack) {
 }
 
 TEST(SampleKernels, IntegerDepthsRoundToNearestAndClamp) {
-  TestWorld<PF_Pixel8> w8(2, 1);
+  PaddedWorld<PF_Pixel8> w8(2, 1);
   w8.At(0, 0) = {0, 0, 10, 255};
   w8.At(1, 0) = {1, 3, 11, 255};
   // Halfway between: 0.5 rounds up to 1, 1.5 to 2, 10.5 to 11.
@@ -188,13 +154,13 @@ TEST(SampleKernels, IntegerDepthsRoundToNearestAndClamp) {
   EXPECT_EQ(simhost::SampleSubpixel<PF_Pixel8>(w8.world, Fix(0.25), 0).red, 1);
   EXPECT_EQ(simhost::SampleSubpixel<PF_Pixel8>(w8.world, Fix(0.125), 0).red, 0);
 
-  TestWorld<PF_Pixel16> w16(2, 1);
+  PaddedWorld<PF_Pixel16> w16(2, 1);
   w16.At(0, 0) = {32768, 40000, 65535, 1};
   w16.At(1, 0) = {32768, 40000, 65535, 2};
   ExpectArgb(Channels(simhost::SampleSubpixel<PF_Pixel16>(w16.world, Fix(0.5), 0)),
              {32768, 32768, 32768, 2}, "16-bit clamps to 32768");
 
-  TestWorld<PF_PixelFloat> wf(2, 1);
+  PaddedWorld<PF_PixelFloat> wf(2, 1);
   wf.At(0, 0) = {1, -0.5f, 3, 0};
   wf.At(1, 0) = {1, 2, 5, 0};
   ExpectArgb(Channels(simhost::SampleSubpixel<PF_PixelFloat>(wf.world, Fix(0.5), 0)),
