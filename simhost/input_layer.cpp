@@ -1,0 +1,192 @@
+#include "simhost/input_layer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace simhost {
+namespace {
+
+template <typename Pixel>
+using ChannelOf = decltype(Pixel::alpha);
+
+template <typename Channel>
+constexpr A_long MaxOf() {
+  return std::is_same_v<Channel, A_u_char> ? PF_MAX_CHAN8 : PF_MAX_CHAN16;
+}
+
+template <typename To, typename From>
+To ConvertChannel(From value) {
+  if constexpr (std::is_same_v<To, From>) {
+    return value;
+  } else if constexpr (std::is_floating_point_v<To>) {
+    return static_cast<To>(value) / static_cast<To>(MaxOf<From>());
+  } else if constexpr (std::is_floating_point_v<From>) {
+    const double scaled = static_cast<double>(value) * MaxOf<To>();
+    if (!(scaled > 0.0)) {
+      return 0;
+    }
+    if (scaled >= MaxOf<To>()) {
+      return static_cast<To>(MaxOf<To>());
+    }
+    return static_cast<To>(std::floor(scaled + 0.5));
+  } else {
+    const int64_t from_max = MaxOf<From>();
+    return static_cast<To>((int64_t{value} * MaxOf<To>() + from_max / 2) / from_max);
+  }
+}
+
+template <typename Pixel>
+const Pixel* RowOf(const World& world, A_long y) {
+  return reinterpret_cast<const Pixel*>(reinterpret_cast<const unsigned char*>(world.def()->data) +
+                                        static_cast<std::ptrdiff_t>(y) * world.rowbytes());
+}
+template <typename Pixel>
+Pixel* RowOf(World& world, A_long y) {
+  return reinterpret_cast<Pixel*>(reinterpret_cast<unsigned char*>(world.def()->data) +
+                                  static_cast<std::ptrdiff_t>(y) * world.rowbytes());
+}
+
+// The full-resolution pixel under the centre of downsampled pixel d: (d + 1/2) / scale.
+A_long SourceOf(A_long d, PF_RationalScale scale, A_long limit) {
+  const int64_t numerator = (2 * int64_t{d} + 1) * scale.den;
+  const int64_t denominator = 2 * int64_t{scale.num};
+  return static_cast<A_long>(std::min<int64_t>(numerator / denominator, limit - 1));
+}
+
+template <typename To, typename From>
+void CopyConverted(const World& full, World& world, PF_RationalScale scale_x,
+                   PF_RationalScale scale_y, const PF_LRect& rect) {
+  std::vector<A_long> columns(static_cast<std::size_t>(world.width()));
+  for (A_long x = 0; x < world.width(); ++x) {
+    columns[static_cast<std::size_t>(x)] = SourceOf(rect.left + x, scale_x, full.width());
+  }
+  for (A_long y = 0; y < world.height(); ++y) {
+    const From* source = RowOf<From>(full, SourceOf(rect.top + y, scale_y, full.height()));
+    To* row = RowOf<To>(world, y);
+    for (A_long x = 0; x < world.width(); ++x) {
+      row[x] = ConvertPixel<To>(source[columns[static_cast<std::size_t>(x)]]);
+    }
+  }
+}
+
+template <typename To>
+void CopyFrom(const World& full, World& world, PF_RationalScale scale_x, PF_RationalScale scale_y,
+              const PF_LRect& rect) {
+  switch (full.pixel_format()) {
+    case PF_PixelFormat_ARGB32:
+      CopyConverted<To, PF_Pixel8>(full, world, scale_x, scale_y, rect);
+      return;
+    case PF_PixelFormat_ARGB64:
+      CopyConverted<To, PF_Pixel16>(full, world, scale_x, scale_y, rect);
+      return;
+    default:
+      CopyConverted<To, PF_PixelFloat>(full, world, scale_x, scale_y, rect);
+      return;
+  }
+}
+
+}  // namespace
+
+template <typename To, typename From>
+To ConvertPixel(const From& pixel) {
+  using ToChannel = ChannelOf<To>;
+  return To{ConvertChannel<ToChannel>(pixel.alpha), ConvertChannel<ToChannel>(pixel.red),
+            ConvertChannel<ToChannel>(pixel.green), ConvertChannel<ToChannel>(pixel.blue)};
+}
+
+#define SIMHOST_CONVERT_PIXEL(To, From) template To ConvertPixel<To, From>(const From&);
+SIMHOST_CONVERT_PIXEL(PF_Pixel8, PF_Pixel8)
+SIMHOST_CONVERT_PIXEL(PF_Pixel8, PF_Pixel16)
+SIMHOST_CONVERT_PIXEL(PF_Pixel8, PF_PixelFloat)
+SIMHOST_CONVERT_PIXEL(PF_Pixel16, PF_Pixel8)
+SIMHOST_CONVERT_PIXEL(PF_Pixel16, PF_Pixel16)
+SIMHOST_CONVERT_PIXEL(PF_Pixel16, PF_PixelFloat)
+SIMHOST_CONVERT_PIXEL(PF_PixelFloat, PF_Pixel8)
+SIMHOST_CONVERT_PIXEL(PF_PixelFloat, PF_Pixel16)
+SIMHOST_CONVERT_PIXEL(PF_PixelFloat, PF_PixelFloat)
+#undef SIMHOST_CONVERT_PIXEL
+
+InputLayer::InputLayer(World still)
+    : width_(still.width()),
+      height_(still.height()),
+      frames_([frame = std::make_shared<const World>(std::move(still))](A_long) { return frame; }) {
+}
+
+InputLayer::InputLayer(std::vector<World> frames, A_long frame_duration) {
+  if (frames.empty() || frame_duration < 1) {
+    throw std::invalid_argument("a layer sequence needs frames and a frame duration of 1 or more");
+  }
+  width_ = frames.front().width();
+  height_ = frames.front().height();
+  std::vector<std::shared_ptr<const World>> shared;
+  for (World& frame : frames) {
+    if (frame.width() != width_ || frame.height() != height_) {
+      throw std::invalid_argument("the frames of a layer sequence differ in size");
+    }
+    shared.push_back(std::make_shared<const World>(std::move(frame)));
+  }
+  frames_ = [shared = std::move(shared), frame_duration](A_long time) {
+    const int64_t index = time < 0 ? 0 : time / frame_duration;
+    return shared[static_cast<std::size_t>(
+        std::min<int64_t>(index, static_cast<int64_t>(shared.size()) - 1))];
+  };
+}
+
+InputLayer::InputLayer(A_long width, A_long height, Frames frames)
+    : width_(width), height_(height), frames_(std::move(frames)) {}
+
+std::shared_ptr<const World> InputLayer::At(A_long time) const {
+  std::shared_ptr<const World> frame = frames_(time);
+  if (frame == nullptr || frame->width() != width_ || frame->height() != height_) {
+    throw std::runtime_error("the layer source gave no frame of " + std::to_string(width_) + "x" +
+                             std::to_string(height_) + " at time " + std::to_string(time));
+  }
+  return frame;
+}
+
+A_long DownsampledSize(A_long size, PF_RationalScale scale) {
+  if (scale.den == 0 || scale.num <= 0) {
+    return size;
+  }
+  const int64_t scaled = (int64_t{size} * scale.num + scale.den - 1) / scale.den;
+  return static_cast<A_long>(scaled);
+}
+
+World MakeLayerWorld(const World& full, PF_PixelFormat pixel_format, PF_RationalScale scale_x,
+                     PF_RationalScale scale_y, const PF_LRect& rect) {
+  if (scale_x.den == 0 || scale_x.num <= 0) {
+    scale_x = PF_RationalScale{1, 1};
+  }
+  if (scale_y.den == 0 || scale_y.num <= 0) {
+    scale_y = PF_RationalScale{1, 1};
+  }
+  const A_long width = DownsampledSize(full.width(), scale_x);
+  const A_long height = DownsampledSize(full.height(), scale_y);
+  PF_LRect clipped{std::clamp(rect.left, A_long{0}, width), std::clamp(rect.top, A_long{0}, height),
+                   0, 0};
+  clipped.right = std::clamp(rect.right, clipped.left, width);
+  clipped.bottom = std::clamp(rect.bottom, clipped.top, height);
+
+  World world(clipped.right - clipped.left, clipped.bottom - clipped.top, pixel_format, false);
+  world.SetOrigin(clipped.left, clipped.top);
+  switch (pixel_format) {
+    case PF_PixelFormat_ARGB32:
+      CopyFrom<PF_Pixel8>(full, world, scale_x, scale_y, clipped);
+      break;
+    case PF_PixelFormat_ARGB64:
+      CopyFrom<PF_Pixel16>(full, world, scale_x, scale_y, clipped);
+      break;
+    default:
+      CopyFrom<PF_PixelFloat>(full, world, scale_x, scale_y, clipped);
+      break;
+  }
+  return world;
+}
+
+}  // namespace simhost

@@ -1,0 +1,133 @@
+#include "simhost/render_call.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "simhost/host_code_scope.h"
+#include "simhost/smart_checkouts.h"
+
+namespace simhost {
+namespace {
+
+struct FrameSetup {
+  A_long time;
+  PF_Quality quality;
+  PF_RationalScale downsample_x;
+  PF_RationalScale downsample_y;
+  PF_RationalScale pixel_aspect_ratio;
+};
+
+// A call of cmd for this frame. It is made as a pre-render so the host adds none of its default
+// worlds: the render sets its own.
+std::unique_ptr<Call> NewFrameCall(Host& host, PF_Cmd cmd, const InputLayer& layer,
+                                   const FrameSetup& setup) {
+  std::unique_ptr<Call> call = host.NewCall(PF_Cmd_SMART_PRE_RENDER);
+  call->cmd = cmd;
+  PF_InData& in = call->in_data;
+  in.current_time = setup.time;
+  in.quality = setup.quality;
+  in.downsample_x = setup.downsample_x;
+  in.downsample_y = setup.downsample_y;
+  in.pixel_aspect_ratio = setup.pixel_aspect_ratio;
+  in.width = layer.width();
+  in.height = layer.height();
+  in.extent_hint = PF_Rect{0, 0, layer.width(), layer.height()};
+  for (std::size_t index = 1; index < call->param_defs.size(); ++index) {
+    call->param_defs[index] =
+        host.params()
+            .ValueAt(static_cast<PF_ParamIndex>(index), setup.time, in.time_step, in.time_scale)
+            .value_or(PF_ParamDef{});
+  }
+  return call;
+}
+
+PF_Err TimedRun(Host& host, Call& call, std::chrono::nanoseconds& effect_time) {
+  const auto start = std::chrono::steady_clock::now();
+  const PF_Err err = host.Run(call);
+  effect_time += std::chrono::steady_clock::now() - start;
+  return err;
+}
+
+RenderResult RenderClassic(Host& host, const RenderRequest& request, const FrameSetup& setup) {
+  RenderResult result;
+  const InputLayer& layer = *request.layer;
+  std::unique_ptr<Call> call = NewFrameCall(host, PF_Cmd_RENDER, layer, setup);
+  const PF_LRect whole{0, 0, DownsampledSize(layer.width(), setup.downsample_x),
+                       DownsampledSize(layer.height(), setup.downsample_y)};
+  World input = MakeLayerWorld(*layer.At(setup.time), request.pixel_format, setup.downsample_x,
+                               setup.downsample_y, whole);
+  World output(input.width(), input.height(), request.pixel_format, request.clear_output);
+  input.def()->pix_aspect_ratio = setup.pixel_aspect_ratio;
+  output.def()->pix_aspect_ratio = setup.pixel_aspect_ratio;
+  call->SetInputWorld(std::move(input));
+  call->SetOutputWorld(std::move(output));
+
+  result.err = TimedRun(host, *call, result.effect_time);
+  result.output = std::move(*call->output_world());
+  return result;
+}
+
+RenderResult RenderSmart(Host& host, const RenderRequest& request, const FrameSetup& setup) {
+  RenderResult result;
+  const InputLayer& layer = *request.layer;
+  SmartSession session(layer, request.pixel_format, setup.downsample_x, setup.downsample_y,
+                       setup.pixel_aspect_ratio);
+
+  std::unique_ptr<Call> pre = NewFrameCall(host, PF_Cmd_SMART_PRE_RENDER, layer, setup);
+  pre->extra = session.PreRenderExtra(request.region.value_or(session.layer_rect()));
+  session.Attach(*pre);
+  result.err = TimedRun(host, *pre, result.effect_time);
+  session.Detach();
+  const PF_PreRenderOutput& answer = session.pre_render_output();
+  result.result_rect = answer.result_rect;
+  result.max_result_rect = answer.max_result_rect;
+  if (result.err != PF_Err_NONE) {
+    return result;
+  }
+
+  const PF_LRect& rect = answer.result_rect;
+  World output(std::max<A_long>(rect.right - rect.left, 0),
+               std::max<A_long>(rect.bottom - rect.top, 0), request.pixel_format,
+               request.clear_output);
+  output.SetOrigin(rect.left, rect.top);
+  output.def()->pix_aspect_ratio = setup.pixel_aspect_ratio;
+
+  std::unique_ptr<Call> render = NewFrameCall(host, PF_Cmd_SMART_RENDER, layer, setup);
+  render->SetOutputWorld(std::move(output));
+  // The smart render's output comes by checkout, not as the entry point's argument.
+  render->output = nullptr;
+  render->extra = session.SmartRenderExtra(render->output_world());
+  session.Attach(*render);
+  result.err = TimedRun(host, *render, result.effect_time);
+  session.Detach();
+  if (answer.delete_pre_render_data_func != nullptr && answer.pre_render_data != nullptr) {
+    answer.delete_pre_render_data_func(answer.pre_render_data);
+  }
+  result.output = std::move(*render->output_world());
+  return result;
+}
+
+}  // namespace
+
+RenderResult RenderFrame(Host& host, const RenderRequest& request) {
+  HostCodeScope host_code;
+  if (request.layer == nullptr) {
+    throw std::invalid_argument("a render request needs a layer");
+  }
+  if (World::PixelSize(request.pixel_format) == 0) {
+    throw std::invalid_argument("unknown pixel format " + std::to_string(request.pixel_format));
+  }
+  const HostSettings& settings = host.settings();
+  const FrameSetup setup{request.time.value_or(settings.current_time),
+                         request.quality.value_or(settings.quality),
+                         request.downsample_x.value_or(settings.downsample_x),
+                         request.downsample_y.value_or(settings.downsample_y),
+                         request.pixel_aspect_ratio.value_or(settings.pixel_aspect_ratio)};
+  return request.path == RenderPath::kClassic ? RenderClassic(host, request, setup)
+                                              : RenderSmart(host, request, setup);
+}
+
+}  // namespace simhost

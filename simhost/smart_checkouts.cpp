@@ -1,0 +1,235 @@
+#include "simhost/smart_checkouts.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "simhost/call.h"
+#include "simhost/host.h"
+#include "simhost/service_guard.h"
+
+namespace simhost {
+namespace {
+
+// The attached sessions, so the callbacks, which get nothing but an effect reference, find
+// theirs. Several frames may be rendering at once.
+std::mutex sessions_mutex;
+std::map<const Call*, SmartSession*>& Sessions() {
+  static std::map<const Call*, SmartSession*> sessions;
+  return sessions;
+}
+
+PF_LRect Clip(const PF_LRect& rect, const PF_LRect& bounds) {
+  PF_LRect clipped{std::clamp(rect.left, bounds.left, bounds.right),
+                   std::clamp(rect.top, bounds.top, bounds.bottom), 0, 0};
+  clipped.right = std::clamp(rect.right, clipped.left, bounds.right);
+  clipped.bottom = std::clamp(rect.bottom, clipped.top, bounds.bottom);
+  return clipped;
+}
+
+A_short BitDepthOf(PF_PixelFormat pixel_format) {
+  switch (pixel_format) {
+    case PF_PixelFormat_ARGB64:
+      return 16;
+    case PF_PixelFormat_ARGB128:
+      return 32;
+    default:
+      return 8;
+  }
+}
+
+// Alpha, red, green and blue.
+constexpr PF_ChannelMask kAllChannels = 0x0F;
+
+}  // namespace
+
+SmartSession::SmartSession(const InputLayer& layer, PF_PixelFormat pixel_format,
+                           PF_RationalScale downsample_x, PF_RationalScale downsample_y,
+                           PF_RationalScale pixel_aspect_ratio)
+    : layer_(layer),
+      pixel_format_(pixel_format),
+      downsample_x_(downsample_x),
+      downsample_y_(downsample_y),
+      pixel_aspect_ratio_(pixel_aspect_ratio),
+      layer_rect_{0, 0, DownsampledSize(layer.width(), downsample_x),
+                  DownsampledSize(layer.height(), downsample_y)} {
+  pre_callbacks_.checkout_layer = &CheckoutLayer;
+  render_callbacks_.checkout_layer_pixels = &CheckoutLayerPixels;
+  render_callbacks_.checkin_layer_pixels = &CheckinLayerPixels;
+  render_callbacks_.checkout_output = &CheckoutOutput;
+}
+
+SmartSession::~SmartSession() {
+  Detach();
+}
+
+PF_PreRenderExtra* SmartSession::PreRenderExtra(const PF_LRect& rect) {
+  request_ = PF_RenderRequest{};
+  request_.rect = rect;
+  request_.field = PF_Field_FRAME;
+  request_.channel_mask = kAllChannels;
+  pre_input_ = PF_PreRenderInput{};
+  pre_input_.output_request = request_;
+  pre_input_.bitdepth = BitDepthOf(pixel_format_);
+  pre_output_ = PF_PreRenderOutput{};
+  pre_extra_ = PF_PreRenderExtra{&pre_input_, &pre_output_, &pre_callbacks_};
+  return &pre_extra_;
+}
+
+PF_SmartRenderExtra* SmartSession::SmartRenderExtra(World* output) {
+  std::map<A_long, World> inputs;
+  for (const auto& [id, checkout] : checkouts()) {
+    inputs.emplace(id, MakeLayerWorld(*layer_.At(checkout.what_time), pixel_format_, downsample_x_,
+                                      downsample_y_, checkout.rect));
+    inputs.at(id).def()->pix_aspect_ratio = pixel_aspect_ratio_;
+  }
+  std::lock_guard lock(mutex_);
+  inputs_ = std::move(inputs);
+  output_ = output;
+  render_input_ = PF_SmartRenderInput{};
+  render_input_.output_request = request_;
+  render_input_.bitdepth = BitDepthOf(pixel_format_);
+  render_input_.pre_render_data = pre_output_.pre_render_data;
+  render_extra_ = PF_SmartRenderExtra{&render_input_, &render_callbacks_};
+  return &render_extra_;
+}
+
+void SmartSession::Attach(const Call& call) {
+  std::lock_guard lock(sessions_mutex);
+  if (attached_ != nullptr) {
+    Sessions().erase(attached_);
+  }
+  attached_ = &call;
+  Sessions()[attached_] = this;
+}
+
+void SmartSession::Detach() {
+  std::lock_guard lock(sessions_mutex);
+  if (attached_ != nullptr) {
+    Sessions().erase(attached_);
+    attached_ = nullptr;
+  }
+}
+
+std::map<A_long, SmartSession::Checkout> SmartSession::checkouts() const {
+  std::lock_guard lock(mutex_);
+  return checkouts_;
+}
+
+SmartSession* SmartSession::Of(const Call* call) {
+  std::lock_guard lock(sessions_mutex);
+  const auto found = Sessions().find(call);
+  return found != Sessions().end() ? found->second : nullptr;
+}
+
+PF_Err SmartSession::CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout_id,
+                                   const PF_RenderRequest* request, A_long what_time,
+                                   A_long time_step, A_u_long time_scale,
+                                   PF_CheckoutResult* result) {
+  return Guarded([&]() -> PF_Err {
+    Call* call = Call::FromEffectRef(effect_ref);
+    if (call == nullptr) {
+      return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    const PF_LRect asked = request != nullptr ? request->rect : PF_LRect{};
+    return call->host().Serve(call, "checkout_layer", "",
+                              {index, checkout_id, asked.left, asked.top, asked.right, asked.bottom,
+                               what_time, time_step, time_scale},
+                              [&]() -> PF_Err {
+                                SmartSession* session = Of(call);
+                                if (session == nullptr || call->cmd != PF_Cmd_SMART_PRE_RENDER ||
+                                    request == nullptr || result == nullptr) {
+                                  return PF_Err_BAD_CALLBACK_PARAM;
+                                }
+                                // Parameter 0 is the only layer the effect has.
+                                if (index != 0) {
+                                  return PF_Err_INVALID_INDEX;
+                                }
+                                const PF_LRect clipped = Clip(asked, session->layer_rect_);
+                                *result = PF_CheckoutResult{};
+                                result->result_rect = clipped;
+                                result->max_result_rect = session->layer_rect_;
+                                result->par = session->pixel_aspect_ratio_;
+                                result->ref_width = session->layer_rect_.right;
+                                result->ref_height = session->layer_rect_.bottom;
+                                std::lock_guard lock(session->mutex_);
+                                session->checkouts_[checkout_id] = Checkout{clipped, what_time};
+                                return PF_Err_NONE;
+                              });
+  });
+}
+
+PF_Err SmartSession::CheckoutLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id,
+                                         PF_EffectWorld** pixels) {
+  return Guarded([&]() -> PF_Err {
+    Call* call = Call::FromEffectRef(effect_ref);
+    if (call == nullptr) {
+      return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    return call->host().Serve(call, "checkout_layer_pixels", "", {checkout_id}, [&]() -> PF_Err {
+      if (pixels == nullptr) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      *pixels = nullptr;
+      SmartSession* session = Of(call);
+      if (session == nullptr || call->cmd != PF_Cmd_SMART_RENDER) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      std::lock_guard lock(session->mutex_);
+      const auto found = session->inputs_.find(checkout_id);
+      if (found == session->inputs_.end()) {
+        call->host().ledger().Violation("pixels of layer checkout " + std::to_string(checkout_id) +
+                                        " asked for, but the pre-render never checked it out");
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      *pixels = found->second.def();
+      return PF_Err_NONE;
+    });
+  });
+}
+
+PF_Err SmartSession::CheckinLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id) {
+  return Guarded([&]() -> PF_Err {
+    Call* call = Call::FromEffectRef(effect_ref);
+    if (call == nullptr) {
+      return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    return call->host().ServeGiveBack(
+        call, "checkin_layer_pixels", "", {checkout_id}, [&]() -> PF_Err {
+          SmartSession* session = Of(call);
+          if (session == nullptr || call->cmd != PF_Cmd_SMART_RENDER) {
+            return PF_Err_BAD_CALLBACK_PARAM;
+          }
+          std::lock_guard lock(session->mutex_);
+          if (session->inputs_.count(checkout_id) == 0) {
+            call->host().ledger().Violation("check-in of layer checkout " +
+                                            std::to_string(checkout_id) + " never checked out");
+            return PF_Err_BAD_CALLBACK_PARAM;
+          }
+          return PF_Err_NONE;
+        });
+  });
+}
+
+PF_Err SmartSession::CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output) {
+  return Guarded([&]() -> PF_Err {
+    Call* call = Call::FromEffectRef(effect_ref);
+    if (call == nullptr) {
+      return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    return call->host().Serve(call, "checkout_output", "", {}, [&]() -> PF_Err {
+      if (output == nullptr) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      *output = nullptr;
+      SmartSession* session = Of(call);
+      if (session == nullptr || call->cmd != PF_Cmd_SMART_RENDER || session->output_ == nullptr) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      *output = session->output_->def();
+      return PF_Err_NONE;
+    });
+  });
+}
+
+}  // namespace simhost
