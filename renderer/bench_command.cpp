@@ -1,0 +1,63 @@
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "renderer/commands.h"
+#include "renderer/frame_scheduler.h"
+#include "renderer/interrupt_watch.h"
+#include "renderer/prepared_run.h"
+#include "renderer/run_failure.h"
+
+namespace plinket {
+
+int RunBench(const RawOptions& options) {
+  PreparedRun run(options, true);
+  const RunSettings& settings = run.settings();
+  // The input is read before the clock starts, so only rendering is timed.
+  run.PreloadLayer();
+
+  InterruptWatch interrupt;
+  std::mutex mutex;
+  std::vector<double> milliseconds;
+  const auto start = std::chrono::steady_clock::now();
+  const ScheduleOutcome outcome = RunFrames(
+      run.frames(), settings.frames_at_once,
+      [&](std::int64_t frame) {
+        const auto frame_start = std::chrono::steady_clock::now();
+        run.session().Render(frame, run.RequestFor(frame));
+        const double ms = std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now() - frame_start)
+                              .count();
+        std::lock_guard lock(mutex);
+        milliseconds.push_back(ms);
+      },
+      [](std::int64_t) {}, [&] { return interrupt.Requested(); });
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (outcome.failure) {
+    std::rethrow_exception(outcome.failure);
+  }
+  if (outcome.interrupted || milliseconds.empty()) {
+    std::fprintf(stderr, "plinket: interrupted after %zu frames\n", milliseconds.size());
+    return kExitInterrupted;
+  }
+  run.session().CheckBalances();
+  std::sort(milliseconds.begin(), milliseconds.end());
+  const std::size_t n = milliseconds.size();
+  const double median =
+      n % 2 == 1 ? milliseconds[n / 2] : (milliseconds[n / 2 - 1] + milliseconds[n / 2]) * 0.5;
+  std::printf("%zu frames of %dx%d (%s, %s, %s quality), %d frame%s at once, %d thread%s each\n", n,
+              run.output_width(), run.output_height(), DepthName(run.depth()).c_str(),
+              settings.smart ? "smart" : "classic", settings.high_quality ? "high" : "draft",
+              settings.frames_at_once, settings.frames_at_once == 1 ? "" : "s", settings.threads,
+              settings.threads == 1 ? "" : "s");
+  std::printf("ms per frame: median %.2f, min %.2f, max %.2f\n", median, milliseconds.front(),
+              milliseconds.back());
+  std::printf("frames per second: %.2f (%.3f s in all)\n", static_cast<double>(n) / seconds,
+              seconds);
+  return 0;
+}
+
+}  // namespace plinket

@@ -1,0 +1,14 @@
+// The four commands of the program; each returns the exit code (0 done, 130 interrupted) and
+// throws UsageError or RunError for the one-line fault it stops on.
+#pragma once
+
+#include "renderer/command_line.h"
+
+namespace plinket {
+
+int RunRender(const RawOptions& options);
+int RunBench(const RawOptions& options);
+int RunParams(const RawOptions& options);
+int RunAbout(const RawOptions& options);
+
+}  // namespace plinket

@@ -1,0 +1,151 @@
+#include "renderer/effect_session.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "renderer/host_error_text.h"
+#include "renderer/run_failure.h"
+
+namespace plinket {
+
+namespace {
+
+simhost::ParamValue HostValue(const ParamValue& value) {
+  struct Visitor {
+    simhost::ParamValue operator()(double number) const { return number; }
+    simhost::ParamValue operator()(const PopupChoice& choice) const { return choice.choice; }
+    simhost::ParamValue operator()(const Rgb8& rgb) const {
+      return simhost::Rgba(static_cast<float>(rgb.red / 255.0),
+                           static_cast<float>(rgb.green / 255.0),
+                           static_cast<float>(rgb.blue / 255.0));
+    }
+    simhost::ParamValue operator()(const PointPixels& point) const {
+      return simhost::LayerPoint{point.x, point.y};
+    }
+  };
+  return std::visit(Visitor{}, value);
+}
+
+}  // namespace
+
+std::string DefaultModulePath() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    return "Plinket.so";
+  }
+  return (self.parent_path() / "Plinket.so").string();
+}
+
+EffectSession::EffectSession(const std::string& module_path) {
+  try {
+    module_ = std::make_unique<simhost::Module>(module_path);
+  } catch (const simhost::ModuleError& error) {
+    throw RunError(std::string("cannot use the effect module ") + error.what());
+  }
+  host_ = std::make_unique<simhost::Host>(module_->entry());
+  const PF_Err err = host_->Run(PF_Cmd_GLOBAL_SETUP);
+  if (err != PF_Err_NONE) {
+    throw RunError("the effect's global set-up failed with error " + HostErrorText(err));
+  }
+}
+
+std::string EffectSession::About() {
+  auto call = host_->NewCall(PF_Cmd_ABOUT);
+  const PF_Err err = host_->Run(*call);
+  if (err != PF_Err_NONE) {
+    throw RunError("the effect's About command failed with error " + HostErrorText(err));
+  }
+  std::string text(call->out_data.return_msg,
+                   strnlen(call->out_data.return_msg, sizeof call->out_data.return_msg));
+  // The host's About box breaks lines at carriage returns.
+  for (char& c : text) {
+    if (c == '\r') {
+      c = '\n';
+    }
+  }
+  return text;
+}
+
+const ParamCatalog& EffectSession::SetUpParams(int layer_width, int layer_height) {
+  host_->settings().layer_width = layer_width;
+  host_->settings().layer_height = layer_height;
+  const PF_Err err = host_->Run(PF_Cmd_PARAMS_SETUP);
+  if (err != PF_Err_NONE) {
+    throw RunError("the effect's parameter set-up failed with error " + HostErrorText(err));
+  }
+  std::vector<PF_ParamDef> defs(1);
+  defs[0].param_type = PF_Param_LAYER;
+  for (PF_ParamIndex index = 1; index <= host_->params().Count(); ++index) {
+    defs.push_back(host_->params().Declared(index).value_or(PF_ParamDef{}));
+  }
+  catalog_ = ParamCatalog(defs);
+  return catalog_;
+}
+
+void EffectSession::Apply(const std::vector<ParamSetting>& settings, const FrameRate& rate) {
+  for (const ParamSetting& setting : settings) {
+    try {
+      if (!setting.animated) {
+        host_->params().SetValue(setting.param->index, HostValue(setting.value));
+        continue;
+      }
+      std::vector<simhost::Keyframe> keyframes;
+      for (const Keyframe& key : setting.keyframes) {
+        const double units = std::round(key.seconds * rate.time_scale);
+        if (std::fabs(units) > 2147483647.0) {
+          throw UsageError("--key for \"" + setting.param->name + "\": the keyframe at " +
+                           FormatNumber(key.seconds) + " s is beyond the host's clock");
+        }
+        keyframes.push_back(simhost::Keyframe{static_cast<A_long>(units), HostValue(key.value)});
+      }
+      host_->params().SetKeyframes(setting.param->index, keyframes, rate.time_scale);
+    } catch (const simhost::ParamError& error) {
+      throw UsageError(error.what());
+    }
+  }
+}
+
+void EffectSession::Configure(const RunSettings& run, PixelDepth depth, int layer_width,
+                              int layer_height) {
+  simhost::HostSettings& settings = host_->settings();
+  settings.time_scale = run.rate.time_scale;
+  settings.time_step = run.rate.time_step;
+  // The layer runs at the composition's own rate.
+  settings.local_time_step = run.rate.time_step;
+  settings.current_time = 0;
+  const std::int64_t total = (run.frames.last + 1) * static_cast<std::int64_t>(run.rate.time_step);
+  settings.total_time = static_cast<A_long>(std::min<std::int64_t>(total, INT32_MAX));
+  settings.quality = run.high_quality ? PF_Quality_HI : PF_Quality_LO;
+  settings.downsample_x = run.downsample;
+  settings.downsample_y = run.downsample;
+  settings.pixel_aspect_ratio = run.pixel_aspect_ratio;
+  settings.layer_width = layer_width;
+  settings.layer_height = layer_height;
+  settings.pixel_format = PixelFormatOf(depth);
+  settings.iterator_threads = run.threads;
+}
+
+simhost::World EffectSession::Render(std::int64_t frame, const simhost::RenderRequest& request) {
+  simhost::RenderResult result = simhost::RenderFrame(*host_, request);
+  if (result.err != PF_Err_NONE) {
+    throw RunError("frame " + std::to_string(frame) + ": the effect failed with error " +
+                   HostErrorText(result.err));
+  }
+  if (!result.output) {
+    throw RunError("frame " + std::to_string(frame) + ": the host made no output world");
+  }
+  return std::move(*result.output);
+}
+
+void EffectSession::CheckBalances() {
+  if (!host_->ledger().Balanced()) {
+    throw RunError("the effect did not give back everything it took from the host: " +
+                   host_->ledger().Report());
+  }
+}
+
+}  // namespace plinket

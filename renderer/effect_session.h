@@ -1,0 +1,60 @@
+// One effect instance on the simulated host, driven the way the host drives it: the module
+// loaded from its file (its property list read, the entry point found by the name the list
+// gives), global set-up, parameter set-up, the controls set or keyframed by display name, the
+// composition's lights, then one render per frame. Renders may run on several threads at once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "renderer/frame_rate.h"
+#include "renderer/param_catalog.h"
+#include "renderer/param_settings.h"
+#include "renderer/pixel_depth.h"
+#include "renderer/run_settings.h"
+#include "simhost/host.h"
+#include "simhost/module.h"
+#include "simhost/render_call.h"
+
+namespace plinket {
+
+// The module beside this program: Plinket.so in the executable's own folder.
+std::string DefaultModulePath();
+
+class EffectSession {
+ public:
+  // Loads the module and runs global set-up; throws RunError when the module will not load,
+  // carries no property list or lacks its entry point, or when set-up fails.
+  explicit EffectSession(const std::string& module_path);
+
+  const simhost::Module& module() const { return *module_; }
+  simhost::Host& host() { return *host_; }
+
+  // The About text, lines separated by '\n'.
+  std::string About();
+
+  // Parameter set-up for a layer of this full-resolution size (point defaults are percentages
+  // of it); throws RunError when the effect fails.
+  const ParamCatalog& SetUpParams(int layer_width, int layer_height);
+  const ParamCatalog& catalog() const { return catalog_; }
+
+  // Gives the controls their values and keyframes; throws UsageError when the host refuses one.
+  void Apply(const std::vector<ParamSetting>& settings, const FrameRate& rate);
+
+  // The host's time base, layer size, depth, quality, scale and thread count for the run.
+  void Configure(const RunSettings& run, PixelDepth depth, int layer_width, int layer_height);
+
+  // One frame; throws RunError naming the frame and the host's code when the effect fails.
+  simhost::World Render(std::int64_t frame, const simhost::RenderRequest& request);
+
+  // Throws RunError when the host's balances show something taken and not given back.
+  void CheckBalances();
+
+ private:
+  std::unique_ptr<simhost::Module> module_;
+  std::unique_ptr<simhost::Host> host_;
+  ParamCatalog catalog_;
+};
+
+}  // namespace plinket

@@ -1,0 +1,91 @@
+#include "renderer/frame_scheduler.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace plinket {
+
+ScheduleOutcome RunFrames(const std::vector<std::int64_t>& frames, int workers,
+                          const std::function<void(std::int64_t)>& work,
+                          const std::function<void(std::int64_t)>& done,
+                          const std::function<bool()>& should_stop) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t next = 0;
+  int running = 0;
+  bool stop = false;
+  std::deque<std::int64_t> finished;
+  std::optional<std::int64_t> failed_frame;
+  std::exception_ptr failure;
+
+  const auto worker = [&] {
+    for (;;) {
+      std::int64_t frame = 0;
+      {
+        std::lock_guard lock(mutex);
+        if (stop || next >= frames.size()) {
+          --running;
+          changed.notify_all();
+          return;
+        }
+        frame = frames[next++];
+      }
+      try {
+        work(frame);
+        std::lock_guard lock(mutex);
+        finished.push_back(frame);
+      } catch (...) {
+        std::lock_guard lock(mutex);
+        stop = true;
+        if (!failed_frame || frame < *failed_frame) {
+          failed_frame = frame;
+          failure = std::current_exception();
+        }
+      }
+      changed.notify_all();
+    }
+  };
+
+  const int count = std::max(1, std::min<int>(workers, static_cast<int>(frames.size())));
+  std::vector<std::thread> threads;
+  running = count;
+  for (int i = 0; i < count; ++i) {
+    threads.emplace_back(worker);
+  }
+  ScheduleOutcome outcome;
+  {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      // The wait wakes up now and then to look at the interrupt flag, which a signal sets
+      // without being able to notify.
+      changed.wait_for(lock, std::chrono::milliseconds(50),
+                       [&] { return !finished.empty() || running == 0; });
+      while (!finished.empty()) {
+        const std::int64_t frame = finished.front();
+        finished.pop_front();
+        ++outcome.frames_done;
+        lock.unlock();
+        done(frame);
+        lock.lock();
+      }
+      if (!stop && next < frames.size() && should_stop()) {
+        stop = true;
+        outcome.interrupted = true;
+      }
+      if (running == 0 && finished.empty()) {
+        break;
+      }
+    }
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  outcome.failure = failure;
+  return outcome;
+}
+
+}  // namespace plinket

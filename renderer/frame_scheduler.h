@@ -1,0 +1,30 @@
+// Frames rendered side by side, as a host renders several frames at once: a few worker threads
+// take the next frame number in order and run the work for it, while the calling thread hears
+// of each finished frame (for progress). After a failure or an interrupt no new frame is
+// started; the frames already started finish. The failure reported is that of the lowest frame
+// number that failed, so the message does not depend on thread timing.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace plinket {
+
+struct ScheduleOutcome {
+  std::int64_t frames_done = 0;
+  bool interrupted = false;
+  // The failure of the lowest failing frame, rethrown by the caller.
+  std::exception_ptr failure;
+};
+
+// Runs work(frame) for each frame of frames on `workers` threads; done(frame) is called on the
+// calling thread after each frame whose work returned; should_stop is polled between frames.
+ScheduleOutcome RunFrames(const std::vector<std::int64_t>& frames, int workers,
+                          const std::function<void(std::int64_t)>& work,
+                          const std::function<void(std::int64_t)>& done,
+                          const std::function<bool()>& should_stop);
+
+}  // namespace plinket

@@ -1,0 +1,64 @@
+#include "renderer/layer_source.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "renderer/image_files.h"
+#include "renderer/run_failure.h"
+#include "renderer/test_card.h"
+
+namespace plinket {
+
+LayerSource LayerSource::Open(const std::optional<std::string>& input, const FrameRange& frames) {
+  LayerSource source;
+  if (!input) {
+    source.first_ = DrawTestCard();
+    return source;
+  }
+  std::error_code error;
+  // A file that exists is read as it is, even if its name holds a '%' or '#'.
+  if (std::filesystem::exists(*input, error) || !LooksLikePattern(*input)) {
+    source.single_ = *input;
+    source.first_ = ReadImageFile(*input);
+    source.files_ = {*input};
+    return source;
+  }
+  source.sequence_ = FramePattern::Parse(*input, "input sequence");
+  for (std::int64_t frame = frames.first; frame <= frames.last; ++frame) {
+    const std::string path = source.sequence_->PathFor(frame);
+    if (!std::filesystem::is_regular_file(path, error)) {
+      throw RunError("input sequence \"" + *input + "\" has no frame " + std::to_string(frame) +
+                     " (\"" + path + "\")");
+    }
+    source.files_.push_back(path);
+  }
+  source.first_frame_ = frames.first;
+  source.first_ = ReadImageFile(source.files_.front());
+  return source;
+}
+
+std::string LayerSource::Describe() const {
+  if (single_) {
+    return "\"" + *single_ + "\"";
+  }
+  if (sequence_) {
+    return "sequence \"" + sequence_->Text() + "\"";
+  }
+  return "the test card";
+}
+
+RgbaImage LayerSource::Frame(std::int64_t frame) const {
+  if (!sequence_ || frame == first_frame_) {
+    return first_;
+  }
+  const std::string path = sequence_->PathFor(frame);
+  RgbaImage image = ReadImageFile(path);
+  if (image.width != first_.width || image.height != first_.height) {
+    throw RunError("input \"" + path + "\" is " + std::to_string(image.width) + "x" +
+                   std::to_string(image.height) + ", unlike the sequence's first frame (" +
+                   std::to_string(first_.width) + "x" + std::to_string(first_.height) + ")");
+  }
+  return image;
+}
+
+}  // namespace plinket

@@ -1,0 +1,45 @@
+// Where the layer's pixels come from at each frame: one image for every frame, a numbered
+// sequence whose file of number f is the layer at frame f, or the built-in test card. The
+// files of a sequence are all checked before anything renders, so a missing frame stops the
+// run before it writes anything.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "renderer/frame_pattern.h"
+#include "renderer/frame_range.h"
+#include "renderer/rgba_image.h"
+
+namespace plinket {
+
+class LayerSource {
+ public:
+  // No input: the test card. Throws RunError for a missing or unreadable file or a sequence
+  // missing one of the frames, UsageError for a malformed sequence pattern.
+  static LayerSource Open(const std::optional<std::string>& input, const FrameRange& frames);
+
+  int width() const { return first_.width; }
+  int height() const { return first_.height; }
+  PixelDepth native_depth() const { return first_.native_depth; }
+  bool is_sequence() const { return sequence_.has_value(); }
+  // "the test card", "\"shot.png\"", "sequence \"shot_%04d.exr\"".
+  std::string Describe() const;
+  // Every file the run reads.
+  const std::vector<std::string>& files() const { return files_; }
+
+  // The layer at frame; throws RunError when a sequence frame cannot be read or differs in size
+  // from the first.
+  RgbaImage Frame(std::int64_t frame) const;
+
+ private:
+  std::optional<std::string> single_;
+  std::optional<FramePattern> sequence_;
+  std::int64_t first_frame_ = 0;
+  RgbaImage first_;
+  std::vector<std::string> files_;
+};
+
+}  // namespace plinket

@@ -1,0 +1,127 @@
+#include "renderer/prepared_run.h"
+
+#include "renderer/run_failure.h"
+#include "renderer/scene_file.h"
+#include "renderer/test_card.h"
+#include "simhost/input_layer.h"
+
+namespace plinket {
+
+namespace {
+
+bool UsesSceneLights(const std::vector<ParamSetting>& params) {
+  for (const ParamSetting& setting : params) {
+    if (setting.param->name != "Using") {
+      continue;
+    }
+    if (setting.animated) {
+      return true;
+    }
+    const auto* choice = std::get_if<PopupChoice>(&setting.value);
+    return choice != nullptr && choice->choice != 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+PreparedRun::PreparedRun(const RawOptions& options, bool bench)
+    : settings_(CheckRunOptions(options, bench)) {
+  session_ = std::make_unique<EffectSession>(settings_.module.value_or(DefaultModulePath()));
+  // The controls' names and ranges do not depend on the layer, so they are checked before the
+  // input is read; set-up runs again below with the layer's own size for the point defaults.
+  catalog_ = session_->SetUpParams(kTestCardWidth, kTestCardHeight);
+  const std::vector<ParamSetting> params =
+      ParseParamSettings(catalog_, settings_.sets, settings_.keys);
+
+  for (std::int64_t frame = settings_.frames.first; frame <= settings_.frames.last; ++frame) {
+    frames_.push_back(frame);
+  }
+  std::vector<std::int64_t> once = frames_;
+  for (int i = 1; i < settings_.repeat; ++i) {
+    frames_.insert(frames_.end(), once.begin(), once.end());
+  }
+
+  source_ = LayerSource::Open(settings_.input, settings_.frames);
+  depth_ = settings_.depth.value_or(source_.native_depth());
+  const A_long frame_width = simhost::DownsampledSize(source_.width(), settings_.downsample);
+  const A_long frame_height = simhost::DownsampledSize(source_.height(), settings_.downsample);
+  output_width_ = frame_width;
+  output_height_ = frame_height;
+  if (settings_.region) {
+    const Region& r = *settings_.region;
+    if (static_cast<std::int64_t>(r.x) + r.width > frame_width ||
+        static_cast<std::int64_t>(r.y) + r.height > frame_height) {
+      throw UsageError("--region " + std::to_string(r.x) + "," + std::to_string(r.y) + "," +
+                       std::to_string(r.width) + "," + std::to_string(r.height) +
+                       " reaches outside the frame of " + std::to_string(frame_width) + "x" +
+                       std::to_string(frame_height) + " pixels");
+    }
+    output_width_ = r.width;
+    output_height_ = r.height;
+  }
+
+  session_->SetUpParams(source_.width(), source_.height());
+  session_->Apply(params, settings_.rate);
+  session_->Configure(settings_, depth_, source_.width(), source_.height());
+  for (const FailCall& fail : settings_.fail_calls) {
+    session_->host().faults().FailCall(fail.service, fail.k, fail.error);
+  }
+
+  if (settings_.lights) {
+    const Scene scene = ReadSceneFile(*settings_.lights);
+    AddSceneToComposition(scene, session_->host().composition());
+    if (!UsesSceneLights(params)) {
+      notes_.push_back("note: the scene's lights show only with --set \"Using=AE Lights\"");
+    }
+  }
+
+  if (!source_.is_sequence()) {
+    still_ = std::make_shared<const simhost::World>(ToLayerWorld(source_.Frame(0), depth_));
+  }
+  layer_ = std::make_unique<simhost::InputLayer>(source_.width(), source_.height(),
+                                                 [this](A_long time) { return LayerAt(time); });
+}
+
+void PreparedRun::PreloadLayer() {
+  if (still_ || !preloaded_.empty()) {
+    return;
+  }
+  for (std::int64_t frame = settings_.frames.first; frame <= settings_.frames.last; ++frame) {
+    preloaded_.push_back(
+        std::make_shared<const simhost::World>(ToLayerWorld(source_.Frame(frame), depth_)));
+  }
+}
+
+std::shared_ptr<const simhost::World> PreparedRun::LayerAt(A_long time) const {
+  if (still_) {
+    return still_;
+  }
+  // The layer shows file f from the start of frame f until the next frame starts.
+  const A_long step = settings_.rate.time_step;
+  std::int64_t frame = time >= 0 ? time / step : -((-time + step - 1) / step);
+  frame = std::clamp(frame, settings_.frames.first, settings_.frames.last);
+  if (!preloaded_.empty()) {
+    return preloaded_[static_cast<std::size_t>(frame - settings_.frames.first)];
+  }
+  return std::make_shared<const simhost::World>(ToLayerWorld(source_.Frame(frame), depth_));
+}
+
+simhost::RenderRequest PreparedRun::RequestFor(std::int64_t frame) const {
+  simhost::RenderRequest request;
+  request.layer = layer_.get();
+  request.pixel_format = PixelFormatOf(depth_);
+  request.path = settings_.smart ? simhost::RenderPath::kSmart : simhost::RenderPath::kClassic;
+  request.time = static_cast<A_long>(settings_.rate.HostTime(frame));
+  request.quality = settings_.high_quality ? PF_Quality_HI : PF_Quality_LO;
+  request.downsample_x = settings_.downsample;
+  request.downsample_y = settings_.downsample;
+  request.pixel_aspect_ratio = settings_.pixel_aspect_ratio;
+  if (settings_.region) {
+    const Region& r = *settings_.region;
+    request.region = PF_LRect{r.x, r.y, r.x + r.width, r.y + r.height};
+  }
+  return request;
+}
+
+}  // namespace plinket

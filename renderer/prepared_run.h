@@ -1,0 +1,58 @@
+// Everything a render or bench run needs before its first frame, checked in an order that
+// reports command-line faults (exit 2) before faults of the files (exit 1) where it can: the
+// options, the module and its controls, the --set/--key values, the input, the region, the
+// scene file; the render then only asks for frames.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "renderer/command_line.h"
+#include "renderer/effect_session.h"
+#include "renderer/layer_source.h"
+#include "renderer/param_settings.h"
+#include "renderer/run_settings.h"
+#include "simhost/input_layer.h"
+#include "simhost/render_call.h"
+
+namespace plinket {
+
+class PreparedRun {
+ public:
+  // Throws UsageError or RunError.
+  PreparedRun(const RawOptions& options, bool bench);
+
+  const RunSettings& settings() const { return settings_; }
+  EffectSession& session() { return *session_; }
+  const LayerSource& source() const { return source_; }
+  PixelDepth depth() const { return depth_; }
+  const std::vector<std::int64_t>& frames() const { return frames_; }
+  // Size of the frames written, in pixels.
+  int output_width() const { return output_width_; }
+  int output_height() const { return output_height_; }
+  // One-line remarks for the user, such as a scene file while the effect uses its own light.
+  const std::vector<std::string>& notes() const { return notes_; }
+
+  // Reads every frame into memory now, so that timing does not include reading the input.
+  void PreloadLayer();
+  simhost::RenderRequest RequestFor(std::int64_t frame) const;
+
+ private:
+  std::shared_ptr<const simhost::World> LayerAt(A_long time) const;
+
+  RunSettings settings_;
+  std::unique_ptr<EffectSession> session_;
+  ParamCatalog catalog_;
+  LayerSource source_;
+  PixelDepth depth_ = PixelDepth::k8;
+  std::vector<std::int64_t> frames_;
+  int output_width_ = 0;
+  int output_height_ = 0;
+  std::vector<std::string> notes_;
+  std::shared_ptr<const simhost::World> still_;
+  std::vector<std::shared_ptr<const simhost::World>> preloaded_;
+  std::unique_ptr<simhost::InputLayer> layer_;
+};
+
+}  // namespace plinket

@@ -1,0 +1,145 @@
+#include <fcntl.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "renderer/commands.h"
+#include "renderer/frame_scheduler.h"
+#include "renderer/image_files.h"
+#include "renderer/interrupt_watch.h"
+#include "renderer/prepared_run.h"
+#include "renderer/preview_maker.h"
+#include "renderer/progress_display.h"
+#include "renderer/run_failure.h"
+
+namespace plinket {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Canonical(const std::string& path) {
+  std::error_code error;
+  const fs::path canonical = fs::weakly_canonical(fs::absolute(path), error);
+  return error ? path : canonical.string();
+}
+
+void RefuseToOverwriteInput(const PreparedRun& run) {
+  std::set<std::string> inputs;
+  for (const std::string& file : run.source().files()) {
+    inputs.insert(Canonical(file));
+  }
+  const RunSettings& settings = run.settings();
+  for (std::int64_t frame = settings.frames.first; frame <= settings.frames.last; ++frame) {
+    const std::string path = settings.output.PathFor(frame);
+    if (inputs.count(Canonical(path)) != 0) {
+      throw RunError("--output \"" + settings.output.Text() + "\" would overwrite the input \"" +
+                     path + "\"");
+    }
+  }
+  if (settings.preview && inputs.count(Canonical(*settings.preview)) != 0) {
+    throw RunError("--preview \"" + *settings.preview + "\" would overwrite the input");
+  }
+}
+
+// Makes the folder of path and proves it takes a new file, before any frame is rendered.
+void CheckFolderWritable(const std::string& path) {
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) {
+    folder = ".";
+  }
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error || !fs::is_directory(folder, error)) {
+    throw RunError("output folder \"" + folder.string() + "\" cannot be made" +
+                   (error ? ": " + error.message() : std::string(": a file is in the way")));
+  }
+  const std::string probe = TemporaryPathFor((folder / "probe").string());
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) {
+    throw RunError("output folder \"" + folder.string() + "\" cannot be written: " +
+                   std::error_code(errno, std::generic_category()).message());
+  }
+  ::close(fd);
+  ::unlink(probe.c_str());
+}
+
+std::string FolderOf(const std::string& path) {
+  const fs::path folder = fs::path(path).parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
+}  // namespace
+
+int RunRender(const RawOptions& options) {
+  PreparedRun run(options, false);
+  const RunSettings& settings = run.settings();
+  RefuseToOverwriteInput(run);
+  CheckFolderWritable(settings.output.PathFor(settings.frames.first));
+  if (settings.preview) {
+    CheckFolderWritable(*settings.preview);
+  }
+  if (!settings.quiet) {
+    for (const std::string& note : run.notes()) {
+      std::fprintf(stderr, "plinket: %s\n", note.c_str());
+    }
+  }
+
+  InterruptWatch interrupt;
+  ProgressDisplay progress(ProgressDisplay::StyleFor(stderr, settings.quiet),
+                           static_cast<std::int64_t>(run.frames().size()));
+  const auto start = std::chrono::steady_clock::now();
+  const ScheduleOutcome outcome = RunFrames(
+      run.frames(), settings.frames_at_once,
+      [&](std::int64_t frame) {
+        const simhost::World output = run.session().Render(frame, run.RequestFor(frame));
+        const std::string path = settings.output.PathFor(frame);
+        std::error_code error;
+        fs::create_directories(FolderOf(path), error);
+        WriteFrameFile(output, path);
+      },
+      [&](std::int64_t frame) { progress.FrameDone(frame); },
+      [&] { return interrupt.Requested(); });
+  progress.Finish();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (outcome.failure) {
+    std::rethrow_exception(outcome.failure);
+  }
+  const std::string first = settings.output.PathFor(settings.frames.first);
+  const std::string last = settings.output.PathFor(settings.frames.last);
+  if (outcome.interrupted) {
+    std::fprintf(
+        stderr, "plinket: interrupted: %lld of %zu frames written, each one whole, into %s\n",
+        static_cast<long long>(outcome.frames_done), run.frames().size(), FolderOf(first).c_str());
+    return kExitInterrupted;
+  }
+  run.session().CheckBalances();
+  if (!settings.quiet) {
+    std::printf("Rendered %lld frames of %dx%d (%s, %s, %s quality) in %.2f s, %.2f fps\n",
+                static_cast<long long>(outcome.frames_done), run.output_width(),
+                run.output_height(), DepthName(run.depth()).c_str(),
+                settings.smart ? "smart" : "classic", settings.high_quality ? "high" : "draft",
+                seconds, seconds > 0 ? static_cast<double>(outcome.frames_done) / seconds : 0.0);
+    std::printf("Frames: %s%s\n", first.c_str(),
+                first == last ? "" : (" .. " + fs::path(last).filename().string()).c_str());
+    std::fflush(stdout);
+  }
+  if (settings.preview) {
+    const PreviewRequest request{settings.output, settings.frames.first, settings.frames.Count(),
+                                 settings.rate, *settings.preview};
+    if (MakePreview(request) == PreviewOutcome::kNoFfmpeg) {
+      std::fprintf(stderr,
+                   "plinket: no preview: ffmpeg is not installed (on Debian: apt-get install "
+                   "ffmpeg); the frames are written\n");
+    } else if (!settings.quiet) {
+      std::printf("Preview: %s\n", settings.preview->c_str());
+    }
+  }
+  return 0;
+}
+
+}  // namespace plinket

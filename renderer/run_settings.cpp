@@ -1,0 +1,218 @@
+#include "renderer/run_settings.h"
+
+#include <algorithm>
+#include <numeric>
+#include <thread>
+
+#include "renderer/image_files.h"
+#include "renderer/nearest_name.h"
+#include "renderer/number_text.h"
+#include "renderer/preview_maker.h"
+#include "renderer/run_failure.h"
+
+namespace plinket {
+
+namespace {
+
+constexpr int kMaxThreads = 1024;
+
+int CountOption(const std::optional<std::string>& text, const std::string& option, int minimum,
+                int maximum, int fallback) {
+  if (!text) {
+    return fallback;
+  }
+  const auto value = ParseInteger(Trim(*text));
+  if (!value) {
+    throw UsageError(option + " \"" + *text + "\" is not a whole number");
+  }
+  if (*value < minimum || *value > maximum) {
+    throw UsageError(option + " must lie in " + std::to_string(minimum) + " to " +
+                     std::to_string(maximum) + ", not " + std::to_string(*value));
+  }
+  return static_cast<int>(*value);
+}
+
+template <typename T>
+T Choice(const std::optional<std::string>& text, const std::string& option,
+         const std::vector<std::pair<std::string, T>>& choices, T fallback) {
+  if (!text) {
+    return fallback;
+  }
+  std::vector<std::string> names;
+  for (const auto& [name, value] : choices) {
+    if (*text == name) {
+      return value;
+    }
+    names.push_back(name);
+  }
+  std::string listed;
+  for (const std::string& name : names) {
+    listed += (listed.empty() ? "" : ", ") + name;
+  }
+  throw UsageError(option + " \"" + *text + "\" is not one of " + listed +
+                   DidYouMean(*text, names));
+}
+
+PF_RationalScale AspectRatio(const std::optional<std::string>& text) {
+  if (!text) {
+    return {1, 1};
+  }
+  const std::string option = "--par \"" + *text + "\"";
+  std::int64_t num = 0;
+  std::int64_t den = 0;
+  const std::size_t slash = text->find('/');
+  if (slash != std::string::npos) {
+    const auto n = ParseInteger(text->substr(0, slash));
+    const auto d = ParseInteger(text->substr(slash + 1));
+    if (!n || !d) {
+      throw UsageError(option + " is not a ratio (expected e.g. 1, 2, 0.9 or 10/11)");
+    }
+    num = *n;
+    den = *d;
+  } else {
+    const auto decimal = ParseDecimalFraction(*text);
+    if (!decimal) {
+      throw UsageError(option + " is not a ratio (expected e.g. 1, 2, 0.9 or 10/11)");
+    }
+    num = decimal->numerator;
+    den = decimal->denominator;
+  }
+  if (num <= 0 || den <= 0) {
+    throw UsageError(option + " must be a positive ratio");
+  }
+  const std::int64_t divisor = std::gcd(num, den);
+  num /= divisor;
+  den /= divisor;
+  // Pixels more than ten times wider than tall (or narrower) are no real format.
+  if (num > 10 * den || den > 10 * num || num > 100000 || den > 100000) {
+    throw UsageError(option + " must lie in 1/10 to 10");
+  }
+  return {static_cast<A_long>(num), static_cast<A_u_long>(den)};
+}
+
+Region ParseRegion(const std::string& text) {
+  const std::string option = "--region \"" + text + "\"";
+  std::vector<std::int64_t> numbers;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const auto value = ParseInteger(Trim(text.substr(start, comma - start)));
+    if (!value) {
+      throw UsageError(option + " is not X,Y,W,H in whole pixels");
+    }
+    numbers.push_back(*value);
+    if (comma == std::string::npos) {
+      break;
+    }
+    start = comma + 1;
+  }
+  if (numbers.size() != 4) {
+    throw UsageError(option + " is not X,Y,W,H in whole pixels");
+  }
+  constexpr std::int64_t kLimit = 1 << 20;
+  if (numbers[0] < 0 || numbers[1] < 0 || numbers[0] > kLimit || numbers[1] > kLimit) {
+    throw UsageError(option + ": X and Y must lie in 0 to " + std::to_string(kLimit));
+  }
+  if (numbers[2] < 1 || numbers[3] < 1 || numbers[2] > kLimit || numbers[3] > kLimit) {
+    throw UsageError(option + ": W and H must lie in 1 to " + std::to_string(kLimit));
+  }
+  return Region{static_cast<int>(numbers[0]), static_cast<int>(numbers[1]),
+                static_cast<int>(numbers[2]), static_cast<int>(numbers[3])};
+}
+
+FailCall ParseFailCall(const std::string& text) {
+  const std::string option = "--fail-call \"" + text + "\"";
+  const std::size_t second = text.rfind(',');
+  const std::size_t first =
+      second == std::string::npos || second == 0 ? std::string::npos : text.rfind(',', second - 1);
+  if (first == std::string::npos || first == 0) {
+    throw UsageError(option + " is not SERVICE,K,CODE (e.g. PF_NewWorld,1,4)");
+  }
+  const auto k = ParseInteger(Trim(text.substr(first + 1, second - first - 1)));
+  const auto code = ParseInteger(Trim(text.substr(second + 1)));
+  if (!k || !code || *k < 1 || *k > 1'000'000'000 || *code < INT32_MIN || *code > INT32_MAX) {
+    throw UsageError(option + " is not SERVICE,K,CODE with K from 1 and CODE a 32-bit number");
+  }
+  return FailCall{std::string(Trim(text.substr(0, first))), static_cast<int>(*k),
+                  static_cast<PF_Err>(*code)};
+}
+
+}  // namespace
+
+int DefaultFramesAtOnce(int hardware_threads, std::int64_t frame_count) {
+  // Each frame's drop replay runs on one thread before its pixels spread over all of them, so
+  // a few frames side by side keep the cores busy; more only adds memory.
+  const int wanted = std::clamp(hardware_threads / 4, 1, 4);
+  return static_cast<int>(std::min<std::int64_t>(wanted, std::max<std::int64_t>(frame_count, 1)));
+}
+
+RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
+  RunSettings settings;
+  settings.bench = bench;
+  settings.input = options.input;
+  settings.rate = options.fps ? ParseFrameRate(*options.fps) : FrameRate{};
+  settings.frames =
+      ParseFrameRange({options.frame, options.frames, options.duration}, settings.rate);
+  if (settings.frames.last * static_cast<std::int64_t>(settings.rate.time_step) > INT32_MAX) {
+    throw UsageError("frame " + std::to_string(settings.frames.last) +
+                     " lies beyond the host's clock at " + settings.rate.Describe() + " fps");
+  }
+  if (options.depth) {
+    settings.depth = Choice<PixelDepth>(
+        options.depth, "--depth",
+        {{"8", PixelDepth::k8}, {"16", PixelDepth::k16}, {"32", PixelDepth::kFloat}},
+        PixelDepth::k8);
+  }
+  settings.high_quality =
+      Choice<bool>(options.quality, "--quality", {{"draft", false}, {"high", true}}, true);
+  const int divisor = Choice<int>(options.resolution, "--resolution",
+                                  {{"full", 1}, {"half", 2}, {"third", 3}, {"quarter", 4}}, 1);
+  settings.downsample = {1, static_cast<A_u_long>(divisor)};
+  settings.pixel_aspect_ratio = AspectRatio(options.par);
+  settings.smart =
+      Choice<bool>(options.render_path, "--render", {{"smart", true}, {"classic", false}}, true);
+  if (options.region) {
+    settings.region = ParseRegion(*options.region);
+    if (!settings.smart) {
+      throw UsageError(
+          "--region renders part of a frame through the smart path; drop "
+          "--render classic");
+    }
+  }
+  const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  settings.threads = CountOption(options.threads, "--threads", 1, kMaxThreads, hardware);
+  settings.frames_at_once = CountOption(options.frames_at_once, "--frames-at-once", 1, 64,
+                                        DefaultFramesAtOnce(hardware, settings.frames.Count()));
+  settings.repeat = CountOption(options.repeat, "--repeat", 1, 1000, 1);
+  settings.lights = options.lights;
+  settings.module = options.module;
+  settings.quiet = options.quiet;
+  settings.sets = options.sets;
+  settings.keys = options.keys;
+  for (const std::string& text : options.fail_calls) {
+    settings.fail_calls.push_back(ParseFailCall(text));
+  }
+  if (options.input && options.input->empty()) {
+    throw UsageError("the input name is empty");
+  }
+  if (!bench) {
+    const std::string output = options.output.value_or(kDefaultOutput);
+    settings.output = FramePattern::Parse(output, "--output");
+    if (!settings.output.HasField() && settings.frames.Count() > 1) {
+      throw UsageError("--output \"" + output + "\" has no frame-number field (such as %04d " +
+                       "or ####) but " + std::to_string(settings.frames.Count()) +
+                       " frames are rendered");
+    }
+    if (!IsWritableExtension(output)) {
+      throw UsageError("--output \"" + output +
+                       "\": the extension must be .png, .tif, .tiff, .exr, .jpg or .jpeg");
+    }
+    if (options.preview) {
+      PreviewKindFor(*options.preview);
+      settings.preview = options.preview;
+    }
+  }
+  return settings;
+}
+
+}  // namespace plinket

@@ -1,0 +1,68 @@
+// A render or bench run as the command line asks for it, every option checked and turned into
+// the host's terms: the frame rate and frames, the layer depth, quality, downsampling, pixel
+// aspect ratio, smart or classic path, the region, the thread counts and the files. What
+// needs the module or the input (control names, the region's fit) is checked later.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hostapi/pf_basic.h"
+#include "renderer/command_line.h"
+#include "renderer/frame_pattern.h"
+#include "renderer/frame_range.h"
+#include "renderer/frame_rate.h"
+#include "renderer/pixel_depth.h"
+
+namespace plinket {
+
+// A rectangle of the frame in output pixels (at the chosen resolution).
+struct Region {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Make the k-th call of a host service answer an error code (the host's fault injection).
+struct FailCall {
+  std::string service;
+  int k = 1;
+  PF_Err error = 0;
+};
+
+struct RunSettings {
+  bool bench = false;
+  std::optional<std::string> input;
+  FramePattern output;
+  FrameRate rate;
+  FrameRange frames;
+  std::optional<PixelDepth> depth;
+  bool high_quality = true;
+  // The downsample factor of --resolution, 1/1 to 1/4, the same both ways.
+  PF_RationalScale downsample{1, 1};
+  PF_RationalScale pixel_aspect_ratio{1, 1};
+  bool smart = true;
+  std::optional<Region> region;
+  int threads = 1;
+  int frames_at_once = 1;
+  std::optional<std::string> lights;
+  std::optional<std::string> preview;
+  std::optional<std::string> module;
+  int repeat = 1;
+  bool quiet = false;
+  std::vector<std::string> sets;
+  std::vector<std::string> keys;
+  std::vector<FailCall> fail_calls;
+};
+
+inline constexpr char kDefaultOutput[] = "out/plinket_%04d.png";
+
+// Throws UsageError for any malformed or out-of-range option.
+RunSettings CheckRunOptions(const RawOptions& options, bool bench);
+
+// The number of frames rendered in parallel when --frames-at-once is not given.
+int DefaultFramesAtOnce(int hardware_threads, std::int64_t frame_count);
+
+}  // namespace plinket
