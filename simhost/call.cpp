@@ -41,9 +41,19 @@ Call::Release Call::NoteSuiteReleased(const SuiteKey& key) {
   return acquired_suites_.count(key) != 0 ? Release::kAlreadyReleased : Release::kNeverAcquired;
 }
 
-void Call::NoteCheckout(const PF_ParamDef* def, PF_ParamIndex index, bool succeeded) {
+void Call::NoteCheckout(const PF_ParamDef* def, PF_ParamIndex index, bool succeeded,
+                        A_long what_time, A_u_long time_scale) {
   std::lock_guard lock(mutex_);
-  checkouts_[def] = Checkout{index, succeeded};
+  checkouts_[def] = Checkout{index, succeeded, what_time, time_scale};
+}
+
+std::optional<Call::OpenCheckout> Call::FindCheckout(const PF_ParamDef* def) const {
+  std::lock_guard lock(mutex_);
+  const auto found = checkouts_.find(def);
+  if (found == checkouts_.end() || !found->second.succeeded) {
+    return std::nullopt;
+  }
+  return OpenCheckout{found->second.index, found->second.what_time, found->second.time_scale};
 }
 
 Call::Checkin Call::NoteCheckin(const PF_ParamDef* def, PF_ParamIndex* index) {

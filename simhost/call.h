@@ -56,8 +56,16 @@ class Call {
   void NoteSuiteAcquired(const SuiteKey& key);
   Release NoteSuiteReleased(const SuiteKey& key);
   enum class Checkin { kCheckedOut, kFailedCheckout, kUnknown };
-  void NoteCheckout(const PF_ParamDef* def, PF_ParamIndex index, bool succeeded);
+  void NoteCheckout(const PF_ParamDef* def, PF_ParamIndex index, bool succeeded,
+                    A_long what_time = 0, A_u_long time_scale = 0);
   Checkin NoteCheckin(const PF_ParamDef* def, PF_ParamIndex* index);
+  // The parameter and time of a successful checkout into def that is not yet checked in.
+  struct OpenCheckout {
+    PF_ParamIndex index;
+    A_long what_time;
+    A_u_long time_scale;
+  };
+  std::optional<OpenCheckout> FindCheckout(const PF_ParamDef* def) const;
   // Descriptions of the suites and parameters still held, for the end of the call.
   std::vector<std::string> Leftovers() const;
 
@@ -65,6 +73,8 @@ class Call {
   struct Checkout {
     PF_ParamIndex index;
     bool succeeded;
+    A_long what_time;
+    A_u_long time_scale;
   };
 
   static constexpr uint64_t kMagic = 0x43414c4c504c4b54;

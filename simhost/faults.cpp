@@ -24,11 +24,13 @@ void Faults::FailCall(const std::string& service, int k, PF_Err error) {
   auto found = counts_.find(service);
   const int64_t so_far = found == counts_.end() ? 0 : found->second;
   armed_.push_back(Armed{service, so_far + k, error});
+  armed_count_.store(armed_.size(), std::memory_order_release);
 }
 
 void Faults::FailAnyCall(int k, PF_Err error) {
   std::lock_guard lock(mutex_);
   armed_.push_back(Armed{"", all_count_ + k, error});
+  armed_count_.store(armed_.size(), std::memory_order_release);
 }
 
 void Faults::FailWorldAllocation(int k) {
@@ -39,6 +41,7 @@ void Faults::Clear() {
   std::lock_guard lock(mutex_);
   absent_.clear();
   armed_.clear();
+  armed_count_.store(0, std::memory_order_release);
 }
 
 std::optional<PF_Err> Faults::Due(std::string_view service) {
@@ -57,6 +60,7 @@ std::optional<PF_Err> Faults::Due(std::string_view service) {
   }
   const PF_Err error = due->error;
   armed_.erase(due);
+  armed_count_.store(armed_.size(), std::memory_order_release);
   return error;
 }
 

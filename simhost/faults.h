@@ -4,6 +4,8 @@
 // Thread-safe; every host call passes through Due() exactly once.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -37,6 +39,9 @@ class Faults {
   std::optional<PF_Err> Due(std::string_view service);
   // Calls of service counted so far (all services for "").
   int64_t Calls(std::string_view service) const;
+  // Whether any call fault is waiting to fire; a lock-free check, so per-pixel services can
+  // skip Due() (and its count) while nothing is armed.
+  bool AnyArmed() const { return armed_count_.load(std::memory_order_acquire) > 0; }
 
  private:
   struct Armed {
@@ -50,6 +55,7 @@ class Faults {
   std::map<std::string, int64_t, std::less<>> counts_;
   int64_t all_count_ = 0;
   std::vector<Armed> armed_;
+  std::atomic<std::size_t> armed_count_{0};
 };
 
 }  // namespace simhost

@@ -8,6 +8,7 @@
 #include "simhost/current_call.h"
 #include "simhost/host_code_scope.h"
 #include "simhost/interact_callbacks.h"
+#include "simhost/param_suites.h"
 #include "simhost/utility_callbacks.h"
 #include "simhost/world_suite.h"
 
@@ -61,6 +62,7 @@ Host::Host(PF_MainEntryFunc entry, HostSettings settings)
   InstallWorldCallbacks(utils_);
   utils_.ansi = MakeAnsiCallbacks();
   suites_.Register(kPFWorldSuite, kPFWorldSuiteVersion2, WorldSuite2());
+  RegisterParamSuites(suites_);
   RegisterCompositionSuites(suites_);
 }
 
@@ -95,7 +97,9 @@ std::unique_ptr<Call> Host::NewCall(PF_Cmd cmd) {
   call->param_defs.push_back(layer);
   for (PF_ParamIndex index = 1; index <= params_.Count(); ++index) {
     call->param_defs.push_back(
-        params_.ValueAt(index, s.current_time, s.time_step, s.time_scale).value_or(PF_ParamDef{}));
+        params_.ValueAt(index, s.current_time, s.time_step, s.time_scale, s.downsample_x,
+                        s.downsample_y)
+            .value_or(PF_ParamDef{}));
   }
 
   if (cmd == PF_Cmd_RENDER || cmd == PF_Cmd_SMART_RENDER) {
@@ -158,6 +162,10 @@ PF_Err Host::Run(Call& call, const std::function<PF_Err(Call&)>& body) {
 }
 
 void Host::FinishCall(Call& call, PF_Err result, bool threw) {
+  if (call.cmd == PF_Cmd_PARAMS_SETUP) {
+    // The instance is made from whatever was added, also when an add failed.
+    params_.Instantiate(settings_.layer_width, settings_.layer_height);
+  }
   const std::string command = CommandName(call.cmd);
   for (const std::string& leftover : call.Leftovers()) {
     ledger_.Violation(command + ": " + leftover);

@@ -92,7 +92,7 @@ class Host {
   CallLog log_;
   Faults faults_;
   SuiteRegistry suites_;
-  ParamStore params_;
+  ParamStore params_{&settings_};
   Composition composition_;
   WorldTable worlds_;
   SPBasicSuite basic_{};

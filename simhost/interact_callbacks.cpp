@@ -25,7 +25,9 @@ PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_tim
             }
             *param = call->param_defs[0];
           } else {
-            const auto value = host.params().ValueAt(index, what_time, time_step, time_scale);
+            const auto value =
+                host.params().ValueAt(index, what_time, time_step, time_scale,
+                                      call->in_data.downsample_x, call->in_data.downsample_y);
             if (!value) {
               return PF_Err_INVALID_INDEX;
             }
@@ -36,7 +38,7 @@ PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_tim
         });
     if (param != nullptr) {
       // A check-in after a failed checkout is accepted, as the effect gives back on every path.
-      call->NoteCheckout(param, index, result == PF_Err_NONE);
+      call->NoteCheckout(param, index, result == PF_Err_NONE, what_time, time_scale);
     }
     return result;
   });

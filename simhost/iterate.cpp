@@ -2,6 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "simhost/current_call.h"
+#include "simhost/host.h"
+#include "simhost/host_code_scope.h"
+#include "simhost/service_guard.h"
+#include "simhost/world.h"
 
 namespace simhost {
 namespace {
@@ -13,12 +21,81 @@ Pixel* PixelAt(PF_EffectWorld* world, A_long x, A_long y) {
   return reinterpret_cast<Pixel*>(row) + x;
 }
 
+template <typename Pixel>
+PF_Err IterateService(const char* service, PF_InData* in_data, A_long progress_base,
+                      A_long progress_final, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                      IteratePixelFunc<Pixel> pix_fn, PF_EffectWorld* dst) {
+  return Guarded([&]() -> PF_Err {
+    Call* call = in_data != nullptr ? Call::FromEffectRef(in_data->effect_ref) : nullptr;
+    if (call == nullptr) {
+      return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    Host& host = call->host();
+    std::vector<int64_t> ints{progress_base, progress_final};
+    if (dst != nullptr) {
+      ints.push_back(dst->width);
+      ints.push_back(dst->height);
+    }
+    return host.Serve(
+        call, service, area != nullptr ? "area" : "whole", std::move(ints), [&]() -> PF_Err {
+          for (const PF_EffectWorld* world : {src, dst}) {
+            const PF_PixelFormat format =
+                world != nullptr ? World::FormatOf(*world) : PF_PixelFormat_INVALID;
+            if (format != PF_PixelFormat_INVALID && format != PixelFormatOf<Pixel>::value) {
+              return PF_Err_BAD_CALLBACK_PARAM;
+            }
+          }
+          const RowPool::RowDone report = [&](A_long rows_done, A_long row_count) -> PF_Err {
+            const HostCodeScope host_code;
+            const auto current = static_cast<A_long>(
+                progress_base + (int64_t{progress_final} - progress_base) * rows_done / row_count);
+            return host.Serve(call, "progress", "", {current, progress_final},
+                              []() -> PF_Err { return PF_Err_NONE; });
+          };
+          return IterateWorld<Pixel>(host.settings().iterator_threads, src, area, refcon, pix_fn,
+                                     dst, report, call);
+        });
+  });
+}
+
+PF_Err Iterate8(PF_InData* in_data, A_long progress_base, A_long progress_final,
+                PF_EffectWorld* src, const PF_Rect* area, void* refcon, PF_IteratePixel8Func pix_fn,
+                PF_EffectWorld* dst) {
+  return IterateService<PF_Pixel8>("iterate", in_data, progress_base, progress_final, src, area,
+                                   refcon, pix_fn, dst);
+}
+
+PF_Err Iterate16(PF_InData* in_data, A_long progress_base, A_long progress_final,
+                 PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                 PF_IteratePixel16Func pix_fn, PF_EffectWorld* dst) {
+  return IterateService<PF_Pixel16>("iterate16", in_data, progress_base, progress_final, src, area,
+                                    refcon, pix_fn, dst);
+}
+
+PF_Err IterateFloat(PF_InData* in_data, A_long progress_base, A_long progress_final,
+                    PF_EffectWorld* src, const PF_Rect* area, void* refcon,
+                    PF_IteratePixelFloatFunc pix_fn, PF_EffectWorld* dst) {
+  return IterateService<PF_PixelFloat>("iterate_float", in_data, progress_base, progress_final, src,
+                                       area, refcon, pix_fn, dst);
+}
+
+const PF_iterateFloatSuite1 kIterateFloatSuite{&IterateFloat, {}};
+
 }  // namespace
+
+void InstallIterateCallbacks(PF_UtilCallbacks& utils) {
+  utils.iterate = &Iterate8;
+  utils.iterate16 = &Iterate16;
+}
+
+void RegisterIterateSuite(SuiteRegistry& registry) {
+  registry.Register(kPFIterateFloatSuite, kPFIterateFloatSuiteVersion1, &kIterateFloatSuite);
+}
 
 template <typename Pixel>
 PF_Err IterateWorld(int thread_count, PF_EffectWorld* src, const PF_Rect* area, void* refcon,
                     IteratePixelFunc<Pixel> pix_fn, PF_EffectWorld* dst,
-                    const RowPool::RowDone& row_done) {
+                    const RowPool::RowDone& row_done, Call* call) {
   if (dst == nullptr || pix_fn == nullptr) {
     return PF_Err_BAD_CALLBACK_PARAM;
   }
@@ -33,6 +110,8 @@ PF_Err IterateWorld(int thread_count, PF_EffectWorld* src, const PF_Rect* area, 
     return PF_Err_NONE;
   }
   const auto work = [&](A_long y) -> PF_Err {
+    const CurrentCallScope current(call);
+    const EffectCodeScope effect_code;
     Pixel* out = PixelAt<Pixel>(dst, 0, y);
     const bool has_source_row = src != nullptr && y < src->height;
     Pixel* in = has_source_row ? PixelAt<Pixel>(src, 0, y) : nullptr;
@@ -50,12 +129,12 @@ PF_Err IterateWorld(int thread_count, PF_EffectWorld* src, const PF_Rect* area, 
 
 template PF_Err IterateWorld<PF_Pixel8>(int, PF_EffectWorld*, const PF_Rect*, void*,
                                         IteratePixelFunc<PF_Pixel8>, PF_EffectWorld*,
-                                        const RowPool::RowDone&);
+                                        const RowPool::RowDone&, Call*);
 template PF_Err IterateWorld<PF_Pixel16>(int, PF_EffectWorld*, const PF_Rect*, void*,
                                          IteratePixelFunc<PF_Pixel16>, PF_EffectWorld*,
-                                         const RowPool::RowDone&);
+                                         const RowPool::RowDone&, Call*);
 template PF_Err IterateWorld<PF_PixelFloat>(int, PF_EffectWorld*, const PF_Rect*, void*,
                                             IteratePixelFunc<PF_PixelFloat>, PF_EffectWorld*,
-                                            const RowPool::RowDone&);
+                                            const RowPool::RowDone&, Call*);
 
 }  // namespace simhost

@@ -1,16 +1,54 @@
 #include "simhost/param_store.h"
 
+#include "simhost/param_text.h"
+
 namespace simhost {
+namespace {
+
+// The declared set as the timelines and the UI state take it: index 0 the input layer.
+std::vector<PF_ParamDef> WithLayer(const std::vector<PF_ParamDef>& declared) {
+  std::vector<PF_ParamDef> all;
+  all.reserve(declared.size() + 1);
+  PF_ParamDef layer{};
+  layer.param_type = PF_Param_LAYER;
+  all.push_back(layer);
+  all.insert(all.end(), declared.begin(), declared.end());
+  return all;
+}
+
+}  // namespace
 
 void ParamStore::Clear() {
   std::lock_guard lock(mutex_);
   declared_.clear();
+  instance_current_ = false;
 }
 
 PF_ParamIndex ParamStore::Add(const PF_ParamDef& def) {
   std::lock_guard lock(mutex_);
   declared_.push_back(def);
+  instance_current_ = false;
   return static_cast<PF_ParamIndex>(declared_.size());
+}
+
+void ParamStore::MakeInstance(A_long layer_width, A_long layer_height) const {
+  const std::vector<PF_ParamDef> all = WithLayer(declared_);
+  timelines_.Declare(all, layer_width, layer_height);
+  ui_.Declare(all);
+  instance_current_ = true;
+}
+
+void ParamStore::Instantiate(A_long layer_width, A_long layer_height) {
+  std::lock_guard lock(mutex_);
+  MakeInstance(layer_width, layer_height);
+}
+
+void ParamStore::EnsureInstance() const {
+  std::lock_guard lock(mutex_);
+  if (!instance_current_) {
+    MakeInstance(settings_ != nullptr ? settings_->layer_width : 0,
+                 settings_ != nullptr ? settings_->layer_height : 0);
+  }
 }
 
 A_long ParamStore::Count() const {
@@ -19,26 +57,70 @@ A_long ParamStore::Count() const {
 }
 
 std::optional<PF_ParamDef> ParamStore::Declared(PF_ParamIndex index) const {
-  std::lock_guard lock(mutex_);
-  if (index < 1 || static_cast<std::size_t>(index) > declared_.size()) {
+  EnsureInstance();
+  if (index < 1 || index >= timelines_.size()) {
     return std::nullopt;
   }
-  return declared_[static_cast<std::size_t>(index) - 1];
+  return timelines_.Declaration(index);
 }
 
 bool ParamStore::Update(PF_ParamIndex index, const std::function<void(PF_ParamDef&)>& change) {
-  std::lock_guard lock(mutex_);
-  if (index < 1 || static_cast<std::size_t>(index) > declared_.size()) {
+  std::optional<PF_ParamDef> def = ValueAt(index, 0, 0, 1);
+  if (!def) {
     return false;
   }
-  change(declared_[static_cast<std::size_t>(index) - 1]);
+  change(*def);
+  timelines_.SetFromDefinition(index, *def);
   return true;
 }
 
-std::optional<PF_ParamDef> ParamStore::ValueAt(PF_ParamIndex index, A_long, A_long,
-                                               A_u_long) const {
-  // Without timelines every parameter holds one value at all times.
-  return Declared(index);
+std::optional<PF_ParamDef> ParamStore::ValueAt(PF_ParamIndex index, A_long what_time,
+                                               A_long /*time_step*/, A_u_long time_scale,
+                                               PF_RationalScale downsample_x,
+                                               PF_RationalScale downsample_y) const {
+  EnsureInstance();
+  if (index < 1 || index >= timelines_.size()) {
+    return std::nullopt;
+  }
+  PF_ParamDef def;
+  timelines_.Checkout(index, what_time, time_scale, downsample_x, downsample_y, &def);
+  return def;
+}
+
+void ParamStore::SetValue(const ParamRef& param, const ParamValue& value) {
+  EnsureInstance();
+  timelines_.SetValue(param, value);
+}
+
+void ParamStore::SetKeyframes(const ParamRef& param, const std::vector<Keyframe>& keyframes,
+                              A_u_long time_scale) {
+  EnsureInstance();
+  timelines_.SetKeyframes(param, keyframes, time_scale);
+}
+
+void ParamStore::SetValueText(const ParamRef& param, std::string_view text) {
+  EnsureInstance();
+  timelines_.SetValue(param, ParseParamValue(timelines_, param, text));
+}
+
+ParamTimelines& ParamStore::timelines() {
+  EnsureInstance();
+  return timelines_;
+}
+
+const ParamTimelines& ParamStore::timelines() const {
+  EnsureInstance();
+  return timelines_;
+}
+
+ParamUiState& ParamStore::ui() {
+  EnsureInstance();
+  return ui_;
+}
+
+const ParamUiState& ParamStore::ui() const {
+  EnsureInstance();
+  return ui_;
 }
 
 }  // namespace simhost

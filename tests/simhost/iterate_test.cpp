@@ -120,7 +120,7 @@ TEST(IterateThreads, ProgressAfterEachRowAndAnInterruptStops) {
   }
 }
 
-TEST(Iterate, AreaIsClippedAndKeepsTheWorldsCoordinates) {
+TEST(IterateThreads, AreaIsClippedAndKeepsTheWorldsCoordinates) {
   PaddedWorld<PF_PixelFloat> out(10, 8);
   const PF_Rect area{7, -2, 14, 3};  // left, top, right, bottom
   ASSERT_EQ(simhost::IterateWorld<PF_PixelFloat>(

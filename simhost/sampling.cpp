@@ -1,0 +1,85 @@
+#include "simhost/sampling.h"
+
+#include "hostapi/pf_entry.h"
+#include "simhost/host.h"
+#include "simhost/sample_kernels.h"
+#include "simhost/service_guard.h"
+#include "simhost/world.h"
+
+namespace simhost {
+namespace {
+
+enum class Kind { kNearest, kSubpixel, kArea };
+
+template <typename Pixel, Kind kind>
+Pixel Kernel(const PF_SampPB& params, PF_Fixed x, PF_Fixed y) {
+  if constexpr (kind == Kind::kNearest) {
+    return SampleNearest<Pixel>(*params.src, x, y);
+  } else if constexpr (kind == Kind::kSubpixel) {
+    return SampleSubpixel<Pixel>(*params.src, x, y);
+  } else {
+    return SampleArea<Pixel>(*params.src, x, y, params.x_radius, params.y_radius);
+  }
+}
+
+// The service name of each entry, as the suite's own field is called.
+template <typename Pixel>
+constexpr const char* kServiceNames[3] = {"nn_sample", "subpixel_sample", "area_sample"};
+template <>
+constexpr const char* kServiceNames<PF_Pixel16>[3] = {"nn_sample16", "subpixel_sample16",
+                                                      "area_sample16"};
+template <>
+constexpr const char* kServiceNames<PF_PixelFloat>[3] = {"nn_sample_float", "subpixel_sample_float",
+                                                         "area_sample_float"};
+
+template <typename Pixel, Kind kind>
+PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params, Pixel* dst) {
+  return Guarded([&]() -> PF_Err {
+    Call* call = Call::FromEffectRef(effect_ref);
+    if (call == nullptr) {
+      return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    const auto sample = [&]() -> PF_Err {
+      if (params == nullptr || params->src == nullptr || dst == nullptr) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      // A world of another depth would be read as garbage; one this host did not make is
+      // taken to be of the suite's depth.
+      const PF_PixelFormat format = World::FormatOf(*params->src);
+      if (format != PF_PixelFormat_INVALID && format != PixelFormatOf<Pixel>::value) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      *dst = Kernel<Pixel, kind>(*params, x, y);
+      return PF_Err_NONE;
+    };
+    Host& host = call->host();
+    // Called once per output pixel: nothing to count or record unless someone listens.
+    if (!host.faults().AnyArmed() && !host.log().enabled()) {
+      return sample();
+    }
+    std::vector<int64_t> ints{x, y};
+    if (kind == Kind::kArea && params != nullptr) {
+      ints.push_back(params->x_radius);
+      ints.push_back(params->y_radius);
+    }
+    return host.Serve(call, kServiceNames<Pixel>[static_cast<int>(kind)], "", std::move(ints),
+                      sample);
+  });
+}
+
+template <typename Suite, typename Pixel>
+constexpr Suite kSuite{&Sample<Pixel, Kind::kNearest>, &Sample<Pixel, Kind::kSubpixel>,
+                       &Sample<Pixel, Kind::kArea>};
+
+}  // namespace
+
+void RegisterSamplingSuites(SuiteRegistry& registry) {
+  registry.Register(kPFSampling8Suite, kPFSamplingSuiteVersion1,
+                    &kSuite<PF_Sampling8Suite1, PF_Pixel8>);
+  registry.Register(kPFSampling16Suite, kPFSamplingSuiteVersion1,
+                    &kSuite<PF_Sampling16Suite1, PF_Pixel16>);
+  registry.Register(kPFSamplingFloatSuite, kPFSamplingSuiteVersion1,
+                    &kSuite<PF_SamplingFloatSuite1, PF_PixelFloat>);
+}
+
+}  // namespace simhost
