@@ -38,7 +38,8 @@ std::unique_ptr<Call> NewFrameCall(Host& host, PF_Cmd cmd, const InputLayer& lay
   for (std::size_t index = 1; index < call->param_defs.size(); ++index) {
     call->param_defs[index] =
         host.params()
-            .ValueAt(static_cast<PF_ParamIndex>(index), setup.time, in.time_step, in.time_scale)
+            .ValueAt(static_cast<PF_ParamIndex>(index), setup.time, in.time_step, in.time_scale,
+                     setup.downsample_x, setup.downsample_y)
             .value_or(PF_ParamDef{});
   }
   return call;

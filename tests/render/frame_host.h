@@ -1,0 +1,132 @@
+// A simulated host with the effect loaded in-process and its parameters declared, and a small
+// layer whose pixels encode their coordinates, for rendering whole frames through MainEntry.
+// Frames are at 30 frames per second, ten seconds in, so the whole longevity window lies behind
+// the current time.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "host/main_entry.h"
+#include "simhost/host.h"
+#include "simhost/input_layer.h"
+#include "simhost/render_call.h"
+
+namespace testing_support {
+
+inline simhost::HostSettings FrameSettings(A_long width, A_long height) {
+  simhost::HostSettings settings;
+  settings.time_scale = 30;
+  settings.time_step = 1;
+  settings.local_time_step = 1;
+  settings.current_time = 300;
+  settings.layer_width = width;
+  settings.layer_height = height;
+  settings.quality = PF_Quality_LO;
+  return settings;
+}
+
+// Pixel (x, y) of an 8-bit layer: every channel a different function of the coordinates, alpha
+// varied too, so a sample from the wrong place or a wrong channel order shows.
+inline simhost::World CodedLayer(A_long width, A_long height) {
+  simhost::World world(width, height, PF_PixelFormat_ARGB32);
+  world.ForEach<PF_Pixel8>([](A_long x, A_long y, PF_Pixel8& p) {
+    p.alpha = static_cast<A_u_char>(255 - (x + 10 * y) % 56);
+    p.red = static_cast<A_u_char>((x * 8 + 3) % 256);
+    p.green = static_cast<A_u_char>((y * 10 + 5) % 256);
+    p.blue = static_cast<A_u_char>((x * 3 + y * 5) % 256);
+  });
+  return world;
+}
+
+inline const char* DepthName(PF_PixelFormat format) {
+  switch (format) {
+    case PF_PixelFormat_ARGB32:
+      return "8bit";
+    case PF_PixelFormat_ARGB64:
+      return "16bit";
+    default:
+      return "float";
+  }
+}
+
+constexpr PF_PixelFormat kAllDepths[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64,
+                                         PF_PixelFormat_ARGB128};
+
+class FrameHost {
+ public:
+  explicit FrameHost(A_long width = 32, A_long height = 24)
+      : FrameHost(FrameSettings(width, height), CodedLayer(width, height)) {}
+  FrameHost(simhost::HostSettings settings, simhost::World layer)
+      : host_(&MainEntry, settings), layer_(std::move(layer)) {
+    host_.Run(PF_Cmd_PARAMS_SETUP);
+    host_.log().Clear();
+  }
+
+  simhost::Host& host() { return host_; }
+  const simhost::InputLayer& layer() const { return layer_; }
+  void Set(const simhost::ParamRef& param, const simhost::ParamValue& value) {
+    host_.params().SetValue(param, value);
+  }
+
+  simhost::RenderRequest Request(PF_PixelFormat format,
+                                 simhost::RenderPath path = simhost::RenderPath::kClassic) const {
+    simhost::RenderRequest request;
+    request.layer = &layer_;
+    request.pixel_format = format;
+    request.path = path;
+    return request;
+  }
+  simhost::RenderResult Render(const simhost::RenderRequest& request) {
+    return simhost::RenderFrame(host_, request);
+  }
+  simhost::RenderResult Render(PF_PixelFormat format,
+                               simhost::RenderPath path = simhost::RenderPath::kClassic) {
+    return Render(Request(format, path));
+  }
+
+ private:
+  simhost::Host host_;
+  simhost::InputLayer layer_;
+};
+
+// The bytes of a world's pixels, row by row, padding left out.
+inline std::string PixelBytes(const simhost::World& world, PF_LRect rect) {
+  const std::size_t pixel_size = simhost::World::PixelSize(world.pixel_format());
+  std::string bytes;
+  const auto* data = reinterpret_cast<const char*>(world.def()->data);
+  for (A_long y = rect.top; y < rect.bottom; ++y) {
+    bytes.append(data + static_cast<std::size_t>(y) * world.rowbytes() + rect.left * pixel_size,
+                 static_cast<std::size_t>(rect.right - rect.left) * pixel_size);
+  }
+  return bytes;
+}
+inline std::string PixelBytes(const simhost::World& world) {
+  return PixelBytes(world, PF_LRect{0, 0, world.width(), world.height()});
+}
+
+// Channels of any depth on the 0..1 scale of the lighting model.
+struct UnitPixel {
+  double alpha, red, green, blue;
+};
+inline UnitPixel UnitAt(const simhost::World& world, A_long x, A_long y) {
+  switch (world.pixel_format()) {
+    case PF_PixelFormat_ARGB32: {
+      const PF_Pixel8& p = world.At<PF_Pixel8>(x, y);
+      return {p.alpha / 255.0, p.red / 255.0, p.green / 255.0, p.blue / 255.0};
+    }
+    case PF_PixelFormat_ARGB64: {
+      const PF_Pixel16& p = world.At<PF_Pixel16>(x, y);
+      return {p.alpha / 32768.0, p.red / 32768.0, p.green / 32768.0, p.blue / 32768.0};
+    }
+    default: {
+      const PF_PixelFloat& p = world.At<PF_PixelFloat>(x, y);
+      return {p.alpha, p.red, p.green, p.blue};
+    }
+  }
+}
+
+}  // namespace testing_support
