@@ -1,6 +1,8 @@
 #include "simhost/composition_suites.h"
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "hostapi/aegp_suites.h"
 #include "simhost/composition.h"
@@ -20,15 +22,17 @@ bool IsOurs(Host& host, const char* service, AEGP_CompH comp) {
   return true;
 }
 
-// Functions without an effect reference serve the call running on this thread.
+// Functions without an effect reference serve the call running on this thread. The logged
+// integers arrive as a list, which takes no heap: the host allocates only inside its guard,
+// where the effect's allocation accounting does not look.
 template <typename Body>
-A_Err ServeCurrent(const char* service, std::vector<int64_t> ints, Body&& body) {
+A_Err ServeCurrent(const char* service, std::initializer_list<int64_t> ints, Body&& body) {
   return Guarded([&]() -> PF_Err {
     Call* call = CurrentCall();
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    return call->host().Serve(call, service, "", std::move(ints),
+    return call->host().Serve(call, service, "", std::vector<int64_t>(ints),
                               [&]() -> PF_Err { return body(call->host()); });
   });
 }
@@ -36,7 +40,8 @@ A_Err ServeCurrent(const char* service, std::vector<int64_t> ints, Body&& body) 
 // A function about one layer: logged with the layer's index first (-1 for a stray handle) and
 // its name as the text; a stray handle is refused and noted in the ledger.
 template <typename Body>
-A_Err ServeLayer(const char* service, AEGP_LayerH layerH, std::vector<int64_t> ints, Body&& body) {
+A_Err ServeLayer(const char* service, AEGP_LayerH layerH, std::initializer_list<int64_t> ints,
+                 Body&& body) {
   return Guarded([&]() -> PF_Err {
     Call* call = CurrentCall();
     if (call == nullptr) {
@@ -45,8 +50,9 @@ A_Err ServeLayer(const char* service, AEGP_LayerH layerH, std::vector<int64_t> i
     Host& host = call->host();
     const Composition& comp = host.composition();
     const int index = comp.IndexOf(layerH);
-    ints.insert(ints.begin(), index);
-    return host.Serve(call, service, index >= 0 ? comp.layer(index).name : "", std::move(ints),
+    std::vector<int64_t> logged{index};
+    logged.insert(logged.end(), ints);
+    return host.Serve(call, service, index >= 0 ? comp.layer(index).name : "", std::move(logged),
                       [&]() -> PF_Err {
                         if (index < 0) {
                           host.ledger().Violation(std::string(service) +
