@@ -1,0 +1,147 @@
+// Cost of rebuilding one frame's water surface: the drop replay into a 1920 x 1080 field at 30
+// frames per second, at the effect's defaults and with a heavy rain of long-lived, wide rings.
+// Alongside the time, the pixels the ring kernel visits (the clipped bounding boxes of the
+// rings, recounted here from the same drops) show that the cost follows the ring areas.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "host/command_context.h"
+#include "host/main_entry.h"
+#include "host/scratch_world.h"
+#include "params/param_index.h"
+#include "render/frame_timing.h"
+#include "render/pixel_scale.h"
+#include "render/render_geometry.h"
+#include "render/truncation.h"
+#include "ripple/drop_replay.h"
+#include "ripple/frame_drops.h"
+#include "ripple/height_field.h"
+#include "ripple/past_frame.h"
+#include "simhost/host.h"
+
+namespace {
+
+struct Rain {
+  double drip_rate;
+  double longevity_seconds;
+  double spreading;
+};
+
+struct Visits {
+  int64_t drops = 0;
+  int64_t pixels = 0;
+};
+
+int64_t ClippedSpan(double centre, double reach, A_long size) {
+  A_long first = TruncateToLong(centre - reach);
+  A_long last = TruncateToLong(centre + reach + 1.0);
+  if (first > size - 1 || last < 0) {
+    return 0;
+  }
+  first = first < 0 ? 0 : first;
+  last = last > size - 1 ? size - 1 : last;
+  return static_cast<int64_t>(last) - first + 1;
+}
+
+// The rain is constant over time, so every past frame has the same candidate count and shape.
+Visits CountVisits(const Rain& rain, const FrameTiming& timing, const RenderGeometry& geometry,
+                   A_long width, A_long height, double longevity_frames) {
+  Visits visits;
+  const double step30 =
+      30.0 / (static_cast<double>(timing.time_scale) / static_cast<double>(timing.local_time_step));
+  for (A_long a = 1; static_cast<double>(a) < longevity_frames; ++a) {
+    const PastFrame frame = PastFrameAt(timing, a);
+    // Amplitudes do not change where a ring reaches.
+    const FrameDrops drops{frame.seed, frame.age,      rain.drip_rate * 20.0,
+                           1.0,        rain.spreading, 1.0 / longevity_frames,
+                           step30};
+    drops.ForEach(geometry, [&](const Drop& drop) {
+      ++visits.drops;
+      if (drop.radius > 0.0) {
+        visits.pixels += ClippedSpan(drop.centre.x, drop.radius, width) *
+                         ClippedSpan(drop.centre.y, drop.radius, height);
+      }
+    });
+  }
+  return visits;
+}
+
+void ReplayDropsBench(benchmark::State& state, Rain rain) {
+  simhost::HostSettings settings;
+  settings.time_scale = 30;
+  settings.time_step = 1;
+  settings.local_time_step = 1;
+  settings.current_time = 3000;
+  settings.layer_width = 1920;
+  settings.layer_height = 1080;
+  simhost::Host host(&MainEntry, settings);
+  host.Run(PF_Cmd_PARAMS_SETUP);
+  host.params().SetValue("Drip Rate", rain.drip_rate);
+  host.params().SetValue("Longevity (sec)", rain.longevity_seconds);
+  host.params().SetValue("Spreading", rain.spreading);
+  host.log().SetEnabled(false);
+
+  Visits visits;
+  auto call = host.NewCall(PF_Cmd_RENDER);
+  const PF_Err err = host.Run(*call, [&](simhost::Call& c) {
+    CommandContext context(&c.in_data, &c.out_data, c.params.data(), c.output);
+    context.input = c.input_world()->def();
+    const PixelScale scale(c.in_data);
+    const RenderGeometry geometry(&c.in_data, scale, context.input, context.output, false);
+    const FrameTiming timing(c.in_data);
+    const double longevity_frames = rain.longevity_seconds * 30.0;
+    visits = CountVisits(rain, timing, geometry, context.output->width, context.output->height,
+                         longevity_frames);
+
+    ScratchWorld field(&context);
+    PF_Err result = CreateHeightField(context, field);
+    for (auto _ : state) {
+      state.PauseTiming();
+      result = c.in_data.utils->fill(c.in_data.effect_ref, nullptr, nullptr, field.World());
+      state.ResumeTiming();
+      result = ReplayDrops(context, timing, scale, geometry, longevity_frames, *field.World());
+      if (result != PF_Err_NONE) {
+        break;
+      }
+    }
+    return result;
+  });
+  if (err != PF_Err_NONE) {
+    state.SkipWithError("the replay failed");
+    return;
+  }
+  const double replays = static_cast<double>(state.iterations());
+  state.counters["drops"] = static_cast<double>(visits.drops);
+  state.counters["visited_px"] = static_cast<double>(visits.pixels);
+  state.counters["visited_px_per_s"] =
+      benchmark::Counter(static_cast<double>(visits.pixels) * replays, benchmark::Counter::kIsRate);
+}
+
+// A clear of the same field, the only per-pixel cost a replay adds outside the rings.
+void ClearHeightFieldBench(benchmark::State& state) {
+  simhost::HostSettings settings;
+  settings.layer_width = 1920;
+  settings.layer_height = 1080;
+  simhost::Host host(&MainEntry, settings);
+  host.Run(PF_Cmd_PARAMS_SETUP);
+  host.log().SetEnabled(false);
+  auto call = host.NewCall(PF_Cmd_RENDER);
+  host.Run(*call, [&](simhost::Call& c) {
+    CommandContext context(&c.in_data, &c.out_data, c.params.data(), c.output);
+    ScratchWorld field(&context);
+    PF_Err result = CreateHeightField(context, field);
+    for (auto _ : state) {
+      result = c.in_data.utils->fill(c.in_data.effect_ref, nullptr, nullptr, field.World());
+      benchmark::DoNotOptimize(result);
+    }
+    return result;
+  });
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(ReplayDropsBench, defaults, Rain{1.0, 1.0, 100.0})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReplayDropsBench, heavy, Rain{5.0, 3.0, 200.0})->Unit(benchmark::kMillisecond);
+BENCHMARK(ClearHeightFieldBench)->Unit(benchmark::kMillisecond);
