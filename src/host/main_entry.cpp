@@ -1,9 +1,8 @@
 #include "host/main_entry.h"
 
-#include <new>
-
 #include "host/about.h"
 #include "host/command_context.h"
+#include "host/command_guard.h"
 #include "host/global_setup.h"
 #include "host/smart_render.h"
 #include "params/light_controls.h"
@@ -65,15 +64,5 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
 extern "C" PLINKET_EXPORT PF_Err MainEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
                                            PF_ParamDef* params[], PF_LayerDef* output,
                                            void* extra) {
-  // The one place where anything thrown inside a command becomes its result; a context built
-  // by the command has been destroyed, and its suites released, by the time a handler runs.
-  try {
-    return Dispatch(cmd, in_data, out_data, params, output, extra);
-  } catch (const std::bad_alloc&) {
-    return PF_Err_OUT_OF_MEMORY;
-  } catch (const PF_Err err) {
-    return err;
-  } catch (...) {
-    return PF_Err_BAD_CALLBACK_PARAM;
-  }
+  return RunGuarded([&] { return Dispatch(cmd, in_data, out_data, params, output, extra); });
 }

@@ -1,0 +1,23 @@
+// The exception guard around every command: whatever a command throws becomes its result code,
+// so nothing but a PF_Err ever reaches the host. An allocation failure is PF_Err_OUT_OF_MEMORY,
+// a thrown PF_Err (the host-service layer throws host codes this way) is that code, anything
+// else is PF_Err_BAD_CALLBACK_PARAM. A context the command built is destroyed, and its suites
+// released, before the code is returned.
+#pragma once
+
+#include <new>
+
+#include "hostapi/pf_basic.h"
+
+template <typename Command>
+PF_Err RunGuarded(Command&& command) noexcept {
+  try {
+    return command();
+  } catch (const std::bad_alloc&) {
+    return PF_Err_OUT_OF_MEMORY;
+  } catch (const PF_Err err) {
+    return err;
+  } catch (...) {
+    return PF_Err_BAD_CALLBACK_PARAM;
+  }
+}

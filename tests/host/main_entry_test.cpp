@@ -1,0 +1,159 @@
+// The entry point as the host sees it: the About text, global set-up, unanswered selectors and
+// the errors that leave a command, all through MainEntry on the simulated host.
+#include "host/main_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "simhost/host.h"
+
+namespace {
+
+constexpr char kAboutText[] =
+    "Ketterfold 1.8.4\r"
+    "QX Plinket, v1.8  (Wintel x64)\r"
+    "Copyright 2026 Ketterfold. All rights reserved.\r"
+    "\r"
+    "Simulate raindrops rippling the layer as a surface.";
+
+TEST(AboutTest, EmptyIncomingMessageGivesTheFiveLines) {
+  simhost::Host host(&MainEntry);
+  auto call = host.NewCall(PF_Cmd_ABOUT);
+  EXPECT_EQ(host.Run(*call), PF_Err_NONE);
+  EXPECT_STREQ(call->out_data.return_msg, kAboutText);
+}
+
+TEST(AboutTest, IncomingMessageIsAppendedAndTheWholeCutAfter255Characters) {
+  struct Case {
+    std::string incoming;
+  };
+  const Case cases[] = {{"!"}, {std::string(40, 'x')}, {std::string(255, 'y')}};
+  for (const Case& c : cases) {
+    simhost::Host host(&MainEntry);
+    auto call = host.NewCall(PF_Cmd_ABOUT);
+    std::strcpy(call->out_data.return_msg, c.incoming.c_str());
+    EXPECT_EQ(host.Run(*call), PF_Err_NONE);
+    const std::string expected = (std::string(kAboutText) + c.incoming).substr(0, 255);
+    EXPECT_EQ(std::string(call->out_data.return_msg), expected) << c.incoming.size();
+  }
+}
+
+// Records the formats the effect hands the host's sprintf.
+thread_local std::vector<std::string> sprintf_formats;
+int RecordingSprintf(A_char* buffer, const A_char* format, ...) {
+  sprintf_formats.emplace_back(format);
+  va_list arguments;
+  va_start(arguments, format);
+  const int written = std::vsprintf(buffer, format, arguments);
+  va_end(arguments);
+  return written;
+}
+
+TEST(AboutTest, FormatsWithTheHostsSprintf) {
+  simhost::Host host(&MainEntry);
+  auto call = host.NewCall(PF_Cmd_ABOUT);
+  PF_UtilCallbacks utils = *host.utils();
+  utils.ansi.sprintf = &RecordingSprintf;
+  call->in_data.utils = &utils;
+  sprintf_formats.clear();
+  EXPECT_EQ(host.Run(*call), PF_Err_NONE);
+  EXPECT_EQ(sprintf_formats, (std::vector<std::string>{"%s\r%s, v%d.%d  (%s)\r%s%s", "%s"}));
+  EXPECT_STREQ(call->out_data.return_msg, kAboutText);
+}
+
+TEST(GlobalSetupTest, OrsFlagsIntoWhatTheHostPassedAndSetsTheVersion) {
+  struct Case {
+    A_long out_flags;
+    A_long out_flags2;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {PF_OutFlag_KEEP_RESOURCE_OPEN, PF_OutFlag2_I_USE_3D_CAMERA},
+      {static_cast<A_long>(0x40000000), static_cast<A_long>(0x00100000)},
+  };
+  for (const Case& c : cases) {
+    simhost::Host host(&MainEntry);
+    auto call = host.NewCall(PF_Cmd_GLOBAL_SETUP);
+    call->out_data.out_flags = c.out_flags;
+    call->out_data.out_flags2 = c.out_flags2;
+    EXPECT_EQ(host.Run(*call), PF_Err_NONE);
+    EXPECT_EQ(call->out_data.my_version, 0x000C0600u);
+    EXPECT_EQ(call->out_data.out_flags, c.out_flags | 0x06000006);
+    EXPECT_EQ(call->out_data.out_flags2, c.out_flags2 | 0x08001405);
+  }
+}
+
+TEST(DispatchTest, UnansweredSelectorsSucceedAndTouchNothing) {
+  const PF_Cmd selectors[] = {PF_Cmd_GLOBAL_SETDOWN,
+                              PF_Cmd_SEQUENCE_SETUP,
+                              PF_Cmd_SEQUENCE_SETDOWN,
+                              PF_Cmd_FRAME_SETUP,
+                              PF_Cmd_EVENT,
+                              PF_Cmd_DO_DIALOG,
+                              25,
+                              1000,
+                              -1,
+                              INT_MIN};
+  for (const PF_Cmd cmd : selectors) {
+    simhost::Host host(&MainEntry);
+    auto call = host.NewCall(cmd);
+    std::memset(&call->out_data, 0x5A, sizeof call->out_data);
+    const PF_OutData before = call->out_data;
+    EXPECT_EQ(host.Run(*call), PF_Err_NONE) << cmd;
+    EXPECT_EQ(std::memcmp(&before, &call->out_data, sizeof before), 0) << cmd;
+    EXPECT_EQ(host.log().Services(), std::vector<std::string>{"MainEntry"}) << cmd;
+  }
+}
+
+TEST(DispatchTest, ContextCommandsWithoutBasicSuiteFailWith516) {
+  const PF_Cmd selectors[] = {PF_Cmd_RENDER,           PF_Cmd_USER_CHANGED_PARAM,
+                              PF_Cmd_UPDATE_PARAMS_UI, PF_Cmd_QUERY_DYNAMIC_FLAGS,
+                              PF_Cmd_SMART_PRE_RENDER, PF_Cmd_SMART_RENDER};
+  for (const PF_Cmd cmd : selectors) {
+    simhost::Host host(&MainEntry);
+    auto call = host.NewCall(cmd);
+    call->in_data.pica_basicP = nullptr;
+    EXPECT_EQ(host.Run(*call), PF_Err_BAD_CALLBACK_PARAM) << cmd;
+    EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
+  }
+}
+
+// The parameter UI update needs "PF Param Utils Suite"; without it the getter throws 516, which
+// must come out of MainEntry as the result with nothing left held.
+TEST(DispatchTest, MissingSuiteThrownInsideAHandlerBecomes516WithEverythingReleased) {
+  for (const PF_Cmd cmd : {PF_Cmd_USER_CHANGED_PARAM, PF_Cmd_UPDATE_PARAMS_UI}) {
+    simhost::Host host(&MainEntry);
+    ASSERT_EQ(host.Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+    host.faults().MakeSuiteAbsent(kPFParamUtilsSuite, kPFParamUtilsSuiteVersion2);
+    EXPECT_EQ(host.Run(cmd), PF_Err_BAD_CALLBACK_PARAM) << cmd;
+    EXPECT_EQ(host.log().Count("AcquireSuite", kPFParamUtilsSuite), 1u);
+    EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
+  }
+}
+
+// The classic render asks the world suite once for the output's format, and gives it back.
+TEST(DispatchTest, RenderAcquiresEachSuiteOnceAndReleasesIt) {
+  for (const PF_PixelFormat format :
+       {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128}) {
+    simhost::Host host(&MainEntry);
+    host.settings().pixel_format = format;
+    ASSERT_EQ(host.Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+    host.log().Clear();
+    EXPECT_EQ(host.Run(PF_Cmd_RENDER), PF_Err_NONE);
+    const auto acquired = host.log().Of("AcquireSuite");
+    for (const auto& entry : acquired) {
+      EXPECT_EQ(host.log().Count("AcquireSuite", entry.text), 1u) << entry.text;
+      EXPECT_EQ(host.log().Count("ReleaseSuite", entry.text), 1u) << entry.text;
+    }
+    EXPECT_EQ(host.log().Count("PF_GetPixelFormat"), 1u);
+    EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
+  }
+}
+
+}  // namespace

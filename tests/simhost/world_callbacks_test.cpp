@@ -1,0 +1,138 @@
+// The host's fill and copy over worlds of every depth: null colour and null rectangle, clipping,
+// the 8-bit colour at the world's depth, and copies whose pixels name where they came from.
+#include <gtest/gtest.h>
+
+#include "simhost/host.h"
+
+namespace {
+
+template <typename Pixel>
+void EncodeCoordinates(simhost::World& world) {
+  world.ForEach<Pixel>([](A_long x, A_long y, Pixel& p) {
+    p.alpha = 1;
+    p.red = static_cast<decltype(p.red)>(x + 10 * y);
+    p.green = static_cast<decltype(p.green)>(x);
+    p.blue = static_cast<decltype(p.blue)>(y);
+  });
+}
+
+template <typename Pixel>
+double Red(const simhost::World& world, A_long x, A_long y) {
+  return static_cast<double>(world.At<Pixel>(x, y).red);
+}
+
+// Runs body on the in_data of a command of host.
+template <typename Body>
+void InCall(simhost::Host& host, Body&& body) {
+  auto call = host.NewCall(PF_Cmd_RENDER);
+  host.Run(*call, [&](simhost::Call& c) {
+    body(c.in_data);
+    return PF_Err_NONE;
+  });
+}
+
+TEST(FillTest, NullColourAndRectClearTheWholeWorldAtEveryDepth) {
+  simhost::Host host;
+  simhost::World w8(3, 2, PF_PixelFormat_ARGB32, false);
+  simhost::World w16(3, 2, PF_PixelFormat_ARGB64, false);
+  simhost::World wf(3, 2, PF_PixelFormat_ARGB128, false);
+  InCall(host, [&](PF_InData& in) {
+    for (simhost::World* w : {&w8, &w16, &wf}) {
+      EXPECT_EQ(in.utils->fill(in.effect_ref, nullptr, nullptr, w->def()), PF_Err_NONE);
+    }
+  });
+  for (A_long y = 0; y < 2; ++y) {
+    for (A_long x = 0; x < 3; ++x) {
+      const PF_Pixel8& p8 = w8.At<PF_Pixel8>(x, y);
+      const PF_Pixel16& p16 = w16.At<PF_Pixel16>(x, y);
+      const PF_PixelFloat& pf = wf.At<PF_PixelFloat>(x, y);
+      EXPECT_EQ(p8.alpha + p8.red + p8.green + p8.blue, 0);
+      EXPECT_EQ(p16.alpha + p16.red + p16.green + p16.blue, 0);
+      EXPECT_EQ(pf.alpha + pf.red + pf.green + pf.blue, 0.0f);
+    }
+  }
+  EXPECT_TRUE(w8.PaddingIntact() && w16.PaddingIntact() && wf.PaddingIntact());
+  const auto fills = host.log().Of("fill");
+  ASSERT_EQ(fills.size(), 3u);
+  EXPECT_EQ(fills[0].text, "whole");
+  EXPECT_EQ(fills[0].ints, (std::vector<int64_t>{0, 0, 0, 0}));
+}
+
+TEST(FillTest, AColourGoesToTheWorldsDepthInsideTheClippedRect) {
+  simhost::Host host;
+  simhost::World w8(4, 3, PF_PixelFormat_ARGB32);
+  simhost::World w16(4, 3, PF_PixelFormat_ARGB64);
+  simhost::World wf(4, 3, PF_PixelFormat_ARGB128);
+  const PF_Pixel8 color{255, 0, 128, 51};
+  const PF_Rect rect{2, 1, 9, 9};
+  InCall(host, [&](PF_InData& in) {
+    for (simhost::World* w : {&w8, &w16, &wf}) {
+      EXPECT_EQ(in.utils->fill(in.effect_ref, &color, &rect, w->def()), PF_Err_NONE);
+    }
+  });
+  EXPECT_EQ(w8.At<PF_Pixel8>(3, 2).green, 128);
+  EXPECT_EQ(w16.At<PF_Pixel16>(3, 2).alpha, 32768);
+  EXPECT_EQ(w16.At<PF_Pixel16>(3, 2).green, 16448);  // 128 x 32768 / 255, rounded
+  EXPECT_EQ(w16.At<PF_Pixel16>(3, 2).blue, 6554);    // 51 x 32768 / 255, rounded
+  EXPECT_FLOAT_EQ(wf.At<PF_PixelFloat>(2, 1).blue, 0.2f);
+  EXPECT_EQ(wf.At<PF_PixelFloat>(2, 1).alpha, 1.0f);
+  // Outside the rectangle nothing changes.
+  EXPECT_EQ(w8.At<PF_Pixel8>(1, 2).alpha, 0);
+  EXPECT_EQ(w16.At<PF_Pixel16>(3, 0).alpha, 0);
+  EXPECT_TRUE(w8.PaddingIntact() && w16.PaddingIntact() && wf.PaddingIntact());
+}
+
+TEST(CopyTest, WholeWorldsCopyPixelForPixelAtEveryDepth) {
+  simhost::Host host;
+  simhost::World s8(5, 4, PF_PixelFormat_ARGB32), d8(5, 4, PF_PixelFormat_ARGB32, false);
+  simhost::World s16(5, 4, PF_PixelFormat_ARGB64), d16(5, 4, PF_PixelFormat_ARGB64, false);
+  simhost::World sf(5, 4, PF_PixelFormat_ARGB128), df(5, 4, PF_PixelFormat_ARGB128, false);
+  EncodeCoordinates<PF_Pixel8>(s8);
+  EncodeCoordinates<PF_Pixel16>(s16);
+  EncodeCoordinates<PF_PixelFloat>(sf);
+  InCall(host, [&](PF_InData& in) {
+    EXPECT_EQ(in.utils->copy(in.effect_ref, s8.def(), d8.def(), nullptr, nullptr), PF_Err_NONE);
+    EXPECT_EQ(in.utils->copy(in.effect_ref, s16.def(), d16.def(), nullptr, nullptr), PF_Err_NONE);
+    EXPECT_EQ(in.utils->copy(in.effect_ref, sf.def(), df.def(), nullptr, nullptr), PF_Err_NONE);
+  });
+  for (A_long y = 0; y < 4; ++y) {
+    for (A_long x = 0; x < 5; ++x) {
+      EXPECT_EQ(Red<PF_Pixel8>(d8, x, y), x + 10 * y);
+      EXPECT_EQ(Red<PF_Pixel16>(d16, x, y), x + 10 * y);
+      EXPECT_EQ(Red<PF_PixelFloat>(df, x, y), x + 10 * y);
+    }
+  }
+  EXPECT_TRUE(d8.PaddingIntact() && d16.PaddingIntact() && df.PaddingIntact());
+}
+
+TEST(CopyTest, ASourceRectLandsOnTheDestinationRectsCornerClipped) {
+  simhost::Host host;
+  simhost::World src(5, 4, PF_PixelFormat_ARGB32);
+  simhost::World dst(3, 3, PF_PixelFormat_ARGB32);
+  EncodeCoordinates<PF_Pixel8>(src);
+  PF_Rect from{1, 1, 4, 4};
+  PF_Rect to{1, 0, 3, 3};
+  InCall(host, [&](PF_InData& in) {
+    EXPECT_EQ(in.utils->copy(in.effect_ref, src.def(), dst.def(), &from, &to), PF_Err_NONE);
+  });
+  EXPECT_EQ(Red<PF_Pixel8>(dst, 0, 0), 0);
+  EXPECT_EQ(Red<PF_Pixel8>(dst, 1, 0), 11);
+  EXPECT_EQ(Red<PF_Pixel8>(dst, 2, 2), 32);
+  EXPECT_TRUE(dst.PaddingIntact());
+}
+
+TEST(CopyTest, MismatchedDepthsAndForeignWorldsAreRefused) {
+  simhost::Host host;
+  simhost::World a(2, 2, PF_PixelFormat_ARGB32);
+  simhost::World b(2, 2, PF_PixelFormat_ARGB64);
+  PF_EffectWorld foreign = *a.def();
+  foreign.reserved_long3 = 0;
+  InCall(host, [&](PF_InData& in) {
+    EXPECT_EQ(in.utils->copy(in.effect_ref, a.def(), b.def(), nullptr, nullptr),
+              PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(in.utils->fill(in.effect_ref, nullptr, nullptr, &foreign), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(in.utils->fill(nullptr, nullptr, nullptr, a.def()), PF_Err_BAD_CALLBACK_PARAM);
+  });
+}
+
+}  // namespace
