@@ -8,7 +8,9 @@
 #include "simhost/current_call.h"
 #include "simhost/host_code_scope.h"
 #include "simhost/interact_callbacks.h"
+#include "simhost/iterate.h"
 #include "simhost/param_suites.h"
+#include "simhost/sampling.h"
 #include "simhost/utility_callbacks.h"
 #include "simhost/world_suite.h"
 
@@ -60,8 +62,11 @@ Host::Host(PF_MainEntryFunc entry, HostSettings settings)
       basic_(MakeBasicSuite()),
       interact_(MakeInteractCallbacks()) {
   InstallWorldCallbacks(utils_);
+  InstallIterateCallbacks(utils_);
   utils_.ansi = MakeAnsiCallbacks();
   suites_.Register(kPFWorldSuite, kPFWorldSuiteVersion2, WorldSuite2());
+  RegisterSamplingSuites(suites_);
+  RegisterIterateSuite(suites_);
   RegisterParamSuites(suites_);
   RegisterCompositionSuites(suites_);
 }
