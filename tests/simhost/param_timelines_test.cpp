@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/main_entry.h"
@@ -245,6 +246,44 @@ TEST_F(InstanceTest, ANewParameterSetUpStartsEveryControlAgainAtItsDefault) {
   EXPECT_EQ(Checkout(kParamDripRate, 0).u.fd.value, 1 << 16);
   EXPECT_FALSE(params().timelines().Animated("Light Height"));
   EXPECT_EQ(Checkout(kParamLightHeight, 15).u.fd.value, 65 << 16);
+}
+
+}  // namespace
+
+namespace {
+
+// Frames render in parallel on one host: each call checks out animated controls at its own
+// times while the others do the same.
+TEST(ParamTimelinesThreadTest, ParallelCallsCheckOutTheirOwnTimes) {
+  simhost::Host host(&MainEntry);
+  host.settings().time_scale = kScale;
+  ASSERT_EQ(host.Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+  host.params().SetKeyframes("Drip Rate", {{0, 0.0}, {64, 64.0}}, kScale);
+  constexpr int kThreads = 6;
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (A_long time = t; time < 64; time += kThreads) {
+        auto call = host.NewCall(PF_Cmd_RENDER);
+        call->in_data.current_time = time;
+        host.Run(*call, [&](simhost::Call& c) {
+          PF_ParamDef def;
+          c.in_data.inter.checkout_param(c.effect_ref(), kParamDripRate, time, 1, kScale, &def);
+          mismatches[static_cast<std::size_t>(t)] += def.u.fd.value != time << 16;
+          c.in_data.inter.checkin_param(c.effect_ref(), &def);
+          return PF_Err_NONE;
+        });
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(mismatches[static_cast<std::size_t>(t)], 0) << t;
+  }
+  EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
 }
 
 }  // namespace
