@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/std_in_data.h"
@@ -451,6 +452,48 @@ TEST(LightRig, RootsAndPowersOnlyWhereNeeded) {
     rig.Shade(kWhite, kUp, c.x, 0);
     EXPECT_EQ(sqrt_calls, c.sqrts) << c.name;
     EXPECT_EQ(pow_calls, c.pows) << c.name;
+  }
+}
+
+// Shade only reads the rig: shading one patch from several threads at once gives exactly the
+// colours of shading it on one.
+TEST(LightRigThread, ConcurrentShadeMatchesSerial) {
+  testing_support::StdInData in;
+  LightRig rig(in.get(), 0.2, 0.8, 0.6, 0.3, 20);
+  rig.AddAmbient(kWhite);
+  rig.AddLight(Parallel({0, 0.6, 0.8}, kWhite));
+  rig.AddLight(Point({8, 8, 10}, {1, 1, 0.5, 0.2}));
+  rig.AddLight(Spot({8, 8, 20}, 0.9, 0.95));
+  constexpr int kSide = 16;
+  const auto shade_patch = [&rig](std::vector<ColorArgb>& out) {
+    out.resize(kSide * kSide);
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        const double gx = 0.05 * (x - 8);
+        const double gy = 0.05 * (y - 8);
+        const double k = 1.0 / std::sqrt(gx * gx + gy * gy + 1.0);
+        const ColorArgb source{1, 0.01 * x, 0.01 * y, 0.5};
+        out[static_cast<std::size_t>(y * kSide + x)] =
+            rig.Shade(source, {-gx * k, -gy * k, k}, x, y);
+      }
+    }
+  };
+  std::vector<ColorArgb> serial;
+  shade_patch(serial);
+  std::vector<std::vector<ColorArgb>> results(4);
+  std::vector<std::thread> threads;
+  for (auto& result : results) {
+    threads.emplace_back([&shade_patch, &result] { shade_patch(result); });
+  }
+  for (std::thread& t : threads) {
+    t.join();
+  }
+  for (const auto& result : results) {
+    for (std::size_t i = 0; i < serial.size(); ++i) {
+      EXPECT_EQ(result[i].red, serial[i].red) << i;
+      EXPECT_EQ(result[i].green, serial[i].green) << i;
+      EXPECT_EQ(result[i].blue, serial[i].blue) << i;
+    }
   }
 }
 
