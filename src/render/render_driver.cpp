@@ -1,9 +1,87 @@
-// Seam: the depth drivers do nothing yet; the render driver replaces this unit.
 #include "render/render_driver.h"
 
+#include <memory>
+
+#include "host/command_context.h"
+#include "host/scratch_world.h"
+#include "light/effect_light.h"
+#include "light/light_rig.h"
+#include "params/param_index.h"
+#include "params/param_readers.h"
+#include "pixel/pixel_job.h"
+#include "render/frame_timing.h"
+#include "render/pixel_scale.h"
+#include "render/render_geometry.h"
+#include "ripple/drop_replay.h"
+#include "ripple/height_field.h"
+
+namespace {
+
+// The frame without ripples: the input as it is. A smart render's output may cover only part of
+// the layer, so the input is copied from the place the output covers; when the output lies
+// exactly on the input the whole world is copied.
+PF_Err CopyInput(CommandContext& context) {
+  PF_InData* in_data = context.in_data;
+  PF_EffectWorld* input = context.input;
+  PF_EffectWorld* output = context.output;
+  const A_long offset_x = output->origin_x - input->origin_x;
+  const A_long offset_y = output->origin_y - input->origin_y;
+  if (offset_x == 0 && offset_y == 0 && output->width == input->width &&
+      output->height == input->height) {
+    return in_data->utils->copy(in_data->effect_ref, input, output, nullptr, nullptr);
+  }
+  PF_Rect covered{offset_x, offset_y, offset_x + output->width, offset_y + output->height};
+  return in_data->utils->copy(in_data->effect_ref, input, output, &covered, nullptr);
+}
+
+}  // namespace
+
 template <typename Pixel>
-PF_Err RenderDriver(CommandContext&) {
-  return PF_Err_NONE;
+PF_Err RenderDriver(CommandContext& context) {
+  PF_InData* in_data = context.in_data;
+  const PixelScale scale(*in_data);
+  const double longevity = ReadSlider(in_data, kParamLongevity, in_data->current_time,
+                                      in_data->time_step, in_data->time_scale);
+  const double displacement = ReadSlider(in_data, kParamDisplacement, in_data->current_time,
+                                         in_data->time_step, in_data->time_scale);
+  const RenderGeometry geometry(in_data, scale, context.input, context.output,
+                                context.smart_extra != nullptr);
+  const FrameTiming timing(*in_data);
+
+  if (longevity == 0.0 || timing.local_time_step == 0) {
+    return CopyInput(context);
+  }
+  const double frames_per_second =
+      static_cast<double>(timing.time_scale) / static_cast<double>(timing.local_time_step);
+  const double longevity_frames = longevity * frames_per_second;
+  if (longevity_frames < 0.0) {
+    return CopyInput(context);
+  }
+
+  // Declared before the field so that, on every way out, the field is given back first and the
+  // rig destroyed second.
+  std::unique_ptr<LightRig> rig;
+  ScratchWorld height_field(&context);
+  PF_Err err = CreateHeightField(context, height_field);
+  if (err != PF_Err_NONE) {
+    return err;
+  }
+  err = ReplayDrops(context, timing, scale, geometry, longevity_frames, *height_field.World());
+  if (err != PF_Err_NONE) {
+    return err;
+  }
+
+  const Samplers samplers = SelectSamplers<Pixel>(context);
+  rig = BuildLightRig<Pixel>(context, scale.inverse_scale_x, scale.inverse_scale_y,
+                             geometry.extent_width, geometry.extent_height,
+                             geometry.origin_offset_x, geometry.origin_offset_y);
+  const PixelJob job =
+      FillPixelJob(*rig, displacement, context, height_field.World(), scale, geometry, samplers);
+  err = IteratePixels<Pixel>(context, job);
+
+  height_field.Release();
+  rig.reset();
+  return err;
 }
 
 template PF_Err RenderDriver<PF_Pixel8>(CommandContext&);

@@ -1,0 +1,221 @@
+// Whole frames through MainEntry on the simulated host: the copy path, the flat surface of a
+// short longevity, an interrupted replay, the three depths against each other, and the classic
+// render against the smart render of the whole layer and of a part of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "frame_host.h"
+
+namespace {
+
+using simhost::RenderPath;
+using testing_support::DepthName;
+using testing_support::FrameHost;
+using testing_support::kAllDepths;
+using testing_support::PixelBytes;
+using testing_support::UnitAt;
+
+constexpr RenderPath kBothPaths[] = {RenderPath::kClassic, RenderPath::kSmart};
+constexpr PF_Quality kBothQualities[] = {PF_Quality_LO, PF_Quality_HI};
+
+const char* PathName(RenderPath path) {
+  return path == RenderPath::kClassic ? "classic" : "smart";
+}
+
+// The input world the host hands the effect for a full-resolution render of the frame's layer.
+simhost::World InputOf(const FrameHost& frame, PF_PixelFormat format) {
+  const simhost::InputLayer& layer = frame.layer();
+  return simhost::MakeLayerWorld(*layer.At(300), format, {1, 1}, {1, 1},
+                                 PF_LRect{0, 0, layer.width(), layer.height()});
+}
+
+std::size_t IterationsLogged(simhost::Host& host) {
+  return host.log().Count("iterate") + host.log().Count("iterate16") +
+         host.log().Count("iterate_float");
+}
+
+class FrameDepthTest : public testing::TestWithParam<PF_PixelFormat> {};
+
+INSTANTIATE_TEST_SUITE_P(Depths, FrameDepthTest, testing::ValuesIn(kAllDepths),
+                         [](const testing::TestParamInfo<PF_PixelFormat>& param_info) {
+                           return std::string(DepthName(param_info.param));
+                         });
+
+TEST_P(FrameDepthTest, LongevityZeroCopiesTheInputExactly) {
+  for (RenderPath path : kBothPaths) {
+    SCOPED_TRACE(PathName(path));
+    FrameHost frame;
+    frame.Set("Longevity (sec)", 0.0);
+    const simhost::RenderResult result = frame.Render(GetParam(), path);
+    ASSERT_EQ(result.err, PF_Err_NONE);
+    EXPECT_EQ(PixelBytes(*result.output), PixelBytes(InputOf(frame, GetParam())));
+    EXPECT_EQ(frame.host().log().Count("copy"), 1u);
+    EXPECT_EQ(frame.host().log().Count("PF_NewWorld"), 0u);
+    EXPECT_EQ(IterationsLogged(frame.host()), 0u);
+    EXPECT_TRUE(frame.host().ledger().Balanced()) << frame.host().ledger().Report();
+  }
+}
+
+// The output of a smart render may cover only part of the layer; the copy must come from there,
+// not from the layer's top-left corner.
+TEST_P(FrameDepthTest, LongevityZeroSmartRenderOfARegionCopiesThatPartOfTheInput) {
+  FrameHost frame;
+  frame.Set("Longevity (sec)", 0.0);
+  simhost::RenderRequest request = frame.Request(GetParam(), RenderPath::kSmart);
+  const PF_LRect region{7, 5, 27, 19};
+  request.region = region;
+  const simhost::RenderResult result = frame.Render(request);
+  ASSERT_EQ(result.err, PF_Err_NONE);
+  EXPECT_EQ(PixelBytes(*result.output), PixelBytes(InputOf(frame, GetParam()), region));
+}
+
+// With no past frame to replay the surface is flat: every pixel samples its own place, so the
+// coordinate-coded alpha comes through unchanged, while the light still changes the colour.
+TEST_P(FrameDepthTest, LongevityOfAFrameOrLessLightsTheLayerWithoutDisplacingIt) {
+  struct Case {
+    A_u_long time_scale;
+    double longevity;  // N = longevity x frames per second
+  };
+  const Case cases[] = {{30, 0.02}, {30, 0.03}, {32, 0.03125}};
+  for (const Case& c : cases) {
+    for (PF_Quality quality : kBothQualities) {
+      SCOPED_TRACE(std::to_string(c.longevity) + " s, quality " + std::to_string(quality));
+      simhost::HostSettings settings = testing_support::FrameSettings(32, 24);
+      settings.time_scale = c.time_scale;
+      FrameHost frame(settings, testing_support::CodedLayer(32, 24));
+      frame.Set("Longevity (sec)", c.longevity);
+      // The default material (full ambient, no diffuse) leaves a flat surface almost as it is;
+      // half the ambient light visibly darkens it at every depth.
+      frame.Set("Ambient", 50.0);
+      simhost::RenderRequest request = frame.Request(GetParam());
+      request.quality = quality;
+      const simhost::RenderResult result = frame.Render(request);
+      ASSERT_EQ(result.err, PF_Err_NONE);
+
+      const simhost::World input = InputOf(frame, GetParam());
+      int lit = 0;
+      for (A_long y = 0; y < input.height(); ++y) {
+        for (A_long x = 0; x < input.width(); ++x) {
+          const auto out = UnitAt(*result.output, x, y);
+          const auto in = UnitAt(input, x, y);
+          ASSERT_EQ(out.alpha, in.alpha) << x << "," << y;
+          lit += out.red != in.red ? 1 : 0;
+        }
+      }
+      EXPECT_GT(lit, input.width() * input.height() / 2);
+    }
+  }
+}
+
+// The contrast to the flat case: with the default longevity the rings move samples about.
+TEST_P(FrameDepthTest, DefaultLongevityDisplacesSamples) {
+  FrameHost frame;
+  const simhost::RenderResult result = frame.Render(GetParam());
+  ASSERT_EQ(result.err, PF_Err_NONE);
+  const simhost::World input = InputOf(frame, GetParam());
+  int moved = 0;
+  for (A_long y = 0; y < input.height(); ++y) {
+    for (A_long x = 0; x < input.width(); ++x) {
+      moved += UnitAt(*result.output, x, y).alpha != UnitAt(input, x, y).alpha ? 1 : 0;
+    }
+  }
+  EXPECT_GT(moved, input.width() * input.height() / 4);
+  EXPECT_TRUE(frame.host().ledger().Balanced()) << frame.host().ledger().Report();
+}
+
+TEST_P(FrameDepthTest, InterruptedReplayReturnsTheCodeAndLeavesTheOutputUnwritten) {
+  for (RenderPath path : kBothPaths) {
+    SCOPED_TRACE(PathName(path));
+    FrameHost frame;
+    frame.host().faults().FailCall("progress", 3, PF_Interrupt_CANCEL);
+    simhost::RenderRequest request = frame.Request(GetParam(), path);
+    request.clear_output = false;
+    const simhost::RenderResult result = frame.Render(request);
+    EXPECT_EQ(result.err, PF_Interrupt_CANCEL);
+    const std::string bytes = PixelBytes(*result.output);
+    EXPECT_EQ(bytes, std::string(bytes.size(), static_cast<char>(simhost::World::kUnclearedByte)));
+    EXPECT_EQ(IterationsLogged(frame.host()), 0u);
+    EXPECT_TRUE(frame.host().ledger().Balanced()) << frame.host().ledger().Report();
+  }
+}
+
+TEST_P(FrameDepthTest, ClassicAndSmartRenderOfTheWholeLayerGiveTheSamePixels) {
+  for (PF_Quality quality : kBothQualities) {
+    SCOPED_TRACE(quality);
+    FrameHost frame;
+    simhost::RenderRequest request = frame.Request(GetParam(), RenderPath::kClassic);
+    request.quality = quality;
+    const simhost::RenderResult classic = frame.Render(request);
+    request.path = RenderPath::kSmart;
+    const simhost::RenderResult smart = frame.Render(request);
+    ASSERT_EQ(classic.err, PF_Err_NONE);
+    ASSERT_EQ(smart.err, PF_Err_NONE);
+    EXPECT_EQ(PixelBytes(*smart.output), PixelBytes(*classic.output));
+    EXPECT_NE(PixelBytes(*classic.output), PixelBytes(InputOf(frame, GetParam())));
+  }
+}
+
+// Inside the region the surface, the lights and the samples are those of the full frame; only
+// its first column and row have no left or upper neighbour in the region's height field, so
+// the surface is flat there.
+TEST_P(FrameDepthTest, SmartRenderOfARegionEqualsThatPartOfTheFullFrameButItsFirstRowAndColumn) {
+  for (PF_Quality quality : kBothQualities) {
+    SCOPED_TRACE(quality);
+    FrameHost frame;
+    simhost::RenderRequest request = frame.Request(GetParam(), RenderPath::kSmart);
+    request.quality = quality;
+    const simhost::RenderResult full = frame.Render(request);
+    const PF_LRect region{7, 5, 27, 19};
+    request.region = region;
+    const simhost::RenderResult part = frame.Render(request);
+    ASSERT_EQ(full.err, PF_Err_NONE);
+    ASSERT_EQ(part.err, PF_Err_NONE);
+    ASSERT_EQ(part.output->width(), region.right - region.left);
+    ASSERT_EQ(part.output->height(), region.bottom - region.top);
+    EXPECT_EQ(part.output->def()->origin_x, region.left);
+    EXPECT_EQ(part.output->def()->origin_y, region.top);
+    EXPECT_EQ(
+        PixelBytes(*part.output, {1, 1, part.output->width(), part.output->height()}),
+        PixelBytes(*full.output, {region.left + 1, region.top + 1, region.right, region.bottom}));
+  }
+}
+
+// The same surface and lights at every depth: only the precision of the channels differs.
+// 8 and 16 bits round the sample and truncate the lit value, so they may lie up to two of
+// their steps from the float frame, clamped to the integer range.
+TEST(FrameDepthAgreementTest, EightAndSixteenBitsAgreeWithFloatWithinTheirPrecision) {
+  for (RenderPath path : kBothPaths) {
+    for (PF_Quality quality : kBothQualities) {
+      SCOPED_TRACE(std::string(PathName(path)) + " quality " + std::to_string(quality));
+      FrameHost frame;
+      simhost::RenderRequest request = frame.Request(PF_PixelFormat_ARGB128, path);
+      request.quality = quality;
+      const simhost::RenderResult reference = frame.Render(request);
+      ASSERT_EQ(reference.err, PF_Err_NONE);
+      for (PF_PixelFormat format : {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64}) {
+        request.pixel_format = format;
+        const simhost::RenderResult result = frame.Render(request);
+        ASSERT_EQ(result.err, PF_Err_NONE);
+        const double step = format == PF_PixelFormat_ARGB32 ? 1.0 / 255 : 1.0 / 32768;
+        double worst = 0;
+        const simhost::World& out = *result.output;
+        for (A_long y = 0; y < out.height(); ++y) {
+          for (A_long x = 0; x < out.width(); ++x) {
+            const auto a = UnitAt(out, x, y);
+            const auto f = UnitAt(*reference.output, x, y);
+            for (auto [got, want] : {std::pair{a.alpha, f.alpha}, std::pair{a.red, f.red},
+                                     std::pair{a.green, f.green}, std::pair{a.blue, f.blue}}) {
+              worst = std::max(worst, std::abs(got - std::clamp(want, 0.0, 1.0)));
+            }
+          }
+        }
+        EXPECT_LE(worst, 2 * step) << DepthName(format);
+      }
+    }
+  }
+}
+
+}  // namespace
