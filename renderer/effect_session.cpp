@@ -47,6 +47,8 @@ EffectSession::EffectSession(const std::string& module_path) {
     throw RunError(std::string("cannot use the effect module ") + error.what());
   }
   host_ = std::make_unique<simhost::Host>(module_->entry());
+  // Nothing here reads the host's call log, and a frame makes millions of per-pixel calls.
+  host_->log().SetEnabled(false);
   const PF_Err err = host_->Run(PF_Cmd_GLOBAL_SETUP);
   if (err != PF_Err_NONE) {
     throw RunError("the effect's global set-up failed with error " + HostErrorText(err));

@@ -199,6 +199,11 @@ void WriteFrameFile(const simhost::World& world, const std::string& path) {
   if (extension == ".jpg" || extension == ".jpeg") {
     spec.attribute("Compression", "jpeg:95");
   }
+  if (extension == ".png") {
+    // zlib level 3 writes a frame in about 60% of the time of the default level 6, for files
+    // about a fifth larger; writing, not rendering, sets the pace of a run.
+    spec.attribute("png:compressionLevel", 3);
+  }
   const std::vector<unsigned char> bytes = FilePixels(world, layout);
   std::error_code ignored;
   if (!output->open(temporary, spec) || !output->write_image(layout.type, bytes.data()) ||

@@ -23,17 +23,17 @@ NameAndText SplitAssignment(const std::string& argument, const std::string& wher
   return NameAndText{std::string(Trim(argument.substr(0, equals))), argument.substr(equals + 1)};
 }
 
-// Splits "T:V,T:V" at the commas that begin a keyframe; a comma-separated value such as a
-// colour "255,200,80" or a point "320,180" stays with its time, since its later parts carry
-// no ':'.
-std::vector<std::string> SplitKeyframes(const std::string& text) {
+// Splits "T:V,T:V" at the commas that begin a keyframe; the comma-separated value of a colour
+// ("255,200,80") or a point ("320,180") stays with its time, since its later parts carry no
+// ':'. Other controls take one number per keyframe, so each part must be a whole keyframe.
+std::vector<std::string> SplitKeyframes(const std::string& text, bool values_have_commas) {
   std::vector<std::string> keyframes;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t comma = text.find(',', start);
     std::string part =
         text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    if (!keyframes.empty() && part.find(':') == std::string::npos) {
+    if (values_have_commas && !keyframes.empty() && part.find(':') == std::string::npos) {
       keyframes.back() += "," + part;
     } else {
       keyframes.push_back(part);
@@ -49,7 +49,8 @@ std::vector<std::string> SplitKeyframes(const std::string& text) {
 std::vector<Keyframe> ParseKeyframes(const ParamInfo& param, const std::string& text,
                                      const std::string& where) {
   std::vector<Keyframe> keyframes;
-  for (const std::string& item : SplitKeyframes(text)) {
+  const bool values_have_commas = param.type == PF_Param_COLOR || param.type == PF_Param_POINT;
+  for (const std::string& item : SplitKeyframes(text, values_have_commas)) {
     const std::size_t colon = item.find(':');
     const auto seconds =
         colon == std::string::npos ? std::nullopt : ParseNumber(Trim(item.substr(0, colon)));

@@ -88,11 +88,12 @@ std::vector<std::string> FfmpegArguments(const PreviewRequest& request,
                                         "-frames:v",
                                         std::to_string(request.frame_count)};
   if (PreviewKindFor(request.path) == PreviewKind::kGif) {
-    // One palette made from all frames keeps the colours steady from frame to frame.
+    // One palette made from all frames keeps the colours steady from frame to frame; ordered
+    // dithering maps them several times faster than error diffusion.
     arguments.insert(arguments.end(),
                      {"-vf",
                       "scale='min(640,iw)':-1:flags=lanczos,split[a][b];[a]palettegen[p];[b][p]"
-                      "paletteuse",
+                      "paletteuse=dither=bayer",
                       "-loop", "0", "-f", "gif", temporary_path});
   } else {
     // H.264 in 4:2:0 needs even sizes; players expect yuv420p.

@@ -140,9 +140,9 @@ FailCall ParseFailCall(const std::string& text) {
 }  // namespace
 
 int DefaultFramesAtOnce(int hardware_threads, std::int64_t frame_count) {
-  // Each frame's drop replay runs on one thread before its pixels spread over all of them, so
-  // a few frames side by side keep the cores busy; more only adds memory.
-  const int wanted = std::clamp(hardware_threads / 4, 1, 4);
+  // Each frame's drop replay and its file's encoding run on one thread, around a pixel stage
+  // spread over all of them, so several frames side by side keep the cores busy.
+  const int wanted = std::clamp(hardware_threads / 2, 1, 8);
   return static_cast<int>(std::min<std::int64_t>(wanted, std::max<std::int64_t>(frame_count, 1)));
 }
 

@@ -1,0 +1,214 @@
+// The renderer's reading of frame rates, frame ranges, frame patterns, colours and keyframe
+// lists: the forms a user types, and the faults each one reports.
+#include <gtest/gtest.h>
+
+#include "renderer/frame_pattern.h"
+#include "renderer/frame_range.h"
+#include "renderer/frame_rate.h"
+#include "renderer/nearest_name.h"
+#include "renderer/param_settings.h"
+#include "renderer/param_value.h"
+#include "renderer/run_failure.h"
+
+namespace plinket {
+namespace {
+
+TEST(FrameRateText, BroadcastRatesAreExactRatios) {
+  struct Case {
+    const char* text;
+    std::uint32_t time_scale;
+    std::int32_t time_step;
+  };
+  const Case cases[] = {{"30", 30, 1},
+                        {"25", 25, 1},
+                        {"24", 24, 1},
+                        {"29.97", 30000, 1001},
+                        {"23.976", 24000, 1001},
+                        {"12.5", 25, 2},
+                        {"30000/1001", 30000, 1001},
+                        {"60/2", 30, 1}};
+  for (const Case& c : cases) {
+    const FrameRate rate = ParseFrameRate(c.text);
+    EXPECT_EQ(rate.time_scale, c.time_scale) << c.text;
+    EXPECT_EQ(rate.time_step, c.time_step) << c.text;
+  }
+}
+
+TEST(FrameRateText, MalformedOrNonPositiveRatesAreUsageErrors) {
+  for (const char* text : {"", "abc", "30fps", "0", "-24", "30/0", "1/", "/2", "2.5.1"}) {
+    EXPECT_THROW(ParseFrameRate(text), UsageError) << text;
+  }
+}
+
+TEST(FrameRangeText, ChoosesFramesByFrameRangeOrDuration) {
+  const FrameRate ntsc{30000, 1001};
+  struct Case {
+    FrameRangeText text;
+    FrameRate rate;
+    std::int64_t first;
+    std::int64_t last;
+  };
+  const Case cases[] = {
+      {{}, FrameRate{}, 0, 89},                        // three seconds at 30 fps
+      {{{}, {}, "3"}, ntsc, 0, 89},                    // 89.9 frame starts before 3 s
+      {{{}, {}, "0.1"}, FrameRate{}, 0, 2},            // 3 frames, not 4, despite rounding
+      {{{}, {}, "1"}, FrameRate{24000, 1001}, 0, 23},  // 23.976 frames in 1 s
+      {{"12", {}, {}}, FrameRate{}, 12, 12},
+      {{{}, "5-9", {}}, FrameRate{}, 5, 9},
+      {{{}, "7-7", {}}, FrameRate{}, 7, 7},
+  };
+  for (const Case& c : cases) {
+    const FrameRange range = ParseFrameRange(c.text, c.rate);
+    EXPECT_EQ(range.first, c.first);
+    EXPECT_EQ(range.last, c.last);
+  }
+}
+
+TEST(FrameRangeText, EmptyReversedOrConflictingRangesNameTheProblem) {
+  struct Case {
+    FrameRangeText text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{}, "9-5", {}}, "reversed"},         {{{}, "5", {}}, "not a range"},
+      {{{}, "-3", {}}, "not a range"},       {{{}, "a-b", {}}, "not a frame number"},
+      {{{}, "-1-4", {}}, "from 0"},          {{{}, {}, "0"}, "holds no frame"},
+      {{{}, {}, "-2"}, "holds no frame"},    {{"1", "1-2", {}}, "only one of"},
+      {{"x", {}, {}}, "not a frame number"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseFrameRange(c.text, FrameRate{});
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const UsageError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(FramePatternText, FieldsFormatFrameNumbersAndTranslateForFfmpeg) {
+  struct Case {
+    const char* text;
+    std::int64_t frame;
+    const char* path;
+    const char* ffmpeg;
+  };
+  const Case cases[] = {
+      {"out/f_%04d.png", 7, "out/f_0007.png", "out/f_%04d.png"},
+      {"out/f_####.exr", 12, "out/f_0012.exr", "out/f_%04d.exr"},
+      {"f%d.png", 123, "f123.png", "f%d.png"},
+      {"100%%_#.png", 5, "100%_5.png", "100%%_%01d.png"},
+      {"single.png", 9, "single.png", "single.png"},
+  };
+  for (const Case& c : cases) {
+    const FramePattern pattern = FramePattern::Parse(c.text, "--output");
+    EXPECT_EQ(pattern.PathFor(c.frame), c.path) << c.text;
+    EXPECT_EQ(pattern.FfmpegPattern(), c.ffmpeg) << c.text;
+  }
+  EXPECT_FALSE(FramePattern::Parse("single.png", "--output").HasField());
+}
+
+TEST(FramePatternText, MalformedFieldsAreUsageErrors) {
+  for (const char* text : {"f_%04x.png", "f_%.png", "a_%04d_%04d.png", "a_##_%d.png", "a%"}) {
+    EXPECT_THROW(FramePattern::Parse(text, "--output"), UsageError) << text;
+  }
+}
+
+TEST(ColorText, AcceptsChannelsOrHexAndRejectsTheRest) {
+  EXPECT_EQ(ParseColor("255,200,80", "c"), (Rgb8{255, 200, 80}));
+  EXPECT_EQ(ParseColor(" 0, 1 ,2 ", "c"), (Rgb8{0, 1, 2}));
+  EXPECT_EQ(ParseColor("#ffc850", "c"), (Rgb8{255, 200, 80}));
+  EXPECT_EQ(ParseColor("#FFC850", "c"), (Rgb8{255, 200, 80}));
+  for (const char* text : {"256,0,0", "1,2", "1,2,3,4", "#ffc85", "#ggc850", "red", "1.5,2,3"}) {
+    EXPECT_THROW(ParseColor(text, "c"), UsageError) << text;
+  }
+}
+
+TEST(NearestNameSuggestion, SuggestsCloseNamesOnly) {
+  const std::vector<std::string> names = {"Drip Rate", "Displacement", "Light Color"};
+  EXPECT_EQ(NearestName("drip rat", names), "Drip Rate");
+  EXPECT_EQ(NearestName("Light Colour", names), "Light Color");
+  EXPECT_EQ(NearestName("Gamma", names), std::nullopt);
+}
+
+// A small catalog of the kinds of control, with ranges like the effect's.
+ParamCatalog SampleCatalog() {
+  std::vector<PF_ParamDef> defs(5);
+  defs[0].param_type = PF_Param_LAYER;
+  defs[1].param_type = PF_Param_FIX_SLIDER;
+  std::snprintf(defs[1].name, sizeof defs[1].name, "Drip Rate");
+  defs[1].u.fd.valid_min = 0;
+  defs[1].u.fd.valid_max = 100 << 16;
+  defs[2].param_type = PF_Param_COLOR;
+  std::snprintf(defs[2].name, sizeof defs[2].name, "Light Color");
+  defs[3].param_type = PF_Param_POPUP;
+  std::snprintf(defs[3].name, sizeof defs[3].name, "Light Type");
+  defs[3].flags = PF_ParamFlag_CANNOT_TIME_VARY;
+  defs[3].u.pd.num_choices = 2;
+  defs[3].u.pd.names = "Distant Light|Point Light";
+  defs[4].param_type = PF_Param_POINT;
+  std::snprintf(defs[4].name, sizeof defs[4].name, "Light Position");
+  return ParamCatalog(defs);
+}
+
+TEST(ParamSettingText, KeyframeValuesKeepTheirCommas) {
+  const ParamCatalog catalog = SampleCatalog();
+  const std::vector<ParamSetting> settings = ParseParamSettings(
+      catalog, {}, {"Light Color=0:255,200,80,2.5:#ff0000", "Light Position=1:10,20,0:5,6"});
+  ASSERT_EQ(settings.size(), 2u);
+  ASSERT_EQ(settings[0].keyframes.size(), 2u);
+  EXPECT_EQ(settings[0].keyframes[0].seconds, 0.0);
+  EXPECT_EQ(std::get<Rgb8>(settings[0].keyframes[0].value), (Rgb8{255, 200, 80}));
+  EXPECT_EQ(settings[0].keyframes[1].seconds, 2.5);
+  EXPECT_EQ(std::get<Rgb8>(settings[0].keyframes[1].value), (Rgb8{255, 0, 0}));
+  // Given out of order, kept in time order.
+  ASSERT_EQ(settings[1].keyframes.size(), 2u);
+  EXPECT_EQ(settings[1].keyframes[0].seconds, 0.0);
+  EXPECT_EQ(std::get<PointPixels>(settings[1].keyframes[0].value), (PointPixels{5, 6}));
+}
+
+TEST(ParamSettingText, ChoicesByNameOrNumberAndTheLastSetWins) {
+  const ParamCatalog catalog = SampleCatalog();
+  const std::vector<ParamSetting> settings = ParseParamSettings(
+      catalog, {"Light Type=point light", "drip rate=3", "Drip Rate=4.5", "Light Type=2"}, {});
+  ASSERT_EQ(settings.size(), 2u);
+  EXPECT_EQ(std::get<PopupChoice>(settings[0].value).choice, 2);
+  EXPECT_EQ(std::get<double>(settings[1].value), 4.5);
+}
+
+TEST(ParamSettingText, FaultsNameTheControlTheRangeOrTheForm) {
+  const ParamCatalog catalog = SampleCatalog();
+  struct Case {
+    std::vector<std::string> sets;
+    std::vector<std::string> keys;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"Drip Rat=2"}, {}, "did you mean \"Drip Rate\""},
+      {{"Drip Rate=101"}, {}, "must lie in 0 to 100, not 101"},
+      {{"Drip Rate=-0.5"}, {}, "must lie in 0 to 100"},
+      {{"Drip Rate=fast"}, {}, "is not a number"},
+      {{"Drip Rate"}, {}, "NAME=VALUE"},
+      {{"Light Type=Spot Light"}, {}, "is not a choice"},
+      {{"Light Type=3"}, {}, "must lie in 1 to 2"},
+      {{"Light Color=300,0,0"}, {}, "0 to 255"},
+      {{"Light Position=10"}, {}, "X,Y"},
+      {{}, {"Drip Rate=0:1,1;2"}, "malformed keyframe \"1;2\""},
+      {{}, {"Drip Rate=0:1,0:2"}, "two keyframes at 0 s"},
+      {{}, {"Drip Rate=1:"}, "malformed keyframe"},
+      {{}, {"Drip Rate=0:1000"}, "must lie in 0 to 100"},
+      {{}, {"Light Type=0:1,1:2"}, "cannot be animated"},
+      {{"Drip Rate=2"}, {"Drip Rate=0:1"}, "more than one"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseParamSettings(catalog, c.sets, c.keys);
+      ADD_FAILURE() << "no error, expected: " << c.message;
+    } catch (const UsageError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace plinket

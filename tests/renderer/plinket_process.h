@@ -1,0 +1,54 @@
+// Running the built plinket program as a user would, from a test: an argument vector, an
+// optional working folder and PATH, and what it printed and returned.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plinket_testing {
+
+struct ProcessResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+struct ProcessOptions {
+  std::optional<std::string> working_folder;
+  // Replaces PATH for the program (to hide ffmpeg, for instance).
+  std::optional<std::string> path;
+};
+
+// Runs PLINKET_BINARY with arguments and waits for it.
+ProcessResult RunPlinket(const std::vector<std::string>& arguments,
+                         const ProcessOptions& options = {});
+
+// Starts it without waiting; Wait collects it.
+struct RunningProcess {
+  int pid = -1;
+  std::string out_file;
+  std::string err_file;
+};
+RunningProcess StartPlinket(const std::vector<std::string>& arguments,
+                            const ProcessOptions& options = {});
+ProcessResult Wait(const RunningProcess& process);
+
+// A fresh, empty folder for one test, removed by the destructor.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // Names of the files in the folder (and its subfolders, as relative paths), sorted.
+  std::vector<std::string> Files() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace plinket_testing

@@ -1,0 +1,106 @@
+// Scene files: what a light in the file becomes in the composition, and the faults that stop a
+// run (invalid JSON, unknown fields, wrong kinds of value, parents that do not come first).
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "renderer/run_failure.h"
+#include "renderer/scene_file.h"
+
+namespace plinket {
+namespace {
+
+TEST(SceneFile, LightsBecomeCompositionLayersWithTheirStreamsAndParents) {
+  const Scene scene = ParseScene(R"({
+    "nulls": [{"name": "Rig", "position": [100, 50, 0], "scale": [200, 200, 200]}],
+    "lights": [
+      {"name": "Key", "type": "spot", "position": [10, 20, -300], "point_of_interest": [10, 20, 0],
+       "intensity": 80, "color": "#ff8000", "cone_angle": 60, "cone_feather": 0,
+       "parent": "Rig", "in": 0.5, "out": 2,
+       "keyframes": {"intensity": [[0, 0], [1, 80]], "position": [[0, [0, 0, -100]], [2, [50, 0, -100]]]}},
+      {"type": "ambient", "color": [0.1, 0.2, 0.3], "enabled": false}
+    ]})",
+                                 "scene.json");
+  ASSERT_EQ(scene.layers.size(), 3u);
+  EXPECT_EQ(scene.light_count, 2);
+
+  simhost::Composition composition;
+  AddSceneToComposition(scene, composition);
+  ASSERT_EQ(composition.size(), 4);  // the effect's own layer, then the scene's
+  const simhost::Layer& rig = composition.layer(1);
+  EXPECT_EQ(rig.object_type, AEGP_ObjectType_AV);
+  EXPECT_EQ(rig.transform.scale.x, 200);
+
+  const simhost::Layer& key = composition.layer(2);
+  EXPECT_EQ(key.object_type, AEGP_ObjectType_LIGHT);
+  EXPECT_EQ(key.light_type, AEGP_LightType_SPOT);
+  EXPECT_EQ(key.transform.parent, 1);
+  EXPECT_EQ(key.in_point, 0.5);
+  EXPECT_EQ(key.out_point, 2);
+  EXPECT_DOUBLE_EQ(key.streams.intensity.At(0.5), 40);
+  EXPECT_DOUBLE_EQ(key.transform.position.At(1).x, 25);
+  EXPECT_DOUBLE_EQ(key.streams.color.At(0).green, 128 / 255.0);
+  EXPECT_EQ(key.streams.cone_angle.At(0), 60);
+  EXPECT_EQ(key.streams.cone_feather.At(0), 0);
+  ASSERT_TRUE(key.transform.point_of_interest.has_value());
+
+  const simhost::Layer& ambient = composition.layer(3);
+  EXPECT_EQ(ambient.light_type, AEGP_LightType_AMBIENT);
+  EXPECT_FALSE(ambient.video_on);
+  EXPECT_DOUBLE_EQ(ambient.streams.color.At(0).blue, 0.3);
+  EXPECT_EQ(ambient.transform.parent, -1);
+}
+
+TEST(SceneFile, FaultsNameTheFieldAndWhatIsWrong) {
+  struct Case {
+    const char* json;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"lights": [)", "is not valid JSON: "},
+      {R"({"lights": [{"type": "point", "position": [0,0,0],}]})", "line 1"},
+      {R"({"lights": [], "camera": {}})", "unknown field \"camera\""},
+      {R"({"lights": [{"type": "point", "position": [0,0,0], "colour": [1,1,1]}]})",
+       "unknown field \"colour\" in lights[0] (did you mean \"color\"?)"},
+      {R"({"lights": [{"type": "parallel", "keyframes": {"orientation": []}}]})",
+       "unknown field \"orientation\" in lights[0].keyframes"},
+      {R"({"nulls": []})", "has no \"lights\""},
+      {R"({"lights": {}})", "lights must be a list"},
+      {R"({"lights": [{"position": [0,0,0]}]})", "needs a \"type\""},
+      {R"({"lights": [{"type": "sun"}]})", "lights[0].type \"sun\" is not parallel"},
+      {R"({"lights": [{"type": "spot"}]})", "needs a \"position\""},
+      {R"({"lights": [{"type": "point", "position": [0, 0]}]})", "three numbers"},
+      {R"({"lights": [{"type": "ambient", "intensity": "high"}]})",
+       "lights[0].intensity must be a number"},
+      {R"({"lights": [{"type": "ambient", "color": "orange"}]})", "lights[0].color must be"},
+      {R"({"lights": [{"type": "ambient", "enabled": 1}]})", "true or false"},
+      {R"({"lights": [{"type": "ambient", "in": 2, "out": 1}]})", "goes out"},
+      {R"({"lights": [{"type": "ambient", "parent": "Rig"}]})", "parent \"Rig\" is not"},
+      {R"({"lights": [{"type": "ambient", "parent": "B"}, {"name": "B", "type": "ambient"}]})",
+       "parent \"B\" is not"},
+      {R"({"lights": [{"name": "A", "type": "ambient"}, {"name": "A", "type": "ambient"}]})",
+       "names \"A\" twice"},
+      {R"({"lights": [{"type": "ambient", "keyframes": {"intensity": [[1, 5], [0, 2]]}}]})",
+       "times must increase"},
+      {R"({"lights": [{"type": "parallel", "orientation": [0,0,0], "point_of_interest": [0,0,0]}]})",
+       "choose one"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseScene(c.json, "s.json");
+      ADD_FAILURE() << "no error for " << c.json;
+    } catch (const RunError& error) {
+      const std::string what = error.what();
+      EXPECT_NE(what.find("scene file \"s.json\""), std::string::npos) << what;
+      EXPECT_NE(what.find(c.message), std::string::npos) << what;
+    }
+  }
+}
+
+TEST(SceneFile, TheSampleInExamplesIsValid) {
+  const Scene scene = ReadSceneFile(PLINKET_SOURCE_DIR "/examples/lights.json");
+  EXPECT_GT(scene.light_count, 0);
+}
+
+}  // namespace
+}  // namespace plinket
