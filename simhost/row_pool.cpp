@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "simhost/host_code_scope.h"
+
 namespace simhost {
 namespace {
 
@@ -87,7 +89,11 @@ PF_Err RowPool::Run(int thread_count, A_long first, A_long row_count, const RowW
   try {
     threads.reserve(static_cast<size_t>(helpers));
     for (int i = 0; i < helpers; ++i) {
-      threads.emplace_back([&run] { run.Work(); });
+      // A worker is the host's own thread; only the rows' routines are effect code.
+      threads.emplace_back([&run] {
+        const HostCodeScope host_code;
+        run.Work();
+      });
     }
   } catch (const std::exception&) {
     // Fewer threads than asked for only makes the run slower.

@@ -23,14 +23,22 @@ struct ChannelRange<PF_Pixel16> {
   using Channel = A_u_short;
 };
 
+// Halves round up; a weighted sum of unsigned channels is never negative, so truncating v + 0.5
+// is the floor it needs.
 template <typename Pixel>
 auto ToChannel(double v) {
   if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
     return static_cast<PF_FpShort>(v);
   } else {
-    const double rounded = std::floor(v + 0.5);
-    const double clamped = std::clamp(rounded, 0.0, ChannelRange<Pixel>::kMax);
-    return static_cast<typename ChannelRange<Pixel>::Channel>(clamped);
+    using Channel = typename ChannelRange<Pixel>::Channel;
+    const double rounded = v + 0.5;
+    if (!(rounded > 0.0)) {
+      return Channel{0};
+    }
+    if (rounded >= ChannelRange<Pixel>::kMax) {
+      return static_cast<Channel>(ChannelRange<Pixel>::kMax);
+    }
+    return static_cast<Channel>(rounded);
   }
 }
 

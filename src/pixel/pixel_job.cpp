@@ -9,16 +9,16 @@ Samplers SelectSamplers(CommandContext& context) {
   Samplers samplers{};
   if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
     const PF_Sampling8Suite1* suite = context.suites.Sampling8();
-    samplers.area.sample8 = suite->area_sample;
-    samplers.subpixel.sample8 = suite->subpixel_sample;
+    samplers.area_sampler.sample8 = suite->area_sample;
+    samplers.subpixel_sampler.sample8 = suite->subpixel_sample;
   } else if constexpr (std::is_same_v<Pixel, PF_Pixel16>) {
     const PF_Sampling16Suite1* suite = context.suites.Sampling16();
-    samplers.area.sample16 = suite->area_sample16;
-    samplers.subpixel.sample16 = suite->subpixel_sample16;
+    samplers.area_sampler.sample16 = suite->area_sample16;
+    samplers.subpixel_sampler.sample16 = suite->subpixel_sample16;
   } else {
     const PF_SamplingFloatSuite1* suite = context.suites.SamplingFloat();
-    samplers.area.sample_float = suite->area_sample_float;
-    samplers.subpixel.sample_float = suite->subpixel_sample_float;
+    samplers.area_sampler.sample_float = suite->area_sample_float;
+    samplers.subpixel_sampler.sample_float = suite->subpixel_sample_float;
   }
   return samplers;
 }
@@ -46,8 +46,8 @@ PixelJob FillPixelJob(const LightRig& rig, double displacement, const CommandCon
   job.sample_template = PF_SampPB{};
   job.sample_template.src = context.input;
   job.in_data = context.in_data;
-  job.area_sampler = samplers.area;
-  job.subpixel_sampler = samplers.subpixel;
+  job.area_sampler = samplers.area_sampler;
+  job.subpixel_sampler = samplers.subpixel_sampler;
   return job;
 }
 

@@ -34,8 +34,8 @@ typename PixelTraits<Pixel>::SampleFunc SamplerOf(const PixelSampler& sampler) {
 }
 
 struct Samplers {
-  PixelSampler area;
-  PixelSampler subpixel;
+  PixelSampler area_sampler;
+  PixelSampler subpixel_sampler;
 };
 
 struct PixelJob {

@@ -138,8 +138,8 @@ TEST(FillPixelJob, FieldsFromScaleGeometryAndContext) {
       PF_EffectWorld field{};
       field.rowbytes = 256;
       Samplers samplers{};
-      samplers.area.sample8 = &DummySample;
-      samplers.subpixel.sample8 = nullptr;
+      samplers.area_sampler.sample8 = &DummySample;
+      samplers.subpixel_sampler.sample8 = nullptr;
       const PixelJob job = FillPixelJob(rig, 12.5, context, &field, scale, geometry, samplers);
       EXPECT_EQ(job.rig, &rig) << c.what;
       EXPECT_EQ(job.displacement, 12.5);
@@ -162,7 +162,7 @@ TEST(FillPixelJob, FieldsFromScaleGeometryAndContext) {
       expected.src = context.input;
       EXPECT_EQ(std::memcmp(&job.sample_template, &expected, sizeof expected), 0)
           << "all but src zero";
-      EXPECT_EQ(job.area_sampler.sample8, samplers.area.sample8);
+      EXPECT_EQ(job.area_sampler.sample8, samplers.area_sampler.sample8);
       EXPECT_EQ(job.subpixel_sampler.sample8, nullptr);
       return PF_Err_NONE;
     });
@@ -205,7 +205,7 @@ TYPED_TEST(PixelStage, SelectSamplersTakesTheSuitesSecondAndThirdEntriesOnce) {
   RunInContext(host, *host.NewCall(PF_Cmd_RENDER), [&](CommandContext& context, Call&) -> PF_Err {
     const Samplers first = SelectSamplers<TypeParam>(context);
     const Samplers again = SelectSamplers<TypeParam>(context);
-    const PixelSampler area = first.area, subpixel = first.subpixel;
+    const PixelSampler area = first.area_sampler, subpixel = first.subpixel_sampler;
     if constexpr (std::is_same_v<TypeParam, PF_Pixel8>) {
       EXPECT_EQ(area.sample8, suite->area_sample);
       EXPECT_EQ(subpixel.sample8, suite->subpixel_sample);
@@ -216,7 +216,7 @@ TYPED_TEST(PixelStage, SelectSamplersTakesTheSuitesSecondAndThirdEntriesOnce) {
       EXPECT_EQ(area.sample_float, suite->area_sample_float);
       EXPECT_EQ(subpixel.sample_float, suite->subpixel_sample_float);
     }
-    EXPECT_EQ(SamplerOf<TypeParam>(again.area), SamplerOf<TypeParam>(first.area));
+    EXPECT_EQ(SamplerOf<TypeParam>(again.area_sampler), SamplerOf<TypeParam>(first.area_sampler));
     // Held by the context's cache until the call ends.
     EXPECT_EQ(host.ledger().Suite(key).acquired, 1);
     EXPECT_EQ(host.ledger().Suite(key).released, 0);

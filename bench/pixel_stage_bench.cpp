@@ -1,0 +1,105 @@
+// Cost of the pixel stage alone: the host's iterator running the per-pixel routine over a
+// 1920 x 1080 output on the simulated host, for each depth, draft and high quality, on one
+// iterator thread and on all cores. The height field is a fixed ripple pattern of the
+// amplitude drops leave at the default "Displacement" of 20, so displacements and area
+// radii are those of a real frame; the rig holds ambient light and one parallel light. The call
+// log is off, as in a render nobody watches.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "host/command_context.h"
+#include "light/light_rig.h"
+#include "pixel/pixel_job.h"
+#include "pixel/pixel_traits.h"
+#include "render/pixel_scale.h"
+#include "render/render_geometry.h"
+#include "simhost/host.h"
+
+namespace {
+
+constexpr A_long kWidth = 1920;
+constexpr A_long kHeight = 1080;
+
+simhost::World RippledField() {
+  simhost::World field(kWidth, kHeight, PF_PixelFormat_ARGB32);
+  const A_long pitch = field.rowbytes() / 4;
+  auto* heights = reinterpret_cast<float*>(field.def()->data);
+  for (A_long y = 0; y < kHeight; ++y) {
+    for (A_long x = 0; x < kWidth; ++x) {
+      const double r = std::hypot(x - 700.0, y - 400.0);
+      heights[y * pitch + x] = static_cast<float>(0.4 * std::sin(r * 0.15) * std::exp(-r / 600));
+    }
+  }
+  return field;
+}
+
+template <typename Pixel>
+void PixelStage(benchmark::State& state) {
+  const bool high_quality = state.range(0) != 0;
+  const int threads =
+      state.range(1) != 0 ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
+  simhost::Host host;
+  host.log().SetEnabled(false);
+  host.settings().layer_width = kWidth;
+  host.settings().layer_height = kHeight;
+  host.settings().pixel_format = PixelTraits<Pixel>::kPixelFormat;
+  host.settings().quality = high_quality ? PF_Quality_HI : PF_Quality_LO;
+  host.settings().iterator_threads = threads;
+  auto call = host.NewCall(PF_Cmd_RENDER);
+  call->input_world()->ForEach<Pixel>([](A_long x, A_long y, Pixel& p) {
+    const auto full = static_cast<double>(PixelTraits<Pixel>::kBounded ? 255 : 1);
+    p.alpha = static_cast<decltype(p.alpha)>(full);
+    p.red = static_cast<decltype(p.red)>(full * ((x / 32 + y / 32) % 2));
+    p.green = static_cast<decltype(p.green)>(full * 0.5);
+    p.blue = static_cast<decltype(p.blue)>(full * (y % 7) / 7);
+  });
+  simhost::World field = RippledField();
+  PF_Err err = PF_Err_NONE;
+  host.Run(*call, [&](simhost::Call& c) -> PF_Err {
+    CommandContext context(&c.in_data, &c.out_data, c.params.data(), c.output_world()->def());
+    context.input = c.input_world()->def();
+    const PixelScale scale(*context.in_data);
+    const RenderGeometry geometry(context.in_data, scale, context.input, context.output, false);
+    const Samplers samplers = SelectSamplers<Pixel>(context);
+    LightRig rig(context.in_data, 0.2, 0.8, 0.6, 0.3, 66.0);
+    rig.AddAmbient({1, 1, 1, 1});
+    LightDescription light;
+    light.type = LightType::kParallel;
+    light.color = {1, 1, 1, 1};
+    light.direction = {0.5, -0.5, 0.70710678};
+    rig.AddLight(light);
+    const PixelJob job = FillPixelJob(rig, 20.0, context, field.def(), scale, geometry, samplers);
+    for (auto _ : state) {
+      err = IteratePixels<Pixel>(context, job);
+      if (err != PF_Err_NONE) {
+        state.SkipWithError("the iteration failed");
+        break;
+      }
+    }
+    return err;
+  });
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.counters["s_per_pixel"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kWidth * kHeight,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+  state.counters["threads"] = threads;
+}
+
+void Arguments(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"high_quality", "all_cores"});
+  for (int high_quality : {0, 1}) {
+    for (int all_cores : {0, 1}) {
+      b->Args({high_quality, all_cores});
+    }
+  }
+  b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(PixelStage<PF_Pixel8>)->Apply(Arguments);
+BENCHMARK(PixelStage<PF_Pixel16>)->Apply(Arguments);
+BENCHMARK(PixelStage<PF_PixelFloat>)->Apply(Arguments);
+
+}  // namespace
