@@ -63,7 +63,7 @@ export_names=$(awk '/^\[Ordinal\/Name Pointer\] Table/ { on = 1; next } on && /^
 echo "   exports exactly: $export_names"
 
 imports=$(awk '/DLL Name:/ { print $3 }' <<<"$headers")
-[[ -n $imports ]] || fail "the module imports nothing, which a Windows DLL cannot do"
+[[ -n $imports ]] || fail "no import table found in the module"
 for dll in $imports; do
   # System DLLs every Windows has; the compiler's runtime DLLs must not be needed.
   case ${dll,,} in
@@ -146,15 +146,21 @@ head -n 1 "$records/linux.log"
 
 # The property list as each loader found it: FindResourceEx in the PE file, the ELF section in
 # the Linux module.
-[[ $(grep '^fact pipl.bytes ' "$records/windows.txt") == \
-  $(grep '^fact pipl.bytes ' "$records/linux.txt") ]] ||
+windows_pipl=$(grep '^fact pipl.bytes ' "$records/windows.txt" || true)
+linux_pipl=$(grep '^fact pipl.bytes ' "$records/linux.txt" || true)
+[[ -n $windows_pipl && $windows_pipl == "$linux_pipl" ]] ||
   fail "the PIPL resource's bytes differ from the property list of the Linux module"
 echo "   the PIPL resource's $pipl_size bytes equal the Linux module's property list"
-for name in interrupted-d8-classic no-light-suite-d16-smart no-float-iterator-d32-classic; do
+
+# The renders the host disturbs (interrupted through progress, a suite missing) are the ones
+# that end with a non-zero result.
+failing_results() { awk '$1 == "frame" && $3 != 0 { print $2, $3 }' "$1"; }
+disturbed=$(failing_results "$records/linux.txt")
+[[ -n $disturbed ]] || fail "the check ran no render that the host disturbs"
+while read -r name linux_result; do
   windows_result=$(awk -v n="$name" '$1 == "frame" && $2 == n { print $3 }' "$records/windows.txt")
-  linux_result=$(awk -v n="$name" '$1 == "frame" && $2 == n { print $3 }' "$records/linux.txt")
-  echo "   $name: result ${windows_result:-missing} under wine, ${linux_result:-missing} on Linux"
-done
+  echo "   $name: result ${windows_result:-missing} under wine, $linux_result on Linux"
+done <<<"$disturbed"
 
 step "comparing the Windows run with the Linux run"
 "$linux_build/tests/windows/plinket_check_compare" "$records/linux.txt" "$records/windows.txt" ||
