@@ -57,7 +57,9 @@ constexpr std::size_t WriteList(unsigned char* out) {
   const auto round_up_4 = [](std::size_t n) { return (n + 3) / 4 * 4; };
   // A property's header, then its data, written by body, padded with zeros to a multiple of 4
   // bytes (the 10-byte list header leaves properties themselves unaligned).
+  A_u_long property_count = 0;
   const auto property = [&](A_u_long key, std::size_t length, const auto& body) {
+    ++property_count;
     put32(FourCC("8BIM"));
     put32(key);
     put32(0);
@@ -80,10 +82,10 @@ constexpr std::size_t WriteList(unsigned char* out) {
     property(key, 4, [&] { put32(value); });
   };
 
-  constexpr A_u_long kPropertyCount = 12;
+  constexpr std::size_t kCountAt = 6;
   put16(1);
   put32(0);
-  put32(kPropertyCount);
+  put32(0);  // the property count, filled in once the properties are written
   property(FourCC("kind"), 4, [&] { put32(FourCC("eFKT")); });
   pascal_property(FourCC("name"), identity::kEffectName);
   pascal_property(FourCC("catg"), identity::kCategory);
@@ -110,6 +112,11 @@ constexpr std::size_t WriteList(unsigned char* out) {
   word_property(FourCC("eGL2"), static_cast<A_u_long>(identity::kGlobalOutFlags2));
   pascal_property(FourCC("eMNA"), identity::kMatchName);
   word_property(FourCC("aeFL"), 0);
+  if (out != nullptr) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      out[kCountAt + i] = static_cast<unsigned char>((property_count >> (8 * i)) & 0xFF);
+    }
+  }
   return at;
 }
 

@@ -42,7 +42,7 @@ constexpr PF_Fixed FixedFromInt(A_long value) {
   return value * 65536;
 }
 
-inline constexpr PF_ParamFlags kSupervisedFixed =
+inline constexpr PF_ParamFlags kSupervisedUnanimated =
     PF_ParamFlag_SUPERVISE | PF_ParamFlag_CANNOT_TIME_VARY;
 
 // Indexed by ParamIndex; entry 0 stands for the input layer, which the host supplies.
@@ -103,7 +103,7 @@ inline constexpr std::array<ParamSpec, kParamCount> kParamSpecs = {{
     {.id = 22,
      .type = PF_Param_POPUP,
      .name = "Using",
-     .flags = kSupervisedFixed,
+     .flags = kSupervisedUnanimated,
      .choices = "Effect Light|AE Lights",
      .num_choices = 2,
      .choice_dephault = kUsingEffectLight},
@@ -124,7 +124,7 @@ inline constexpr std::array<ParamSpec, kParamCount> kParamSpecs = {{
     {.id = 10,
      .type = PF_Param_POPUP,
      .name = "Light Type",
-     .flags = kSupervisedFixed,
+     .flags = kSupervisedUnanimated,
      .choices = "Distant Light|Point Light",
      .num_choices = 2,
      .choice_dephault = kLightTypeDistant},
