@@ -1,0 +1,252 @@
+// Whole frames of the effect on the simulated host, at 1920 x 1080 and 3840 x 2160, at the
+// effect's default parameters, in 8 bits, 16 bits and float, draft and high quality, with the
+// host's pixel iterator on one thread and on all cores:
+//
+//   Frame/...       one frame through MainEntry (the time is the effect's, from the host's
+//                   clock around the entry point; building the layer's input world is not in it);
+//   PixelStage/...  the host's pixel iteration alone, over a surface replayed once beforehand;
+//   Replay/...      the height field made, cleared and filled with the replayed drops, alone
+//                   (one thread: the replay runs on the render's thread).
+//
+// Times are per frame in milliseconds; per_pixel is that time divided by the output's pixel
+// count (shown in seconds with a prefix, "ns" being nanoseconds).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/command_context.h"
+#include "host/main_entry.h"
+#include "host/scratch_world.h"
+#include "light/effect_light.h"
+#include "params/param_index.h"
+#include "params/param_readers.h"
+#include "pixel/pixel_job.h"
+#include "render/frame_timing.h"
+#include "render/pixel_scale.h"
+#include "render/render_geometry.h"
+#include "ripple/drop_replay.h"
+#include "ripple/height_field.h"
+#include "simhost/host.h"
+#include "simhost/input_layer.h"
+#include "simhost/render_call.h"
+
+namespace {
+
+struct Size {
+  const char* name;
+  A_long width;
+  A_long height;
+};
+
+struct Config {
+  Size size;
+  PF_PixelFormat format;
+  PF_Quality quality;
+  int threads;
+};
+
+const char* DepthName(PF_PixelFormat format) {
+  switch (format) {
+    case PF_PixelFormat_ARGB32:
+      return "8bit";
+    case PF_PixelFormat_ARGB64:
+      return "16bit";
+    default:
+      return "float";
+  }
+}
+
+std::string Name(const char* stage, const Config& c) {
+  return std::string(stage) + "/" + c.size.name + "/" + DepthName(c.format) + "/" +
+         (c.quality == PF_Quality_HI ? "high" : "draft") + "/threads:" + std::to_string(c.threads);
+}
+
+// A colourful layer with detail at every scale, so samples differ from their neighbours.
+simhost::World TestCard(A_long width, A_long height) {
+  simhost::World world(width, height, PF_PixelFormat_ARGB32);
+  world.ForEach<PF_Pixel8>([](A_long x, A_long y, PF_Pixel8& p) {
+    p.alpha = 255;
+    p.red = static_cast<A_u_char>((x * 7) ^ (y * 3));
+    p.green = static_cast<A_u_char>(((x / 16 + y / 16) % 2) * 180 + (x + y) % 64);
+    p.blue = static_cast<A_u_char>((x * y) >> 6);
+  });
+  return world;
+}
+
+// 30 frames per second, ten seconds in: a full second of past frames to replay.
+simhost::HostSettings Settings(const Config& c) {
+  simhost::HostSettings settings;
+  settings.time_scale = 30;
+  settings.time_step = 1;
+  settings.local_time_step = 1;
+  settings.current_time = 300;
+  settings.layer_width = c.size.width;
+  settings.layer_height = c.size.height;
+  settings.pixel_format = c.format;
+  settings.quality = c.quality;
+  settings.iterator_threads = c.threads;
+  return settings;
+}
+
+// A host with the effect's parameters at their defaults and nothing logged per call.
+std::unique_ptr<simhost::Host> MakeHost(const Config& c) {
+  auto host = std::make_unique<simhost::Host>(&MainEntry, Settings(c));
+  host->Run(PF_Cmd_PARAMS_SETUP);
+  host->log().SetEnabled(false);
+  return host;
+}
+
+void SetPixelCounter(benchmark::State& state, const Config& c) {
+  state.counters["per_pixel"] = benchmark::Counter(
+      static_cast<double>(c.size.width) * c.size.height,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void FrameBench(benchmark::State& state, Config c) {
+  auto host = MakeHost(c);
+  const simhost::InputLayer layer(TestCard(c.size.width, c.size.height));
+  simhost::RenderRequest request;
+  request.layer = &layer;
+  request.pixel_format = c.format;
+  for (auto _ : state) {
+    const simhost::RenderResult result = simhost::RenderFrame(*host, request);
+    if (result.err != PF_Err_NONE) {
+      state.SkipWithError("the render failed");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(result.effect_time).count());
+  }
+  SetPixelCounter(state, c);
+}
+
+// Runs body inside a classic render call, with the context and records the driver builds.
+struct RenderRecords {
+  CommandContext& context;
+  const PixelScale& scale;
+  const RenderGeometry& geometry;
+  const FrameTiming& timing;
+  double longevity_frames;
+};
+
+template <typename Body>
+void InRenderCall(simhost::Host& host, const Config& c, Body&& body) {
+  auto call = host.NewCall(PF_Cmd_RENDER);
+  call->SetInputWorld(simhost::MakeLayerWorld(TestCard(c.size.width, c.size.height), c.format,
+                                              {1, 1}, {1, 1},
+                                              PF_LRect{0, 0, c.size.width, c.size.height}));
+  host.Run(*call, [&](simhost::Call& running) {
+    CommandContext context(&running.in_data, &running.out_data, running.params.data(),
+                           running.output);
+    context.input = running.input_world()->def();
+    PF_InData* in_data = context.in_data;
+    const PixelScale scale(*in_data);
+    const RenderGeometry geometry(in_data, scale, context.input, context.output, false);
+    const FrameTiming timing(*in_data);
+    const double longevity = ReadSlider(in_data, kParamLongevity, in_data->current_time,
+                                        in_data->time_step, in_data->time_scale);
+    RenderRecords records{context, scale, geometry, timing,
+                          longevity * static_cast<double>(timing.time_scale) /
+                              static_cast<double>(timing.local_time_step)};
+    return body(records);
+  });
+}
+
+template <typename Pixel>
+PF_Err IterateOnly(benchmark::State& state, RenderRecords& r) {
+  ScratchWorld field(&r.context);
+  PF_Err err = CreateHeightField(r.context, field);
+  if (err == PF_Err_NONE) {
+    err = ReplayDrops(r.context, r.timing, r.scale, r.geometry, r.longevity_frames, *field.World());
+  }
+  if (err != PF_Err_NONE) {
+    state.SkipWithError("the replay failed");
+    return err;
+  }
+  PF_InData* in_data = r.context.in_data;
+  const double displacement = ReadSlider(in_data, kParamDisplacement, in_data->current_time,
+                                         in_data->time_step, in_data->time_scale);
+  const Samplers samplers = SelectSamplers<Pixel>(r.context);
+  const std::unique_ptr<LightRig> rig = BuildLightRig<Pixel>(
+      r.context, r.scale.inverse_scale_x, r.scale.inverse_scale_y, r.geometry.extent_width,
+      r.geometry.extent_height, r.geometry.origin_offset_x, r.geometry.origin_offset_y);
+  const PixelJob job =
+      FillPixelJob(*rig, displacement, r.context, field.World(), r.scale, r.geometry, samplers);
+  for (auto _ : state) {
+    err = IteratePixels<Pixel>(r.context, job);
+    if (err != PF_Err_NONE) {
+      state.SkipWithError("the iteration failed");
+      break;
+    }
+  }
+  return err;
+}
+
+void PixelStageBench(benchmark::State& state, Config c) {
+  auto host = MakeHost(c);
+  InRenderCall(*host, c, [&](RenderRecords& r) -> PF_Err {
+    switch (c.format) {
+      case PF_PixelFormat_ARGB32:
+        return IterateOnly<PF_Pixel8>(state, r);
+      case PF_PixelFormat_ARGB64:
+        return IterateOnly<PF_Pixel16>(state, r);
+      default:
+        return IterateOnly<PF_PixelFloat>(state, r);
+    }
+  });
+  SetPixelCounter(state, c);
+}
+
+void ReplayBench(benchmark::State& state, Config c) {
+  auto host = MakeHost(c);
+  InRenderCall(*host, c, [&](RenderRecords& r) -> PF_Err {
+    for (auto _ : state) {
+      ScratchWorld field(&r.context);
+      PF_Err err = CreateHeightField(r.context, field);
+      if (err == PF_Err_NONE) {
+        err = ReplayDrops(r.context, r.timing, r.scale, r.geometry, r.longevity_frames,
+                          *field.World());
+      }
+      if (err != PF_Err_NONE) {
+        state.SkipWithError("the replay failed");
+        return err;
+      }
+    }
+    return PF_Err_NONE;
+  });
+  SetPixelCounter(state, c);
+}
+
+const int kRegistered = [] {
+  const Size sizes[] = {{"1080p", 1920, 1080}, {"4K", 3840, 2160}};
+  const int all_cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  for (const Size& size : sizes) {
+    // The replay works on the float field alone: depth and quality do not change it.
+    const Config replay{size, PF_PixelFormat_ARGB32, PF_Quality_LO, 1};
+    benchmark::RegisterBenchmark(("Replay/" + std::string(size.name)).c_str(), ReplayBench, replay)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    for (PF_PixelFormat format :
+         {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128}) {
+      for (PF_Quality quality : {PF_Quality_LO, PF_Quality_HI}) {
+        for (int threads : {1, all_cores}) {
+          const Config c{size, format, quality, threads};
+          benchmark::RegisterBenchmark(Name("Frame", c).c_str(), FrameBench, c)
+              ->Unit(benchmark::kMillisecond)
+              ->UseManualTime();
+          benchmark::RegisterBenchmark(Name("PixelStage", c).c_str(), PixelStageBench, c)
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime();
+        }
+      }
+    }
+  }
+  return 0;
+}();
+
+}  // namespace
