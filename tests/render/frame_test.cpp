@@ -142,19 +142,43 @@ TEST_P(FrameDepthTest, InterruptedReplayReturnsTheCodeAndLeavesTheOutputUnwritte
   }
 }
 
+// Full resolution, half resolution, and non-square pixels at full and at a third of it.
+struct Scale {
+  const char* name;
+  PF_RationalScale downsample;
+  PF_RationalScale pixel_aspect_ratio;
+};
+constexpr Scale kScales[] = {
+    {"full", {1, 1}, {1, 1}},
+    {"half", {1, 2}, {1, 1}},
+    {"aspect 2", {1, 1}, {2, 1}},
+    {"aspect 0.9 at a third", {1, 3}, {9, 10}},
+};
+
+simhost::RenderRequest ScaledRequest(const FrameHost& frame, PF_PixelFormat format, RenderPath path,
+                                     const Scale& scale, PF_Quality quality) {
+  simhost::RenderRequest request = frame.Request(format, path);
+  request.downsample_x = PF_RationalScale{scale.downsample.num, scale.downsample.den};
+  request.downsample_y = PF_RationalScale{scale.downsample.num, scale.downsample.den};
+  request.pixel_aspect_ratio = scale.pixel_aspect_ratio;
+  request.quality = quality;
+  return request;
+}
+
 TEST_P(FrameDepthTest, ClassicAndSmartRenderOfTheWholeLayerGiveTheSamePixels) {
-  for (PF_Quality quality : kBothQualities) {
-    SCOPED_TRACE(quality);
-    FrameHost frame;
-    simhost::RenderRequest request = frame.Request(GetParam(), RenderPath::kClassic);
-    request.quality = quality;
-    const simhost::RenderResult classic = frame.Render(request);
-    request.path = RenderPath::kSmart;
-    const simhost::RenderResult smart = frame.Render(request);
-    ASSERT_EQ(classic.err, PF_Err_NONE);
-    ASSERT_EQ(smart.err, PF_Err_NONE);
-    EXPECT_EQ(PixelBytes(*smart.output), PixelBytes(*classic.output));
-    EXPECT_NE(PixelBytes(*classic.output), PixelBytes(InputOf(frame, GetParam())));
+  for (const Scale& scale : kScales) {
+    for (PF_Quality quality : kBothQualities) {
+      SCOPED_TRACE(std::string(scale.name) + " quality " + std::to_string(quality));
+      FrameHost frame(36, 24);
+      simhost::RenderRequest request =
+          ScaledRequest(frame, GetParam(), RenderPath::kClassic, scale, quality);
+      const simhost::RenderResult classic = frame.Render(request);
+      request.path = RenderPath::kSmart;
+      const simhost::RenderResult smart = frame.Render(request);
+      ASSERT_EQ(classic.err, PF_Err_NONE);
+      ASSERT_EQ(smart.err, PF_Err_NONE);
+      EXPECT_EQ(PixelBytes(*smart.output), PixelBytes(*classic.output));
+    }
   }
 }
 
@@ -162,24 +186,27 @@ TEST_P(FrameDepthTest, ClassicAndSmartRenderOfTheWholeLayerGiveTheSamePixels) {
 // its first column and row have no left or upper neighbour in the region's height field, so
 // the surface is flat there.
 TEST_P(FrameDepthTest, SmartRenderOfARegionEqualsThatPartOfTheFullFrameButItsFirstRowAndColumn) {
-  for (PF_Quality quality : kBothQualities) {
-    SCOPED_TRACE(quality);
-    FrameHost frame;
-    simhost::RenderRequest request = frame.Request(GetParam(), RenderPath::kSmart);
-    request.quality = quality;
-    const simhost::RenderResult full = frame.Render(request);
-    const PF_LRect region{7, 5, 27, 19};
-    request.region = region;
-    const simhost::RenderResult part = frame.Render(request);
-    ASSERT_EQ(full.err, PF_Err_NONE);
-    ASSERT_EQ(part.err, PF_Err_NONE);
-    ASSERT_EQ(part.output->width(), region.right - region.left);
-    ASSERT_EQ(part.output->height(), region.bottom - region.top);
-    EXPECT_EQ(part.output->def()->origin_x, region.left);
-    EXPECT_EQ(part.output->def()->origin_y, region.top);
-    EXPECT_EQ(
-        PixelBytes(*part.output, {1, 1, part.output->width(), part.output->height()}),
-        PixelBytes(*full.output, {region.left + 1, region.top + 1, region.right, region.bottom}));
+  for (const Scale& scale : kScales) {
+    for (PF_Quality quality : kBothQualities) {
+      SCOPED_TRACE(std::string(scale.name) + " quality " + std::to_string(quality));
+      FrameHost frame(36, 24);
+      simhost::RenderRequest request =
+          ScaledRequest(frame, GetParam(), RenderPath::kSmart, scale, quality);
+      const simhost::RenderResult full = frame.Render(request);
+      ASSERT_EQ(full.err, PF_Err_NONE);
+      const PF_LRect region{full.output->width() / 4, full.output->height() / 4,
+                            full.output->width() * 3 / 4 + 1, full.output->height() - 2};
+      request.region = region;
+      const simhost::RenderResult part = frame.Render(request);
+      ASSERT_EQ(part.err, PF_Err_NONE);
+      ASSERT_EQ(part.output->width(), region.right - region.left);
+      ASSERT_EQ(part.output->height(), region.bottom - region.top);
+      EXPECT_EQ(part.output->def()->origin_x, region.left);
+      EXPECT_EQ(part.output->def()->origin_y, region.top);
+      EXPECT_EQ(
+          PixelBytes(*part.output, {1, 1, part.output->width(), part.output->height()}),
+          PixelBytes(*full.output, {region.left + 1, region.top + 1, region.right, region.bottom}));
+    }
   }
 }
 

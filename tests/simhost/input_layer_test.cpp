@@ -1,0 +1,121 @@
+// The host's layer and the input world it makes from it: the frame shown at a time, the depth
+// conversions, the downsampling by the centre pixel and the cropping with its origin.
+#include "simhost/input_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using simhost::ConvertPixel;
+using simhost::InputLayer;
+using simhost::World;
+
+// An 8-bit world whose red channel names the frame and green and blue the coordinates.
+World Frame(A_u_char index, A_long width = 12, A_long height = 8) {
+  World world(width, height, PF_PixelFormat_ARGB32);
+  world.ForEach<PF_Pixel8>([index](A_long x, A_long y, PF_Pixel8& p) {
+    p = PF_Pixel8{255, index, static_cast<A_u_char>(x), static_cast<A_u_char>(y)};
+  });
+  return world;
+}
+
+TEST(InputLayerTest, SequenceShowsTheFrameOfTheTimeAndHoldsItsEnds) {
+  std::vector<World> frames;
+  for (A_u_char i = 0; i < 3; ++i) {
+    frames.push_back(Frame(i));
+  }
+  const InputLayer layer(std::move(frames), 10);
+  struct Case {
+    A_long time;
+    A_u_char frame;
+  };
+  for (const Case& c :
+       {Case{-5, 0}, Case{0, 0}, Case{9, 0}, Case{10, 1}, Case{29, 2}, Case{1000, 2}}) {
+    EXPECT_EQ(layer.At(c.time)->At<PF_Pixel8>(3, 2).red, c.frame) << c.time;
+  }
+}
+
+TEST(InputLayerTest, RefusesSequencesItCannotShow) {
+  EXPECT_THROW(InputLayer(std::vector<World>{}, 1), std::invalid_argument);
+  std::vector<World> one;
+  one.push_back(Frame(0));
+  EXPECT_THROW(InputLayer(std::move(one), 0), std::invalid_argument);
+  std::vector<World> mixed;
+  mixed.push_back(Frame(0));
+  mixed.push_back(Frame(1, 13, 8));
+  EXPECT_THROW(InputLayer(std::move(mixed), 1), std::invalid_argument);
+  const InputLayer wrong(12, 8,
+                         [](A_long) { return std::make_shared<const World>(Frame(0, 4, 4)); });
+  EXPECT_THROW(wrong.At(0), std::runtime_error);
+}
+
+TEST(InputLayerTest, ChannelsConvertBetweenDepthsRoundedAndClamped) {
+  EXPECT_EQ(ConvertPixel<PF_Pixel16>(PF_Pixel8{255, 128, 1, 0}).alpha, 32768);
+  EXPECT_EQ(ConvertPixel<PF_Pixel16>(PF_Pixel8{255, 128, 1, 0}).red, 16448);
+  EXPECT_EQ(ConvertPixel<PF_Pixel16>(PF_Pixel8{255, 128, 1, 0}).green, 129);
+  EXPECT_EQ(ConvertPixel<PF_Pixel8>(PF_Pixel16{32768, 16384, 64, 0}).alpha, 255);
+  EXPECT_EQ(ConvertPixel<PF_Pixel8>(PF_Pixel16{32768, 16384, 64, 0}).red, 128);
+  EXPECT_EQ(ConvertPixel<PF_Pixel8>(PF_Pixel16{32768, 16384, 64, 0}).green, 0);
+  EXPECT_EQ(ConvertPixel<PF_PixelFloat>(PF_Pixel8{255, 51, 0, 0}).alpha, 1.0f);
+  EXPECT_EQ(ConvertPixel<PF_PixelFloat>(PF_Pixel8{255, 51, 0, 0}).red, 51.0f / 255.0f);
+  EXPECT_EQ(ConvertPixel<PF_PixelFloat>(PF_Pixel16{16384, 0, 0, 0}).alpha, 0.5f);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const PF_Pixel8 down = ConvertPixel<PF_Pixel8>(PF_PixelFloat{1.5f, -0.2f, nan, 0.5f});
+  EXPECT_EQ(down.alpha, 255);
+  EXPECT_EQ(down.red, 0);
+  EXPECT_EQ(down.green, 0);
+  EXPECT_EQ(down.blue, 128);
+  EXPECT_EQ(ConvertPixel<PF_Pixel16>(PF_PixelFloat{0.5f, 2.0f, 0, 0}).alpha, 16384);
+  EXPECT_EQ(ConvertPixel<PF_Pixel16>(PF_PixelFloat{0.5f, 2.0f, 0, 0}).red, 32768);
+}
+
+TEST(InputLayerTest, DownsampledWorldTakesThePixelUnderEachCentre) {
+  struct Case {
+    PF_RationalScale scale;
+    A_long width;
+    A_long height;
+    // The full-resolution column (and row) each of the first four host columns comes from.
+    A_long columns[4];
+  };
+  const Case cases[] = {
+      {{1, 1}, 12, 8, {0, 1, 2, 3}},
+      {{1, 2}, 6, 4, {1, 3, 5, 7}},
+      {{1, 3}, 4, 3, {1, 4, 7, 10}},
+      {{2, 3}, 8, 6, {0, 2, 3, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.scale.num) + "/" + std::to_string(c.scale.den));
+    const World world = simhost::MakeLayerWorld(Frame(7), PF_PixelFormat_ARGB32, c.scale, c.scale,
+                                                PF_LRect{0, 0, 100, 100});
+    EXPECT_EQ(world.width(), c.width);
+    EXPECT_EQ(world.height(), c.height);
+    // Rows follow the same rule as columns.
+    for (A_long i = 0; i < 4; ++i) {
+      EXPECT_EQ(world.At<PF_Pixel8>(i, 0).green, c.columns[i]) << "column " << i;
+      if (i < world.height()) {
+        EXPECT_EQ(world.At<PF_Pixel8>(0, i).blue, c.columns[i]) << "row " << i;
+      }
+    }
+  }
+}
+
+TEST(InputLayerTest, CroppedWorldStartsAtItsRectangleAndCarriesItAsOrigin) {
+  const World world = simhost::MakeLayerWorld(Frame(7), PF_PixelFormat_ARGB64, {1, 1}, {1, 1},
+                                              PF_LRect{3, 2, 20, 6});
+  EXPECT_EQ(world.width(), 9);
+  EXPECT_EQ(world.height(), 4);
+  EXPECT_EQ(world.def()->origin_x, 3);
+  EXPECT_EQ(world.def()->origin_y, 2);
+  EXPECT_EQ(world.pixel_format(), PF_PixelFormat_ARGB64);
+  const PF_Pixel16 expected = ConvertPixel<PF_Pixel16>(PF_Pixel8{255, 7, 3, 2});
+  EXPECT_EQ(world.At<PF_Pixel16>(0, 0).green, expected.green);
+  EXPECT_EQ(world.At<PF_Pixel16>(0, 0).blue, expected.blue);
+  EXPECT_TRUE(world.PaddingIntact());
+}
+
+}  // namespace
