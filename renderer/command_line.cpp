@@ -136,6 +136,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     const std::vector<CLI::App*> chosen = app.get_subcommands();
     line.help = chosen.empty() ? app.help() : chosen.front()->help();
     return line;
+  } catch (const CLI::ArgumentMismatch& error) {
+    // CLI11 words this "--fps: 1 required TEXT missing"; the option's name is what matters.
+    const std::string what = error.what();
+    const std::size_t colon = what.find(':');
+    if (colon != std::string::npos && what.rfind("missing") != std::string::npos) {
+      throw UsageError(what.substr(0, colon) + " needs a value; see plinket --help");
+    }
+    throw UsageError(what);
   } catch (const CLI::ParseError& error) {
     throw UsageError(error.what());
   }

@@ -1,0 +1,192 @@
+// Faults a user can make, each reported by plinket in one line on stderr with exit code 2 (the
+// command line itself) or 1 (found while running), and none leaving any file behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "renderer/e2e_support.h"
+#include "renderer/image_files.h"
+#include "renderer/plinket_process.h"
+
+namespace plinket_testing {
+namespace {
+
+struct BadInput {
+  const char* what;
+  std::vector<std::string> arguments;  // "@" stands for the scratch folder
+  int exit_code;
+  const char* message;
+};
+
+// Fixtures every case may use: a small image, a two-frame sequence (frames 0 and 1 only), a
+// file that is no image, scene files and a file where an output folder should be.
+std::vector<std::string> SetUpFixtures(const ScratchFolder& folder) {
+  const simhost::World layer = PatternLayer(16, 12, plinket::PixelDepth::k8);
+  plinket::WriteFrameFile(layer, folder / "in.png");
+  plinket::WriteFrameFile(layer, folder / "seq_0000.png");
+  plinket::WriteFrameFile(layer, folder / "seq_0001.png");
+  std::ofstream(folder / "junk.png") << "not an image";
+  std::ofstream(folder / "broken.json") << R"({"lights": [{"type": "point",)";
+  std::ofstream(folder / "colour.json")
+      << R"({"lights": [{"type": "ambient", "colour": [1,1,1]}]})";
+  std::ofstream(folder / "blocker") << "a file, not a folder";
+  std::ofstream(folder / "not_a_module.so") << "text";
+  return folder.Files();
+}
+
+std::vector<std::string> Substitute(const std::vector<std::string>& arguments,
+                                    const std::string& folder) {
+  std::vector<std::string> result;
+  for (std::string argument : arguments) {
+    for (std::size_t at = argument.find('@'); at != std::string::npos;
+         at = argument.find('@', at + folder.size())) {
+      argument.replace(at, 1, folder);
+    }
+    result.push_back(argument);
+  }
+  return result;
+}
+
+void PrintTo(const BadInput& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class RenderBadInput : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(RenderBadInput, OneLineOnStderrTheExitCodeAndNothingWritten) {
+  const BadInput& c = GetParam();
+  ScratchFolder folder;
+  const std::vector<std::string> fixtures = SetUpFixtures(folder);
+  const ProcessResult run = RunPlinket(Substitute(c.arguments, folder.path()));
+  EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+  const std::string message = Substitute({c.message}, folder.path()).front();
+  EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.rfind("plinket: ", 0), 0u) << run.err;
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "more than one line:\n" << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(folder.Files(), fixtures);
+}
+
+const BadInput kBadInputs[] = {
+    // Faults of the command line itself: exit code 2.
+    {"UnknownOption",
+     {"render", "--fsp", "30"},
+     2,
+     "unknown option \"--fsp\" (did you mean \"--fps\"?)"},
+    {"UnknownCommand", {"rendr"}, 2, "unknown command \"rendr\" (did you mean \"render\"?)"},
+    {"StrayArgument", {"render", "@/in.png", "extra.png"}, 2, "unexpected argument \"extra.png\""},
+    {"MissingValue", {"render", "--fps"}, 2, "--fps needs a value"},
+    {"UnknownParameter",
+     {"render", "@/in.png", "--set", "Drip Rat=2", "-o", "@/out/f_%04d.png"},
+     2,
+     "unknown parameter \"Drip Rat\" (did you mean \"Drip Rate\"?)"},
+    {"ValueOutOfRange",
+     {"render", "@/in.png", "--set", "Drip Rate=200", "-o", "@/out/f_%04d.png"},
+     2,
+     "\"Drip Rate\" must lie in 0 to 100, not 200"},
+    {"RoughnessBelowItsRange",
+     {"render", "@/in.png", "--set", "Roughness=0.0001", "-o", "@/out/f_%04d.png"},
+     2,
+     "\"Roughness\" must lie in 0.000991821 to 0.5"},
+    {"NotAChoice",
+     {"render", "@/in.png", "--set", "Light Type=Spot", "-o", "@/out/f_%04d.png"},
+     2,
+     "is not a choice of \"Light Type\""},
+    {"MalformedKeyframe",
+     {"render", "@/in.png", "--key", "Drip Rate=0:1,2", "-o", "@/out/f_%04d.png"},
+     2,
+     "malformed keyframe \"2\""},
+    {"KeyframeOnAFixedControl",
+     {"render", "@/in.png", "--key", "Using=0:1,1:2", "-o", "@/out/f_%04d.png"},
+     2,
+     "\"Using\" cannot be animated"},
+    {"MalformedColour",
+     {"render", "@/in.png", "--set", "Light Color=255,200", "-o", "@/out/f_%04d.png"},
+     2,
+     "\"255,200\" is not a colour"},
+    {"ReversedRange",
+     {"render", "@/in.png", "--frames", "9-3", "-o", "@/out/f_%04d.png"},
+     2,
+     "is reversed"},
+    {"EmptyRange",
+     {"render", "@/in.png", "--duration", "0", "-o", "@/out/f_%04d.png"},
+     2,
+     "holds no frame"},
+    {"BadPattern",
+     {"render", "@/in.png", "-o", "@/out/f_%04x.png"},
+     2,
+     "'%' starts no frame field"},
+    {"PatternWithoutField",
+     {"render", "@/in.png", "--frames", "0-1", "-o", "@/out/f.png"},
+     2,
+     "has no frame-number field"},
+    {"UnknownFormat", {"render", "@/in.png", "-o", "@/out/f_%04d.bmp"}, 2, "the extension must be"},
+    {"BadDepth",
+     {"render", "@/in.png", "--depth", "12"},
+     2,
+     "--depth \"12\" is not one of 8, 16, 32"},
+    {"BadRate", {"render", "@/in.png", "--fps", "fast"}, 2, "--fps \"fast\" is not a rate"},
+    {"RegionOutsideTheFrame",
+     {"render", "@/in.png", "--region", "10,10,8,8", "-o", "@/out/f_%04d.png"},
+     2,
+     "reaches outside the frame of 16x12 pixels"},
+    {"RegionOnTheClassicPath",
+     {"render", "--region", "0,0,8,8", "--render", "classic"},
+     2,
+     "through the smart path"},
+    {"BadPreview", {"render", "@/in.png", "--preview", "@/p.avi"}, 2, "a .gif or an .mp4 file"},
+    // Faults found while running: exit code 1.
+    {"MissingInput",
+     {"render", "@/none.png", "-o", "@/out/f_%04d.png"},
+     1,
+     "input \"@/none.png\" does not exist"},
+    {"UnreadableInput",
+     {"render", "@/junk.png", "-o", "@/out/f_%04d.png"},
+     1,
+     "cannot read input \"@/junk.png\""},
+    {"SequenceMissingAFrame",
+     {"render", "@/seq_%04d.png", "--frames", "0-2", "-o", "@/out/f_%04d.png"},
+     1,
+     "has no frame 2 (\"@/seq_0002.png\")"},
+    {"OutputFolderBlocked",
+     {"render", "@/in.png", "--frame", "0", "-o", "@/blocker/f_%04d.png"},
+     1,
+     "output folder \"@/blocker\" cannot be made"},
+    {"OutputOverwritesInput",
+     {"render", "@/seq_%04d.png", "--frames", "0-1", "-o", "@/seq_####.png"},
+     1,
+     "would overwrite the input \"@/seq_0000.png\""},
+    {"SceneNotJson",
+     {"render", "@/in.png", "--lights", "@/broken.json", "-o", "@/out/f_%04d.png"},
+     1,
+     "scene file \"@/broken.json\" is not valid JSON: "},
+    {"SceneUnknownField",
+     {"render", "@/in.png", "--lights", "@/colour.json", "-o", "@/out/f_%04d.png"},
+     1,
+     "unknown field \"colour\" in lights[0] (did you mean \"color\"?)"},
+    {"SceneMissing",
+     {"render", "@/in.png", "--lights", "@/none.json", "-o", "@/out/f_%04d.png"},
+     1,
+     "cannot read scene file"},
+    {"ModuleThatWillNotLoad", {"about", "--module", "@/not_a_module.so"}, 1, "not an ELF file"},
+    {"ModuleMissing", {"params", "--module", "@/none.so"}, 1, "cannot use the effect module"},
+    {"ModuleWithoutPropertyList",
+     {"about", "--module", "/lib/x86_64-linux-gnu/libm.so.6"},
+     1,
+     "carries no property list"},
+    {"EffectErrorOnAFrame",
+     {"render", "@/in.png", "--frame", "0", "--fail-call", "PF_NewWorld,1,4", "-o",
+      "@/out/f_%04d.png"},
+     1,
+     "frame 0: the effect failed with error 4 (PF_Err_OUT_OF_MEMORY)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderBadInput, ::testing::ValuesIn(kBadInputs),
+                         [](const ::testing::TestParamInfo<BadInput>& param_info) {
+                           return std::string(param_info.param.what);
+                         });
+
+}  // namespace
+}  // namespace plinket_testing

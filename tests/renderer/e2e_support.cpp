@@ -1,0 +1,156 @@
+#include "renderer/e2e_support.h"
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "renderer/image_files.h"
+#include "simhost/input_layer.h"
+#include "simhost/module.h"
+#include "simhost/render_call.h"
+
+namespace plinket_testing {
+
+namespace {
+
+template <typename Pixel>
+bool Equal(const Pixel& a, const Pixel& b) {
+  return a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+template <typename Pixel>
+std::string Describe(const Pixel& p) {
+  std::ostringstream text;
+  text << "(a " << +p.alpha << ", r " << +p.red << ", g " << +p.green << ", b " << +p.blue << ")";
+  return text.str();
+}
+
+template <typename Pixel>
+::testing::AssertionResult Compare(const simhost::World& a, const simhost::World& b,
+                                   int skip_columns, int skip_rows, int offset_x, int offset_y) {
+  for (A_long y = skip_rows; y < b.height(); ++y) {
+    for (A_long x = skip_columns; x < b.width(); ++x) {
+      const Pixel& pa = a.At<Pixel>(x + offset_x, y + offset_y);
+      const Pixel& pb = b.At<Pixel>(x, y);
+      if (!Equal(pa, pb)) {
+        return ::testing::AssertionFailure() << "first difference at (" << x << ", " << y
+                                             << "): " << Describe(pa) << " vs " << Describe(pb);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+template <typename Pixel>
+int CountDifferent(const simhost::World& a, const simhost::World& b) {
+  int count = 0;
+  for (A_long y = 0; y < a.height(); ++y) {
+    for (A_long x = 0; x < a.width(); ++x) {
+      count += Equal(a.At<Pixel>(x, y), b.At<Pixel>(x, y)) ? 0 : 1;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+simhost::World PatternLayer(int width, int height, plinket::PixelDepth depth, int frame) {
+  simhost::World world(width, height, plinket::PixelFormatOf(depth));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      // Fractions of full that differ for every pixel of a small layer.
+      const double r = ((x * 7 + frame * 13) % 64) / 63.0;
+      const double g = ((y * 5 + frame * 3) % 48) / 47.0;
+      const double b = ((x + 10 * y) % 97) / 96.0;
+      switch (depth) {
+        case plinket::PixelDepth::k8:
+          world.At<PF_Pixel8>(x, y) = {255, static_cast<A_u_char>(r * 255 + 0.5),
+                                       static_cast<A_u_char>(g * 255 + 0.5),
+                                       static_cast<A_u_char>(b * 255 + 0.5)};
+          break;
+        case plinket::PixelDepth::k16:
+          world.At<PF_Pixel16>(x, y) = {32768, static_cast<A_u_short>(r * 32768 + 0.5),
+                                        static_cast<A_u_short>(g * 32768 + 0.5),
+                                        static_cast<A_u_short>(b * 32768 + 0.5)};
+          break;
+        case plinket::PixelDepth::kFloat:
+          world.At<PF_PixelFloat>(x, y) = {1.0f, static_cast<float>(r), static_cast<float>(g),
+                                           static_cast<float>(b)};
+          break;
+      }
+    }
+  }
+  return world;
+}
+
+simhost::World ReadFrame(const std::string& path, plinket::PixelDepth depth) {
+  return plinket::ToLayerWorld(plinket::ReadImageFile(path), depth);
+}
+
+::testing::AssertionResult SamePixels(const simhost::World& a, const simhost::World& b,
+                                      int skip_columns, int skip_rows, int offset_x, int offset_y) {
+  if (a.pixel_format() != b.pixel_format()) {
+    return ::testing::AssertionFailure() << "different pixel formats";
+  }
+  if (offset_x == 0 && offset_y == 0 && (a.width() != b.width() || a.height() != b.height())) {
+    return ::testing::AssertionFailure() << "sizes " << a.width() << "x" << a.height() << " and "
+                                         << b.width() << "x" << b.height();
+  }
+  switch (a.pixel_format()) {
+    case PF_PixelFormat_ARGB32:
+      return Compare<PF_Pixel8>(a, b, skip_columns, skip_rows, offset_x, offset_y);
+    case PF_PixelFormat_ARGB64:
+      return Compare<PF_Pixel16>(a, b, skip_columns, skip_rows, offset_x, offset_y);
+    default:
+      return Compare<PF_PixelFloat>(a, b, skip_columns, skip_rows, offset_x, offset_y);
+  }
+}
+
+int DifferentPixels(const simhost::World& a, const simhost::World& b) {
+  switch (a.pixel_format()) {
+    case PF_PixelFormat_ARGB32:
+      return CountDifferent<PF_Pixel8>(a, b);
+    case PF_PixelFormat_ARGB64:
+      return CountDifferent<PF_Pixel16>(a, b);
+    default:
+      return CountDifferent<PF_PixelFloat>(a, b);
+  }
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+ReferenceHost::ReferenceHost(int width, int height, plinket::PixelDepth render_depth)
+    : module(std::make_unique<simhost::Module>(PLINKET_MODULE_PATH)), depth(render_depth) {
+  host = std::make_unique<simhost::Host>(module->entry());
+  host->log().SetEnabled(false);
+  simhost::HostSettings& settings = host->settings();
+  settings.time_scale = 30;
+  settings.time_step = 1;
+  settings.local_time_step = 1;
+  settings.layer_width = width;
+  settings.layer_height = height;
+  settings.pixel_format = plinket::PixelFormatOf(render_depth);
+  settings.quality = PF_Quality_HI;
+  settings.iterator_threads = static_cast<int>(std::thread::hardware_concurrency());
+  EXPECT_EQ(host->Run(PF_Cmd_GLOBAL_SETUP), PF_Err_NONE);
+  EXPECT_EQ(host->Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+}
+
+simhost::World ReferenceHost::Render(const simhost::World& layer, int frame) {
+  const simhost::InputLayer input(layer.Clone());
+  simhost::RenderRequest request;
+  request.layer = &input;
+  request.pixel_format = plinket::PixelFormatOf(depth);
+  request.path = simhost::RenderPath::kSmart;
+  request.time = frame;
+  simhost::RenderResult result = simhost::RenderFrame(*host, request);
+  EXPECT_EQ(result.err, PF_Err_NONE);
+  return std::move(*result.output);
+}
+
+}  // namespace plinket_testing

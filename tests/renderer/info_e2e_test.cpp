@@ -1,0 +1,91 @@
+// `plinket params` and `plinket about`: what the module itself declares, as the host lists it.
+#include <gtest/gtest.h>
+
+#include "renderer/plinket_process.h"
+
+namespace plinket_testing {
+namespace {
+
+// The row of the listing that starts with name (after any indentation).
+std::string RowOf(const std::string& listing, const std::string& name) {
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    const std::size_t end = listing.find('\n', start);
+    const std::string line = listing.substr(start, end - start);
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos && line.compare(first, name.size() + 2, name + "  ") == 0) {
+      return line;
+    }
+    start = end == std::string::npos ? listing.size() : end + 1;
+  }
+  return {};
+}
+
+TEST(ParamsCommand, ListsEveryControlWithItsRangesDefaultsAndChoices) {
+  const ProcessResult run = RunPlinket({"params"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  struct Row {
+    const char* name;
+    std::vector<const char*> parts;
+  };
+  const Row rows[] = {
+      {"Drip Rate", {"slider", "0 to 100", "0 to 5", " 1"}},
+      {"Longevity (sec)", {"slider", "0 to 100", "0 to 6", " 1"}},
+      {"Rippling", {"angle", "any", "360 deg"}},
+      {"Displacement", {"slider", "-1024 to 1024", "-50 to 50", "20"}},
+      {"Ripple Height", {"slider", "0 to 200", "0 to 200", "100"}},
+      {"Spreading", {"slider", "0 to 5000", "0 to 200", "100"}},
+      {"Light", {"group"}},
+      {"Using",
+       {"popup", "1 (Effect Light)", "choices: 1 Effect Light | 2 AE Lights",
+        "cannot be animated"}},
+      {"Light Intensity", {"slider", "0 to 1000", "0 to 150", "100"}},
+      {"Light Color", {"colour", "255,255,255 (#ffffff)"}},
+      {"Light Type", {"popup", "1 (Distant Light)", "2 Point Light", "cannot be animated"}},
+      {"Light Height", {"slider", "-100 to 100", "0 to 100", "65"}},
+      {"Light Position", {"point", "25%,25% of the layer", "starts disabled"}},
+      {"Light Direction", {"angle", "-45 deg"}},
+      {"Shading", {"group"}},
+      {"Ambient", {"slider", "0 to 200", "0 to 100", "100"}},
+      {"Diffuse", {"slider", "0 to 100", " 0"}},
+      {"Specular", {"slider", "0 to 100", "100"}},
+      {"Roughness", {"slider", "0.000991821 to 0.5", "0.000991821 to 0.25", "0.0149994"}},
+      {"Metal", {"slider", "0 to 100", "100"}},
+  };
+  for (const Row& row : rows) {
+    const std::string line = RowOf(run.out, row.name);
+    ASSERT_FALSE(line.empty()) << row.name << " missing from\n" << run.out;
+    for (const char* part : row.parts) {
+      EXPECT_NE(line.find(part), std::string::npos) << row.name << ": " << part << " in " << line;
+    }
+  }
+  // Controls inside a group are indented under it.
+  EXPECT_EQ(RowOf(run.out, "Using").rfind("  Using", 0), 0u);
+  EXPECT_EQ(RowOf(run.out, "Drip Rate").rfind("Drip Rate", 0), 0u);
+}
+
+TEST(AboutCommand, ShowsThePropertyListIdentityAndTheAboutText) {
+  const ProcessResult run = RunPlinket({"about", "--module", PLINKET_MODULE_PATH});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  for (const char* part :
+       {"Name:        QX Plinket\n", "Category:    Simulation\n", "Match name:  QX Plinket\n",
+        "Version:     1.8.0 release, build 0 (0x000C0600)\n", "Entry point: MainEntry\n",
+        "Ketterfold 1.8.4\n", "QX Plinket, v1.8  (Wintel x64)\n",
+        "\nSimulate raindrops rippling the layer as a surface.\n"}) {
+    EXPECT_NE(run.out.find(part), std::string::npos) << part << " in\n" << run.out;
+  }
+}
+
+TEST(HelpCommand, ListsTheCommandsAndSucceeds) {
+  const ProcessResult run = RunPlinket({"--help"});
+  EXPECT_EQ(run.exit_code, 0);
+  for (const char* command : {"render", "bench", "params", "about"}) {
+    EXPECT_NE(run.out.find(command), std::string::npos) << command;
+  }
+  const ProcessResult render = RunPlinket({"render", "--help"});
+  EXPECT_EQ(render.exit_code, 0);
+  EXPECT_NE(render.out.find("--frames-at-once"), std::string::npos) << render.out;
+}
+
+}  // namespace
+}  // namespace plinket_testing

@@ -1,0 +1,253 @@
+// The plinket program end to end: frames written at each depth equal the same frames rendered
+// in code on the simulated host; a sequence gives each frame its own file; a region equals that
+// part of the full frame; thread counts change nothing; a scene file lights the frame as the
+// same composition built in code does.
+#include <OpenImageIO/imageio.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "renderer/e2e_support.h"
+#include "renderer/image_files.h"
+#include "renderer/plinket_process.h"
+#include "simhost/composition.h"
+
+namespace plinket_testing {
+namespace {
+
+using plinket::PixelDepth;
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+// Many drops with a short life, so a small layer shows rings from its first frames.
+const std::vector<std::string> kRainy = {"--set", "Drip Rate=5", "--set", "Longevity (sec)=0.3"};
+
+void MakeRainy(ReferenceHost& reference) {
+  reference.host->params().SetValue("Drip Rate", 5.0);
+  reference.host->params().SetValue("Longevity (sec)", 0.3);
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+OIIO::TypeDesc FileFormat(const std::string& path) {
+  auto input = OIIO::ImageInput::open(path);
+  return input ? input->spec().format : OIIO::TypeDesc::UNKNOWN;
+}
+
+struct DepthCase {
+  PixelDepth depth;
+  const char* depth_option;
+  const char* extension;
+  OIIO::TypeDesc::BASETYPE file_type;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) {
+  *os << "depth " << c.depth_option;
+}
+
+class RenderAtDepth : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(RenderAtDepth, FramesAndASingleFrameEqualTheRenderMadeInCode) {
+  const DepthCase& c = GetParam();
+  ScratchFolder folder;
+  const simhost::World layer = PatternLayer(kWidth, kHeight, c.depth);
+  const std::string input = folder / (std::string("in") + c.extension);
+  plinket::WriteFrameFile(layer, input);
+
+  const ProcessResult sequence =
+      RunPlinket(Join({"render", input, "--depth", c.depth_option, "--frames", "3-5", "-o",
+                       folder / (std::string("out/f_%04d") + c.extension), "--threads", "4"},
+                      kRainy));
+  ASSERT_EQ(sequence.exit_code, 0) << sequence.err;
+  EXPECT_NE(sequence.out.find("Rendered 3 frames of 64x48"), std::string::npos) << sequence.out;
+  const ProcessResult single =
+      RunPlinket(Join({"render", input, "--depth", c.depth_option, "--frame", "4", "-o",
+                       folder / (std::string("out/single") + c.extension), "--quiet"},
+                      kRainy));
+  ASSERT_EQ(single.exit_code, 0) << single.err;
+  EXPECT_EQ(single.out, "");
+
+  ReferenceHost reference(kWidth, kHeight, c.depth);
+  MakeRainy(reference);
+  for (int frame = 3; frame <= 5; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "out/f_%04d%s", frame, c.extension);
+    const std::string path = folder / name;
+    EXPECT_EQ(FileFormat(path).basetype, c.file_type) << path;
+    const simhost::World expected = reference.Render(layer, frame);
+    // The rings reach the layer, so equality is not that of two copies of the input.
+    EXPECT_GT(DifferentPixels(expected, layer), kWidth * kHeight / 10);
+    EXPECT_TRUE(SamePixels(ReadFrame(path, c.depth), expected)) << path;
+    if (frame == 4) {
+      EXPECT_TRUE(SamePixels(ReadFrame(folder / (std::string("out/single") + c.extension), c.depth),
+                             expected));
+    }
+  }
+  EXPECT_EQ(folder.Files().size(), 5u);  // the input, three frames and the single frame
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, RenderAtDepth,
+    ::testing::Values(DepthCase{PixelDepth::k8, "8", ".png", OIIO::TypeDesc::UINT8},
+                      DepthCase{PixelDepth::k16, "16", ".png", OIIO::TypeDesc::UINT16},
+                      DepthCase{PixelDepth::kFloat, "32", ".exr", OIIO::TypeDesc::FLOAT}),
+    [](const ::testing::TestParamInfo<DepthCase>& param_info) {
+      return std::string("Depth") + param_info.param.depth_option;
+    });
+
+TEST(RenderSequence, EachFrameShowsTheInputFileOfItsNumber) {
+  ScratchFolder folder;
+  for (int frame = 2; frame <= 4; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "seq_%04d.png", frame);
+    plinket::WriteFrameFile(PatternLayer(kWidth, kHeight, PixelDepth::k8, frame), folder / name);
+  }
+  // With no longevity the effect copies its input, so each output is its input file.
+  for (const char* pattern : {"seq_%04d.png", "seq_####.png"}) {
+    const ProcessResult run =
+        RunPlinket({"render", folder / pattern, "--frames", "2-4", "--set", "Longevity (sec)=0",
+                    "-o", folder / "out/o_####.png", "--quiet"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    for (int frame = 2; frame <= 4; ++frame) {
+      char name[32];
+      std::snprintf(name, sizeof name, "out/o_%04d.png", frame);
+      EXPECT_TRUE(SamePixels(ReadFrame(folder / name, PixelDepth::k8),
+                             PatternLayer(kWidth, kHeight, PixelDepth::k8, frame)))
+          << pattern << " frame " << frame;
+    }
+  }
+}
+
+TEST(RenderRegion, EqualsThatPartOfTheFullFrameButItsFirstColumnAndRow) {
+  ScratchFolder folder;
+  const std::string input = folder / "in.png";
+  plinket::WriteFrameFile(PatternLayer(kWidth, kHeight, PixelDepth::k8), input);
+  const ProcessResult full = RunPlinket(
+      Join({"render", input, "--frame", "6", "-o", folder / "full.png", "--quiet"}, kRainy));
+  ASSERT_EQ(full.exit_code, 0) << full.err;
+  const ProcessResult part = RunPlinket(Join({"render", input, "--frame", "6", "--region",
+                                              "17,11,30,20", "-o", folder / "part.png", "--quiet"},
+                                             kRainy));
+  ASSERT_EQ(part.exit_code, 0) << part.err;
+
+  const simhost::World whole = ReadFrame(folder / "full.png", PixelDepth::k8);
+  const simhost::World region = ReadFrame(folder / "part.png", PixelDepth::k8);
+  ASSERT_EQ(region.width(), 30);
+  ASSERT_EQ(region.height(), 20);
+  // The region's own first column and row have no neighbour to the left or above, so the slope
+  // there is flat; everything else is the full frame's.
+  EXPECT_TRUE(SamePixels(whole, region, 1, 1, 17, 11));
+}
+
+TEST(RenderThreads, OneThreadGivesTheSameFilesAsAllThreads) {
+  ScratchFolder folder;
+  const std::string input = folder / "in.png";
+  plinket::WriteFrameFile(PatternLayer(kWidth, kHeight, PixelDepth::k8), input);
+  const ProcessResult one =
+      RunPlinket(Join({"render", input, "--frames", "0-3", "-o", folder / "one/f_%04d.png",
+                       "--threads", "1", "--frames-at-once", "1", "--quiet"},
+                      kRainy));
+  ASSERT_EQ(one.exit_code, 0) << one.err;
+  const ProcessResult all = RunPlinket(Join(
+      {"render", input, "--frames", "0-3", "-o", folder / "all/f_%04d.png", "--quiet"}, kRainy));
+  ASSERT_EQ(all.exit_code, 0) << all.err;
+  for (int frame = 0; frame <= 3; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f_%04d.png", frame);
+    EXPECT_EQ(ReadBytes(folder / ("one/" + std::string(name))),
+              ReadBytes(folder / ("all/" + std::string(name))))
+        << name;
+  }
+}
+
+TEST(RenderSceneLights, AreTheSameAsTheSceneBuiltInCode) {
+  ScratchFolder folder;
+  const std::string input = folder / "in.png";
+  const simhost::World layer = PatternLayer(kWidth, kHeight, PixelDepth::k8);
+  plinket::WriteFrameFile(layer, input);
+  {
+    std::ofstream scene(folder / "scene.json");
+    scene << R"({
+      "nulls": [{"name": "Rig", "position": [32, 24, 0], "orientation": [0, 0, 30]}],
+      "lights": [
+        {"name": "Key", "type": "spot", "position": [-20, -10, -60], "parent": "Rig",
+         "point_of_interest": [32, 24, 0], "intensity": 150, "color": "#ffcc66",
+         "cone_angle": 80, "cone_feather": 30},
+        {"type": "point", "position": [50, 40, -30], "color": [0.2, 0.4, 1.0],
+         "keyframes": {"intensity": [[0, 20], [0.2, 120]]}},
+        {"type": "ambient", "intensity": 30},
+        {"type": "parallel", "enabled": false}
+      ]})";
+  }
+  const std::vector<std::string> look = {"--set", "Using=AE Lights", "--set", "Diffuse=60"};
+  const ProcessResult run =
+      RunPlinket(Join(Join({"render", input, "--lights", folder / "scene.json", "--frames", "2-3",
+                            "-o", folder / "out/f_%04d.png", "--quiet"},
+                           kRainy),
+                      look));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+
+  ReferenceHost reference(kWidth, kHeight, PixelDepth::k8);
+  MakeRainy(reference);
+  reference.host->params().SetValue("Diffuse", 60.0);
+  const simhost::World effect_light = reference.Render(layer, 2);
+  reference.host->params().SetValue("Using", simhost::ChoiceName{"AE Lights"});
+  simhost::Composition& comp = reference.host->composition();
+  simhost::Layer rig = simhost::Layer::Av("Rig");
+  rig.transform.position = simhost::Point3{32, 24, 0};
+  rig.transform.orientation = simhost::Point3{0, 0, 30};
+  const int rig_index = comp.Add(rig);
+  simhost::Layer key = simhost::Layer::Light(AEGP_LightType_SPOT, "Key");
+  key.transform.position = simhost::Point3{-20, -10, -60};
+  key.transform.point_of_interest = simhost::Point3{32, 24, 0};
+  key.transform.parent = rig_index;
+  key.streams.intensity = 150.0;
+  key.streams.color = simhost::LightColor{1.0, 0.8, 0.4};
+  key.streams.cone_angle = 80.0;
+  key.streams.cone_feather = 30.0;
+  comp.Add(key);
+  simhost::Layer point = simhost::Layer::Light(AEGP_LightType_POINT);
+  point.transform.position = simhost::Point3{50, 40, -30};
+  point.streams.color = simhost::LightColor{0.2, 0.4, 1.0};
+  point.streams.intensity.SetKeyframes({{0.0, 20.0}, {0.2, 120.0}});
+  comp.Add(point);
+  simhost::Layer ambient = simhost::Layer::Light(AEGP_LightType_AMBIENT);
+  ambient.streams.intensity = 30.0;
+  comp.Add(ambient);
+  simhost::Layer off = simhost::Layer::Light(AEGP_LightType_PARALLEL);
+  off.video_on = false;
+  comp.Add(off);
+
+  for (int frame = 2; frame <= 3; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "out/f_%04d.png", frame);
+    const simhost::World expected = reference.Render(layer, frame);
+    EXPECT_TRUE(SamePixels(ReadFrame(folder / name, PixelDepth::k8), expected)) << name;
+    if (frame == 2) {
+      EXPECT_GT(DifferentPixels(expected, effect_light), kWidth * kHeight / 2);
+    }
+  }
+}
+
+TEST(RenderBench, TimesTheFramesAndWritesNothing) {
+  ScratchFolder folder;
+  const std::string input = folder / "in.png";
+  plinket::WriteFrameFile(PatternLayer(kWidth, kHeight, PixelDepth::k8), input);
+  const ProcessResult run = RunPlinket(
+      Join({"bench", input, "--frames", "0-2", "--repeat", "2", "--frames-at-once", "1"}, kRainy),
+      ProcessOptions{folder.path(), {}});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("6 frames of 64x48 (8-bit, smart, high quality), 1 frame at once"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("ms per frame: median "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("frames per second: "), std::string::npos) << run.out;
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"in.png"});
+}
+
+}  // namespace
+}  // namespace plinket_testing
