@@ -27,6 +27,8 @@ struct Seen {
   PF_RenderRequest request;
   PF_CheckoutResult probe;
   PF_LayerDef checked_out;  // the layer checkout of id 0
+  // Row 1 of params[0]'s pixels, copied while the call lasts.
+  std::vector<char> layer_row1;
 };
 
 thread_local std::vector<Seen>* seen = nullptr;
@@ -43,6 +45,10 @@ PF_Err RecordingEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData*, PF_ParamDef* 
   s.cmd = cmd;
   s.in_data = *in_data;
   s.layer = params[0]->u.ld;
+  if (s.layer.data != nullptr && s.layer.height > 1) {
+    const char* row = reinterpret_cast<const char*>(s.layer.data) + s.layer.rowbytes;
+    s.layer_row1.assign(row, row + s.layer.rowbytes);
+  }
   s.has_output = output != nullptr;
   if (output != nullptr) {
     s.output = *output;
@@ -145,8 +151,8 @@ TEST_F(RenderCallTest, ClassicRenderHandsTheLayerInParamsZeroAndAnOutputOfItsSiz
   EXPECT_EQ(s.output.height, 8);
   EXPECT_EQ(simhost::World::FormatOf(s.output), PF_PixelFormat_ARGB64);
   // The second frame of the sequence, its pixel (3, 6) under host pixel (1, 1).
-  const auto* row = reinterpret_cast<const PF_Pixel16*>(
-      reinterpret_cast<const char*>(s.layer.data) + s.layer.rowbytes);
+  ASSERT_FALSE(s.layer_row1.empty());
+  const auto* row = reinterpret_cast<const PF_Pixel16*>(s.layer_row1.data());
   const PF_Pixel16 expected = simhost::ConvertPixel<PF_Pixel16>(PF_Pixel8{255, 2, 3, 6});
   EXPECT_EQ(row[1].red, expected.red);
   EXPECT_EQ(row[1].green, expected.green);
