@@ -178,9 +178,12 @@ bool IsWritableExtension(const std::string& path) {
 
 std::string TemporaryPathFor(const std::string& path) {
   const fs::path target(path);
-  return (target.parent_path() /
-          ("." + target.filename().string() + ".part" + std::to_string(::getpid())))
-      .string();
+  // Built by appending: GCC 12 at -O3 warns falsely about "." + std::string (its bug 105329).
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".part";
+  name += std::to_string(::getpid());
+  return (target.parent_path() / name).string();
 }
 
 void WriteFrameFile(const simhost::World& world, const std::string& path) {

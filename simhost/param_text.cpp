@@ -71,7 +71,10 @@ ParamValue ParseParamValue(const ParamTimelines& timelines, const ParamRef& para
                            std::string_view text) {
   const PF_ParamDef def = timelines.Declaration(param);
   const std::string name = def.name;
-  const std::string quoted = "\"" + std::string(text) + "\"";
+  // Built by appending: GCC 12 at -O3 warns falsely about "\"" + std::string (its bug 105329).
+  std::string quoted = "\"";
+  quoted += text;
+  quoted += "\"";
   text = Trim(text);
   switch (def.param_type) {
     case PF_Param_FIX_SLIDER:
