@@ -19,6 +19,4 @@ mkdir -p "$out"
 rm -f "$out"/plinket_*.png "$out"/preview.gif
 "$build/plinket" render --duration 3 -o "$out/plinket_%04d.png" --preview "$out/preview.gif" "$@"
 
-echo
-echo "Frames:  $out/plinket_0000.png .. plinket_0089.png"
-echo "Preview: $out/preview.gif"
+echo "Done: the 90 frames plinket_0000.png .. plinket_0089.png and preview.gif are in $out"
