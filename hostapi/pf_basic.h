@@ -78,12 +78,7 @@ enum {
   PF_Cmd_NUM_CMDS = 25
 };
 
-enum {
-  PF_Stage_DEVELOP = 0,
-  PF_Stage_ALPHA = 1,
-  PF_Stage_BETA = 2,
-  PF_Stage_RELEASE = 3
-};
+enum { PF_Stage_DEVELOP = 0, PF_Stage_ALPHA = 1, PF_Stage_BETA = 2, PF_Stage_RELEASE = 3 };
 
 // Packs a version as the host reads out_data->my_version and the PiPL's 'eVER'.
 constexpr A_u_long PF_VERSION(A_u_long vers, A_u_long subvers, A_u_long bugvers, A_u_long stage,
@@ -110,17 +105,9 @@ enum : A_long {
   PF_OutFlag2_SUPPORTS_THREADED_RENDERING = 1L << 27
 };
 
-enum {
-  PF_Quality_DRAWING_AUDIO = -1,
-  PF_Quality_LO = 0,
-  PF_Quality_HI = 1
-};
+enum { PF_Quality_DRAWING_AUDIO = -1, PF_Quality_LO = 0, PF_Quality_HI = 1 };
 
-enum {
-  PF_Field_FRAME = 0,
-  PF_Field_UPPER = 1,
-  PF_Field_LOWER = 2
-};
+enum { PF_Field_FRAME = 0, PF_Field_UPPER = 1, PF_Field_LOWER = 2 };
 
 typedef struct {
   A_long num;

@@ -101,10 +101,10 @@ std::unique_ptr<Call> Host::NewCall(PF_Cmd cmd) {
   layer.param_type = PF_Param_LAYER;
   call->param_defs.push_back(layer);
   for (PF_ParamIndex index = 1; index <= params_.Count(); ++index) {
-    call->param_defs.push_back(
-        params_.ValueAt(index, s.current_time, s.time_step, s.time_scale, s.downsample_x,
-                        s.downsample_y)
-            .value_or(PF_ParamDef{}));
+    call->param_defs.push_back(params_
+                                   .ValueAt(index, s.current_time, s.time_step, s.time_scale,
+                                            s.downsample_x, s.downsample_y)
+                                   .value_or(PF_ParamDef{}));
   }
 
   if (cmd == PF_Cmd_RENDER || cmd == PF_Cmd_SMART_RENDER) {

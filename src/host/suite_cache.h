@@ -26,8 +26,20 @@ class SuiteCache {
   SPBasicSuite* basic() const { return basic_; }
 
  private:
-  enum Slot { kWorld, kParamUtils, kColorParam, kSampling8, kSampling16, kSamplingFloat,
-              kPFInterface, kLayer, kLight, kStream, kIterateFloat, kSlotCount };
+  enum Slot {
+    kWorld,
+    kParamUtils,
+    kColorParam,
+    kSampling8,
+    kSampling16,
+    kSamplingFloat,
+    kPFInterface,
+    kLayer,
+    kLight,
+    kStream,
+    kIterateFloat,
+    kSlotCount
+  };
   const void* Acquire(Slot slot);
 
   SPBasicSuite* basic_;
