@@ -141,13 +141,17 @@ ReferenceHost::ReferenceHost(int width, int height, plinket::PixelDepth render_d
   EXPECT_EQ(host->Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
 }
 
-simhost::World ReferenceHost::Render(const simhost::World& layer, int frame) {
+simhost::World ReferenceHost::Render(const simhost::World& layer, int frame,
+                                     const std::function<void(simhost::RenderRequest&)>& adjust) {
   const simhost::InputLayer input(layer.Clone());
   simhost::RenderRequest request;
   request.layer = &input;
   request.pixel_format = plinket::PixelFormatOf(depth);
   request.path = simhost::RenderPath::kSmart;
-  request.time = frame;
+  request.time = frame * host->settings().time_step;
+  if (adjust) {
+    adjust(request);
+  }
   simhost::RenderResult result = simhost::RenderFrame(*host, request);
   EXPECT_EQ(result.err, PF_Err_NONE);
   return std::move(*result.output);

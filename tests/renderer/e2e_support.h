@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "renderer/pixel_depth.h"
 #include "simhost/host.h"
 #include "simhost/module.h"
+#include "simhost/render_call.h"
 #include "simhost/world.h"
 
 namespace plinket_testing {
@@ -37,8 +39,10 @@ std::string ReadBytes(const std::string& path);
 // 30 frames per second, the controls declared; build then changes controls or the composition.
 struct ReferenceHost {
   ReferenceHost(int width, int height, plinket::PixelDepth depth);
-  // Renders frame (at 30 fps) of layer through the smart path at high quality, on all threads.
-  simhost::World Render(const simhost::World& layer, int frame);
+  // Renders frame of layer at host time frame * time_step, through the smart path at high
+  // quality on all threads unless adjust changes the request.
+  simhost::World Render(const simhost::World& layer, int frame,
+                        const std::function<void(simhost::RenderRequest&)>& adjust = {});
 
   std::unique_ptr<simhost::Module> module;
   std::unique_ptr<simhost::Host> host;

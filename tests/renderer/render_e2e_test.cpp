@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "renderer/e2e_support.h"
 #include "renderer/image_files.h"
@@ -231,6 +232,117 @@ TEST(RenderSceneLights, AreTheSameAsTheSceneBuiltInCode) {
       EXPECT_GT(DifferentPixels(expected, effect_light), kWidth * kHeight / 2);
     }
   }
+}
+
+// Each option that shapes the host's render reaches it: the same frame rendered in code with
+// the corresponding host setting, request field or control timeline is the frame plinket wrote.
+struct HostOptionCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::function<void(ReferenceHost&)> set_up;
+  std::function<void(simhost::RenderRequest&)> adjust;
+};
+
+void PrintTo(const HostOptionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RenderHostOptions : public ::testing::TestWithParam<HostOptionCase> {};
+
+TEST_P(RenderHostOptions, GiveTheFrameRenderedInCodeWithTheSameHostSettings) {
+  const HostOptionCase& c = GetParam();
+  ScratchFolder folder;
+  const simhost::World layer = PatternLayer(kWidth, kHeight, PixelDepth::k8);
+  plinket::WriteFrameFile(layer, folder / "in.png");
+  const ProcessResult run = RunPlinket(
+      Join(Join({"render", folder / "in.png", "--frame", "5", "-o", folder / "f.exr", "--quiet"},
+                kRainy),
+           c.arguments));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+
+  ReferenceHost reference(kWidth, kHeight, PixelDepth::k8);
+  MakeRainy(reference);
+  if (c.set_up) {
+    c.set_up(reference);
+  }
+  const simhost::World expected = reference.Render(layer, 5, c.adjust);
+  ReferenceHost without_option(kWidth, kHeight, PixelDepth::k8);
+  MakeRainy(without_option);
+  const simhost::World plain = without_option.Render(layer, 5);
+  // Each option changes the frame, so matching it means the option was applied.
+  EXPECT_TRUE(expected.width() != plain.width() || DifferentPixels(expected, plain) > 0);
+  // EXR keeps the premultiplied colours of partly transparent edge pixels (at half resolution
+  // and with wide pixels the samples reach past the layer) exactly, where PNG's straight alpha
+  // rounds them.
+  EXPECT_TRUE(SamePixels(ReadFrame(folder / "f.exr", PixelDepth::k8), expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RenderHostOptions,
+    ::testing::Values(
+        HostOptionCase{"Draft",
+                       {"--quality", "draft"},
+                       {},
+                       [](simhost::RenderRequest& r) { r.quality = PF_Quality_LO; }},
+        HostOptionCase{"HalfResolution",
+                       {"--resolution", "half"},
+                       {},
+                       [](simhost::RenderRequest& r) {
+                         r.downsample_x = PF_RationalScale{1, 2};
+                         r.downsample_y = PF_RationalScale{1, 2};
+                       }},
+        HostOptionCase{"WidePixels",
+                       {"--par", "2"},
+                       {},
+                       [](simhost::RenderRequest& r) {
+                         r.pixel_aspect_ratio = PF_RationalScale{2, 1};
+                       }},
+        HostOptionCase{"NtscRate",
+                       {"--fps", "29.97"},
+                       [](ReferenceHost& h) {
+                         h.host->settings().time_scale = 30000;
+                         h.host->settings().time_step = 1001;
+                         h.host->settings().local_time_step = 1001;
+                       },
+                       {}},
+        HostOptionCase{"KeyframesAndControls",
+                       {"--key", "Displacement=0:-40,0.1:40", "--set", "Light Color=#40c0ff",
+                        "--set", "Light Type=Point Light", "--set", "Light Position=10,40"},
+                       [](ReferenceHost& h) {
+                         h.host->params().SetKeyframes(
+                             "Displacement",
+                             {simhost::Keyframe{0, -40.0}, simhost::Keyframe{3, 40.0}}, 30);
+                         h.host->params().SetValue(
+                             "Light Color", simhost::Rgba(64 / 255.0f, 192 / 255.0f, 255 / 255.0f));
+                         h.host->params().SetValue("Light Type", 2);
+                         h.host->params().SetValue("Light Position", simhost::LayerPoint{10, 40});
+                       },
+                       {}}),
+    [](const ::testing::TestParamInfo<HostOptionCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST(RenderClassicPath, RendersWithoutTheSmartPathsLayerCheckouts) {
+  ScratchFolder folder;
+  const simhost::World layer = PatternLayer(kWidth, kHeight, PixelDepth::k8);
+  plinket::WriteFrameFile(layer, folder / "in.png");
+  // checkout_layer belongs to the smart path alone, so a failing one stops only a smart run.
+  const std::vector<std::string> failing = {"render",      folder / "in.png",      "--frame", "5",
+                                            "--fail-call", "checkout_layer,1,512", "--quiet"};
+  const ProcessResult smart = RunPlinket(Join(failing, {"-o", folder / "smart.png"}));
+  EXPECT_EQ(smart.exit_code, 1);
+  EXPECT_NE(smart.err.find("error 512 (PF_Err_INTERNAL_STRUCT_DAMAGED)"), std::string::npos)
+      << smart.err;
+  const ProcessResult classic = RunPlinket(
+      Join(Join(failing, {"--render", "classic", "-o", folder / "classic.png"}), kRainy));
+  ASSERT_EQ(classic.exit_code, 0) << classic.err;
+
+  ReferenceHost reference(kWidth, kHeight, PixelDepth::k8);
+  MakeRainy(reference);
+  EXPECT_TRUE(SamePixels(ReadFrame(folder / "classic.png", PixelDepth::k8),
+                         reference.Render(layer, 5, [](simhost::RenderRequest& r) {
+                           r.path = simhost::RenderPath::kClassic;
+                         })));
 }
 
 TEST(RenderBench, TimesTheFramesAndWritesNothing) {
