@@ -104,7 +104,16 @@ std::shared_ptr<const simhost::World> PreparedRun::LayerAt(A_long time) const {
   if (!preloaded_.empty()) {
     return preloaded_[static_cast<std::size_t>(frame - settings_.frames.first)];
   }
-  return std::make_shared<const simhost::World>(ToLayerWorld(source_.Frame(frame), depth_));
+  {
+    std::lock_guard lock(recent_mutex_);
+    if (auto held = recent_[frame].lock()) {
+      return held;
+    }
+  }
+  auto world = std::make_shared<const simhost::World>(ToLayerWorld(source_.Frame(frame), depth_));
+  std::lock_guard lock(recent_mutex_);
+  recent_[frame] = world;
+  return world;
 }
 
 simhost::RenderRequest PreparedRun::RequestFor(std::int64_t frame) const {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "renderer/command_line.h"
@@ -52,6 +54,10 @@ class PreparedRun {
   std::vector<std::string> notes_;
   std::shared_ptr<const simhost::World> still_;
   std::vector<std::shared_ptr<const simhost::World>> preloaded_;
+  // Sequence frames still in use by a render, so the host's several looks at the layer during
+  // one frame read its file once.
+  mutable std::mutex recent_mutex_;
+  mutable std::map<std::int64_t, std::weak_ptr<const simhost::World>> recent_;
   std::unique_ptr<simhost::InputLayer> layer_;
 };
 

@@ -119,11 +119,12 @@ int RunRender(const RawOptions& options) {
   }
   run.session().CheckBalances();
   if (!settings.quiet) {
-    std::printf("Rendered %lld frames of %dx%d (%s, %s, %s quality) in %.2f s, %.2f fps\n",
+    std::printf("Rendered %lld frames of %dx%d from %s (%s, %s, %s quality) in %.2f s, %.2f fps\n",
                 static_cast<long long>(outcome.frames_done), run.output_width(),
-                run.output_height(), DepthName(run.depth()).c_str(),
-                settings.smart ? "smart" : "classic", settings.high_quality ? "high" : "draft",
-                seconds, seconds > 0 ? static_cast<double>(outcome.frames_done) / seconds : 0.0);
+                run.output_height(), run.source().Describe().c_str(),
+                DepthName(run.depth()).c_str(), settings.smart ? "smart" : "classic",
+                settings.high_quality ? "high" : "draft", seconds,
+                seconds > 0 ? static_cast<double>(outcome.frames_done) / seconds : 0.0);
     std::printf("Frames: %s%s\n", first.c_str(),
                 first == last ? "" : (" .. " + fs::path(last).filename().string()).c_str());
     std::fflush(stdout);
