@@ -72,7 +72,7 @@ std::string EffectSession::About() {
   return text;
 }
 
-const ParamCatalog& EffectSession::SetUpParams(int layer_width, int layer_height) {
+ParamCatalog EffectSession::SetUpParams(int layer_width, int layer_height) {
   host_->settings().layer_width = layer_width;
   host_->settings().layer_height = layer_height;
   const PF_Err err = host_->Run(PF_Cmd_PARAMS_SETUP);
@@ -84,8 +84,7 @@ const ParamCatalog& EffectSession::SetUpParams(int layer_width, int layer_height
   for (PF_ParamIndex index = 1; index <= host_->params().Count(); ++index) {
     defs.push_back(host_->params().Declared(index).value_or(PF_ParamDef{}));
   }
-  catalog_ = ParamCatalog(defs);
-  return catalog_;
+  return ParamCatalog(defs);
 }
 
 void EffectSession::Apply(const std::vector<ParamSetting>& settings, const FrameRate& rate) {

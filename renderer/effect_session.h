@@ -36,8 +36,7 @@ class EffectSession {
 
   // Parameter set-up for a layer of this full-resolution size (point defaults are percentages
   // of it); throws RunError when the effect fails.
-  const ParamCatalog& SetUpParams(int layer_width, int layer_height);
-  const ParamCatalog& catalog() const { return catalog_; }
+  ParamCatalog SetUpParams(int layer_width, int layer_height);
 
   // Gives the controls their values and keyframes; throws UsageError when the host refuses one.
   void Apply(const std::vector<ParamSetting>& settings, const FrameRate& rate);
@@ -54,7 +53,6 @@ class EffectSession {
  private:
   std::unique_ptr<simhost::Module> module_;
   std::unique_ptr<simhost::Host> host_;
-  ParamCatalog catalog_;
 };
 
 }  // namespace plinket

@@ -11,14 +11,11 @@ namespace {
 
 bool UsesSceneLights(const std::vector<ParamSetting>& params) {
   for (const ParamSetting& setting : params) {
-    if (setting.param->name != "Using") {
-      continue;
+    // "Using" cannot be animated, so its one value decides.
+    if (setting.param->name == "Using") {
+      const auto* choice = std::get_if<PopupChoice>(&setting.value);
+      return choice != nullptr && choice->choice != 1;
     }
-    if (setting.animated) {
-      return true;
-    }
-    const auto* choice = std::get_if<PopupChoice>(&setting.value);
-    return choice != nullptr && choice->choice != 1;
   }
   return false;
 }

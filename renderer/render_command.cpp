@@ -119,9 +119,9 @@ int RunRender(const RawOptions& options) {
   }
   run.session().CheckBalances();
   if (!settings.quiet) {
-    std::printf("Rendered %lld frames of %dx%d from %s (%s, %s, %s quality) in %.2f s, %.2f fps\n",
-                static_cast<long long>(outcome.frames_done), run.output_width(),
-                run.output_height(), run.source().Describe().c_str(),
+    std::printf("Rendered %lld frame%s of %dx%d from %s (%s, %s, %s quality) in %.2f s, %.2f fps\n",
+                static_cast<long long>(outcome.frames_done), outcome.frames_done == 1 ? "" : "s",
+                run.output_width(), run.output_height(), run.source().Describe().c_str(),
                 DepthName(run.depth()).c_str(), settings.smart ? "smart" : "classic",
                 settings.high_quality ? "high" : "draft", seconds,
                 seconds > 0 ? static_cast<double>(outcome.frames_done) / seconds : 0.0);
