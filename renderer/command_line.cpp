@@ -25,7 +25,8 @@ struct Builder {
   }
   void List(CLI::App* command, const std::string& names, std::vector<std::string>& target,
             const std::string& description) {
-    command->add_option(names, target, description)->take_all();
+    // One value per occurrence, so an INPUT after a --set is not taken as a second value.
+    command->add_option(names, target, description)->allow_extra_args(false)->take_all();
     Remember(names);
   }
   void Remember(const std::string& names) {

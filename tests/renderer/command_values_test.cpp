@@ -2,6 +2,7 @@
 // lists: the forms a user types, and the faults each one reports.
 #include <gtest/gtest.h>
 
+#include "renderer/command_line.h"
 #include "renderer/frame_pattern.h"
 #include "renderer/frame_range.h"
 #include "renderer/frame_rate.h"
@@ -12,6 +13,18 @@
 
 namespace plinket {
 namespace {
+
+TEST(CommandLineText, RepeatedOptionsKeepEveryValueAndLeaveTheInputAlone) {
+  const char* argv[] = {"plinket", "render",  "--set",  "Drip Rate=2", "--key", "Diffuse=0:1,1:9",
+                        "--set",   "Metal=5", "in.png", "--frame",     "3",     "-q"};
+  const CommandLine line = ParseCommandLine(static_cast<int>(std::size(argv)), argv);
+  EXPECT_EQ(line.command, Command::kRender);
+  EXPECT_EQ(line.options.sets, (std::vector<std::string>{"Drip Rate=2", "Metal=5"}));
+  EXPECT_EQ(line.options.keys, (std::vector<std::string>{"Diffuse=0:1,1:9"}));
+  EXPECT_EQ(line.options.input, "in.png");
+  EXPECT_EQ(line.options.frame, "3");
+  EXPECT_TRUE(line.options.quiet);
+}
 
 TEST(FrameRateText, BroadcastRatesAreExactRatios) {
   struct Case {
