@@ -136,26 +136,30 @@ RgbaImage ReadImageFile(const std::string& path) {
   if (!input) {
     throw RunError("cannot read input \"" + path + "\": " + OIIO::geterror());
   }
-  const OIIO::ImageSpec& spec = input->spec();
-  if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0 || spec.depth > 1) {
+  // The dimensions, channel count, format and alpha index are all this reader needs.
+  const OIIO::ImageSpec layout_of_file = input->spec_dimensions(0);
+  if (layout_of_file.width <= 0 || layout_of_file.height <= 0 || layout_of_file.nchannels <= 0 ||
+      layout_of_file.depth > 1) {
     throw RunError("input \"" + path + "\" is not a 2D image");
   }
-  const int channels = spec.nchannels;
-  std::vector<double> file(static_cast<std::size_t>(spec.width) * spec.height * channels);
+  const int channels = layout_of_file.nchannels;
+  std::vector<double> file(static_cast<std::size_t>(layout_of_file.width) * layout_of_file.height *
+                           channels);
   if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::DOUBLE, file.data())) {
     throw RunError("cannot read input \"" + path + "\": " + input->geterror());
   }
   RgbaImage image;
-  image.width = spec.width;
-  image.height = spec.height;
-  image.native_depth = NativeDepth(spec.format);
-  image.rgba.resize(static_cast<std::size_t>(spec.width) * spec.height * 4);
+  image.width = layout_of_file.width;
+  image.height = layout_of_file.height;
+  image.native_depth = NativeDepth(layout_of_file.format);
+  image.rgba.resize(static_cast<std::size_t>(layout_of_file.width) * layout_of_file.height * 4);
   const bool grey = channels < 3;
-  const int alpha = spec.alpha_channel >= 0 ? spec.alpha_channel
-                    : channels == 2         ? 1
-                    : channels >= 4         ? 3
-                                            : -1;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(spec.width) * spec.height; ++i) {
+  const int alpha = layout_of_file.alpha_channel >= 0 ? layout_of_file.alpha_channel
+                    : channels == 2                   ? 1
+                    : channels >= 4                   ? 3
+                                                      : -1;
+  for (std::size_t i = 0;
+       i < static_cast<std::size_t>(layout_of_file.width) * layout_of_file.height; ++i) {
     const double* source = &file[i * channels];
     double* target = &image.rgba[i * 4];
     target[0] = source[0];
@@ -195,21 +199,21 @@ void WriteFrameFile(const simhost::World& world, const std::string& path) {
   if (!output) {
     throw RunError("cannot write \"" + path + "\": " + OIIO::geterror());
   }
-  OIIO::ImageSpec spec(world.width(), world.height(), layout.channels, layout.type);
+  OIIO::ImageSpec header(world.width(), world.height(), layout.channels, layout.type);
   if (layout.channels == 4) {
-    spec.alpha_channel = 3;
+    header.alpha_channel = 3;
   }
   if (extension == ".jpg" || extension == ".jpeg") {
-    spec.attribute("Compression", "jpeg:95");
+    header.attribute("Compression", "jpeg:95");
   }
   if (extension == ".png") {
     // zlib level 3 writes a frame in about 60% of the time of the default level 6, for files
     // about a fifth larger; writing, not rendering, sets the pace of a run.
-    spec.attribute("png:compressionLevel", 3);
+    header.attribute("png:compressionLevel", 3);
   }
   const std::vector<unsigned char> bytes = FilePixels(world, layout);
   std::error_code ignored;
-  if (!output->open(temporary, spec) || !output->write_image(layout.type, bytes.data()) ||
+  if (!output->open(temporary, header) || !output->write_image(layout.type, bytes.data()) ||
       !output->close()) {
     const std::string why = output->geterror();
     output.reset();

@@ -93,11 +93,11 @@ PointValue ReadPoint(PF_InData* in_data, PF_ParamIndex index, A_long what_time, 
   if (checkout.failed()) {
     // The default is a percentage of the layer's size; the caller expects host pixels of the
     // render, as the host would have delivered the untouched control.
-    const ParamSpec& spec = SpecOf(index);
-    return {FixedToDouble(spec.x_dephault) * in_data->width / 100.0 * in_data->downsample_x.num /
+    const ParamSpec& control = SpecOf(index);
+    return {FixedToDouble(control.x_dephault) * in_data->width / 100.0 * in_data->downsample_x.num /
                 in_data->downsample_x.den,
-            FixedToDouble(spec.y_dephault) * in_data->height / 100.0 * in_data->downsample_y.num /
-                in_data->downsample_y.den};
+            FixedToDouble(control.y_dephault) * in_data->height / 100.0 *
+                in_data->downsample_y.num / in_data->downsample_y.den};
   }
   return {FixedToDouble(checkout.def().u.td.x_value), FixedToDouble(checkout.def().u.td.y_value)};
 }

@@ -7,46 +7,46 @@
 namespace {
 
 // Every field the table does not give stays zero, so the host sees exactly the declared control.
-void FillDefinition(PF_InData* in_data, const ParamSpec& spec, PF_ParamDef& def) {
+void FillDefinition(PF_InData* in_data, const ParamSpec& control, PF_ParamDef& def) {
   std::memset(&def, 0, sizeof def);
-  def.param_type = spec.type;
-  def.flags = spec.flags;
-  def.ui_flags = spec.ui_flags;
-  def.uu.id = spec.id;
-  if (spec.type != PF_Param_GROUP_END) {
-    in_data->utils->ansi.strcpy(def.name, spec.name);
+  def.param_type = control.type;
+  def.flags = control.flags;
+  def.ui_flags = control.ui_flags;
+  def.uu.id = control.id;
+  if (control.type != PF_Param_GROUP_END) {
+    in_data->utils->ansi.strcpy(def.name, control.name);
   }
-  switch (spec.type) {
+  switch (control.type) {
     case PF_Param_FIX_SLIDER:
-      def.u.fd.value = spec.dephault;
-      def.u.fd.dephault = spec.dephault;
-      def.u.fd.valid_min = spec.valid_min;
-      def.u.fd.valid_max = spec.valid_max;
-      def.u.fd.slider_min = spec.slider_min;
-      def.u.fd.slider_max = spec.slider_max;
-      def.u.fd.precision = spec.precision;
+      def.u.fd.value = control.dephault;
+      def.u.fd.dephault = control.dephault;
+      def.u.fd.valid_min = control.valid_min;
+      def.u.fd.valid_max = control.valid_max;
+      def.u.fd.slider_min = control.slider_min;
+      def.u.fd.slider_max = control.slider_max;
+      def.u.fd.precision = control.precision;
       break;
     case PF_Param_ANGLE:
-      def.u.ad.value = spec.dephault;
-      def.u.ad.dephault = spec.dephault;
-      def.u.ad.valid_min = spec.valid_min;
-      def.u.ad.valid_max = spec.valid_max;
+      def.u.ad.value = control.dephault;
+      def.u.ad.dephault = control.dephault;
+      def.u.ad.valid_min = control.valid_min;
+      def.u.ad.valid_max = control.valid_max;
       break;
     case PF_Param_POPUP:
-      def.u.pd.value = spec.choice_dephault;
-      def.u.pd.dephault = spec.choice_dephault;
-      def.u.pd.num_choices = spec.num_choices;
-      def.u.pd.names = spec.choices;
+      def.u.pd.value = control.choice_dephault;
+      def.u.pd.dephault = control.choice_dephault;
+      def.u.pd.num_choices = control.num_choices;
+      def.u.pd.names = control.choices;
       break;
     case PF_Param_COLOR:
-      def.u.cd.value = spec.color_dephault;
-      def.u.cd.dephault = spec.color_dephault;
+      def.u.cd.value = control.color_dephault;
+      def.u.cd.dephault = control.color_dephault;
       break;
     case PF_Param_POINT:
-      def.u.td.x_value = spec.x_dephault;
-      def.u.td.y_value = spec.y_dephault;
-      def.u.td.x_dephault = spec.x_dephault;
-      def.u.td.y_dephault = spec.y_dephault;
+      def.u.td.x_value = control.x_dephault;
+      def.u.td.y_value = control.y_dephault;
+      def.u.td.x_dephault = control.x_dephault;
+      def.u.td.y_dephault = control.y_dephault;
       break;
     default:
       break;

@@ -20,11 +20,11 @@ using plinket_testing::ScratchFolder;
 std::vector<std::uint16_t> FileChannels16(const std::string& path) {
   auto input = OIIO::ImageInput::open(path);
   EXPECT_TRUE(input) << OIIO::geterror();
-  const OIIO::ImageSpec& spec = input->spec();
-  EXPECT_EQ(spec.format, OIIO::TypeDesc::UINT16);
-  std::vector<std::uint16_t> values(static_cast<std::size_t>(spec.width) * spec.height *
-                                    spec.nchannels);
-  input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::UINT16, values.data());
+  const OIIO::ImageSpec file_layout = input->spec_dimensions(0);
+  EXPECT_EQ(file_layout.format, OIIO::TypeDesc::UINT16);
+  std::vector<std::uint16_t> values(static_cast<std::size_t>(file_layout.width) *
+                                    file_layout.height * file_layout.nchannels);
+  input->read_image(0, 0, 0, file_layout.nchannels, OIIO::TypeDesc::UINT16, values.data());
   return values;
 }
 
@@ -102,7 +102,7 @@ TEST(ImageFiles, IntegerLayersGoToExrAsFractionsAndJpegDropsAlpha) {
   WriteFrameFile(eight, folder / "eight.jpg");
   auto exr = OIIO::ImageInput::open(folder / "eight.exr");
   ASSERT_TRUE(exr);
-  EXPECT_EQ(exr->spec().format, OIIO::TypeDesc::FLOAT);
+  EXPECT_EQ(exr->spec_dimensions(0).format, OIIO::TypeDesc::FLOAT);
   float values[8];
   exr->read_image(0, 0, 0, 4, OIIO::TypeDesc::FLOAT, values);
   EXPECT_FLOAT_EQ(values[0], 1.0f);
@@ -110,7 +110,7 @@ TEST(ImageFiles, IntegerLayersGoToExrAsFractionsAndJpegDropsAlpha) {
   EXPECT_FLOAT_EQ(values[7], 128.0f / 255.0f);
   auto jpeg = OIIO::ImageInput::open(folder / "eight.jpg");
   ASSERT_TRUE(jpeg);
-  EXPECT_EQ(jpeg->spec().nchannels, 3);
+  EXPECT_EQ(jpeg->spec_dimensions(0).nchannels, 3);
 }
 
 TEST(ImageFiles, GreyInputsFillAllThreeColoursAndMissingAlphaIsOpaque) {
@@ -118,9 +118,9 @@ TEST(ImageFiles, GreyInputsFillAllThreeColoursAndMissingAlphaIsOpaque) {
   for (int channels : {1, 2, 3}) {
     const std::string path = folder / ("grey" + std::to_string(channels) + ".png");
     auto output = OIIO::ImageOutput::create(path);
-    OIIO::ImageSpec spec(1, 1, channels, OIIO::TypeDesc::UINT8);
+    OIIO::ImageSpec header(1, 1, channels, OIIO::TypeDesc::UINT8);
     const unsigned char pixel[3] = {100, 255, 7};
-    ASSERT_TRUE(output->open(path, spec));
+    ASSERT_TRUE(output->open(path, header));
     output->write_image(OIIO::TypeDesc::UINT8, pixel);
     output->close();
     const simhost::World layer = ToLayerWorld(ReadImageFile(path), PixelDepth::k8);

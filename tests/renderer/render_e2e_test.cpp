@@ -36,7 +36,7 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 
 OIIO::TypeDesc FileFormat(const std::string& path) {
   auto input = OIIO::ImageInput::open(path);
-  return input ? input->spec().format : OIIO::TypeDesc::UNKNOWN;
+  return input ? input->spec_dimensions(0).format : OIIO::TypeDesc::UNKNOWN;
 }
 
 struct DepthCase {
