@@ -1,7 +1,8 @@
 // Rebuilds the water surface of the current frame from the drops of the past frames of the
 // longevity window, each frame's drops regenerated from its own time and added at the size they
-// have reached by now. Reports progress once per past frame that adds drops and stops at the
-// first non-zero answer from the host.
+// have reached by now. Reports progress once per past frame that has candidates and a positive
+// amplitude, whether or not any of its rings reach the field, and stops at the first non-zero
+// answer from the host.
 #pragma once
 
 #include "hostapi/pf_entry.h"
