@@ -53,15 +53,4 @@ std::optional<DecimalFraction> ParseDecimalFraction(std::string_view text) {
   return DecimalFraction{numerator, denominator};
 }
 
-std::string_view Trim(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && blank(text.back())) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 }  // namespace plinket

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "simhost/param_text.h"
+
 namespace plinket {
 
 std::optional<std::int64_t> ParseInteger(std::string_view text);
@@ -19,7 +21,7 @@ struct DecimalFraction {
 // "12.5" as 125/10; digits and one optional point only.
 std::optional<DecimalFraction> ParseDecimalFraction(std::string_view text);
 
-// Text without leading and trailing blanks.
-std::string_view Trim(std::string_view text);
+// Blanks around typed numbers and values are trimmed the way the host trims a control's text.
+using simhost::Trim;
 
 }  // namespace plinket

@@ -6,6 +6,7 @@
 
 #include "renderer/nearest_name.h"
 #include "renderer/run_failure.h"
+#include "simhost/param_timelines.h"
 
 namespace plinket {
 
@@ -49,16 +50,7 @@ std::vector<std::string> SplitChoices(const char* names) {
 }  // namespace
 
 bool ParamInfo::TakesValue() const {
-  switch (type) {
-    case PF_Param_FIX_SLIDER:
-    case PF_Param_ANGLE:
-    case PF_Param_POPUP:
-    case PF_Param_COLOR:
-    case PF_Param_POINT:
-      return true;
-    default:
-      return false;
-  }
+  return simhost::HasValue(type);
 }
 
 std::string ParamInfo::TypeName() const {

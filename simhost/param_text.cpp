@@ -6,7 +6,6 @@
 #include <vector>
 
 namespace simhost {
-namespace {
 
 std::string_view Trim(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -18,6 +17,8 @@ std::string_view Trim(std::string_view text) {
   }
   return text;
 }
+
+namespace {
 
 std::optional<double> NumberFrom(std::string_view text) {
   text = Trim(text);

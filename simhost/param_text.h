@@ -10,6 +10,9 @@
 
 namespace simhost {
 
+// Text without leading and trailing blanks (spaces and tabs).
+std::string_view Trim(std::string_view text);
+
 // Throws ParamError naming the control and the form it expects.
 ParamValue ParseParamValue(const ParamTimelines& timelines, const ParamRef& param,
                            std::string_view text);

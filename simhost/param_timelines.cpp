@@ -65,19 +65,6 @@ bool Interpolates(PF_ParamType type) {
   return type != PF_Param_POPUP;
 }
 
-bool HasValue(PF_ParamType type) {
-  switch (type) {
-    case PF_Param_FIX_SLIDER:
-    case PF_Param_ANGLE:
-    case PF_Param_POPUP:
-    case PF_Param_COLOR:
-    case PF_Param_POINT:
-      return true;
-    default:
-      return false;
-  }
-}
-
 const char* KindText(PF_ParamType type) {
   switch (type) {
     case PF_Param_FIX_SLIDER:
@@ -96,6 +83,19 @@ const char* KindText(PF_ParamType type) {
 }
 
 }  // namespace
+
+bool HasValue(PF_ParamType type) {
+  switch (type) {
+    case PF_Param_FIX_SLIDER:
+    case PF_Param_ANGLE:
+    case PF_Param_POPUP:
+    case PF_Param_COLOR:
+    case PF_Param_POINT:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void ParamTimelines::Declare(const std::vector<PF_ParamDef>& declared, A_long layer_width,
                              A_long layer_height) {

@@ -29,6 +29,10 @@ class ParamError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Whether the host keeps a value for a control of this type: sliders, angles, popups, colours
+// and points do; layers, groups and the rest have none to set or keyframe.
+bool HasValue(PF_ParamType type);
+
 class ParamTimelines {
  public:
   // Replaces the set with the declared one (index 0 the input layer) and starts every control at
