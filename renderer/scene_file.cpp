@@ -124,11 +124,20 @@ class SceneReader {
     return keys;
   }
 
+  // Whether the item's keyframes animate this field (their form is checked when they are read).
+  static bool Keyed(const Json& item, const char* field) {
+    return item.contains("keyframes") && item["keyframes"].is_object() &&
+           item["keyframes"].contains(field);
+  }
+
   void PositionAndTurn(const Json& item, const std::string& where, simhost::Layer& layer) const {
     if (item.contains("position")) {
       layer.transform.position = Point(item["position"], where + ".position");
     }
-    if (item.contains("orientation") && item.contains("point_of_interest")) {
+    // An aimed layer ignores its orientation, so a file giving both would not get what it says.
+    const bool turned = item.contains("orientation") || Keyed(item, "orientation");
+    const bool aimed = item.contains("point_of_interest") || Keyed(item, "point_of_interest");
+    if (turned && aimed) {
       throw Fault(where + " gives both \"orientation\" and \"point_of_interest\"; choose one");
     }
     if (item.contains("orientation")) {
@@ -137,6 +146,15 @@ class SceneReader {
     if (item.contains("point_of_interest")) {
       layer.transform.point_of_interest =
           Point(item["point_of_interest"], where + ".point_of_interest");
+    }
+  }
+
+  void PointKeys(const Json& keys, const std::string& where, const char* field,
+                 simhost::Animated<simhost::Point3>& stream) const {
+    if (keys.contains(field)) {
+      stream.SetKeyframes(Keys<simhost::Point3>(
+          keys[field], where + "." + field,
+          [this](const Json& v, const std::string& at) { return Point(v, at); }));
     }
   }
 
@@ -176,6 +194,10 @@ class SceneReader {
 
   SceneLayer Null(const Json& item, const std::string& where) {
     Object(item, where, {"name", "position", "orientation", "scale", "parent", "keyframes"});
+    const std::string keys_at = where + ".keyframes";
+    if (item.contains("keyframes")) {
+      Object(item["keyframes"], keys_at, {"position", "orientation", "scale"});
+    }
     SceneLayer result{simhost::Layer::Av(Name(item, where)), Parent(item, where)};
     if (item.contains("point_of_interest")) {
       throw Fault(where + " is a null, which has no point of interest");
@@ -186,12 +208,10 @@ class SceneReader {
     }
     if (item.contains("keyframes")) {
       const Json& keys = item["keyframes"];
-      Object(keys, where + ".keyframes", {"position"});
-      if (keys.contains("position")) {
-        result.layer.transform.position.SetKeyframes(Keys<simhost::Point3>(
-            keys["position"], where + ".keyframes.position",
-            [this](const Json& v, const std::string& at) { return Point(v, at); }));
-      }
+      simhost::LayerTransform& transform = result.layer.transform;
+      PointKeys(keys, keys_at, "position", transform.position);
+      PointKeys(keys, keys_at, "orientation", transform.orientation);
+      PointKeys(keys, keys_at, "scale", transform.scale);
     }
     return result;
   }
@@ -217,9 +237,7 @@ class SceneReader {
     simhost::Layer& layer = result.layer;
     const bool placed =
         found->second == AEGP_LightType_POINT || found->second == AEGP_LightType_SPOT;
-    const bool animated_position = item.contains("keyframes") && item["keyframes"].is_object() &&
-                                   item["keyframes"].contains("position");
-    if (placed && !item.contains("position") && !animated_position) {
+    if (placed && !item.contains("position") && !Keyed(item, "position")) {
       throw Fault(where + " is a " + type + " light and needs a \"position\"");
     }
     PositionAndTurn(item, where, layer);
@@ -257,12 +275,18 @@ class SceneReader {
   }
 
   void LightKeyframes(const Json& keys, const std::string& where, simhost::Layer& layer) {
-    Object(keys, where, {"position", "intensity", "color", "cone_angle", "cone_feather"});
+    Object(keys, where,
+           {"position", "orientation", "point_of_interest", "intensity", "color", "cone_angle",
+            "cone_feather"});
     const auto number = [this](const Json& v, const std::string& at) { return Number(v, at); };
-    if (keys.contains("position")) {
-      layer.transform.position.SetKeyframes(Keys<simhost::Point3>(
-          keys["position"], where + ".position",
-          [this](const Json& v, const std::string& at) { return Point(v, at); }));
+    PointKeys(keys, where, "position", layer.transform.position);
+    PointKeys(keys, where, "orientation", layer.transform.orientation);
+    if (keys.contains("point_of_interest")) {
+      // Keyframes alone aim the light as well as a constant point does.
+      if (!layer.transform.point_of_interest) {
+        layer.transform.point_of_interest.emplace();
+      }
+      PointKeys(keys, where, "point_of_interest", *layer.transform.point_of_interest);
     }
     if (keys.contains("intensity")) {
       layer.streams.intensity.SetKeyframes(

@@ -20,8 +20,10 @@
 //                   "keyframes": { "intensity": [[0, 0], [1, 120]] } } ]
 //   }
 //
-// Keyframes ([time, value] pairs, linear between them) can animate position, intensity, color,
-// cone_angle and cone_feather.
+// Keyframes ([time, value] pairs, linear between them) can animate a light's position,
+// orientation, point_of_interest, intensity, color, cone_angle and cone_feather, and a null's
+// position, orientation and scale. The switch ("enabled") and "in"/"out" are constant: the host
+// does not keep them as animated streams.
 #pragma once
 
 #include <string>

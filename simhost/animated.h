@@ -28,6 +28,11 @@ class Animated {
   Animated(T constant = T{}) : keys_{{0.0, std::move(constant)}} {}
 
   void Set(T constant) { keys_ = {{0.0, std::move(constant)}}; }
+  // So a braced value sets a constant too: `transform.orientation = {0, 0, 90};`.
+  Animated& operator=(T constant) {
+    Set(std::move(constant));
+    return *this;
+  }
   // Throws std::invalid_argument for no keyframes or times that do not strictly increase.
   void SetKeyframes(std::vector<StreamKeyframe<T>> keys) {
     if (keys.empty()) {

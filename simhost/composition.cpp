@@ -127,10 +127,10 @@ bool Composition::IsVideoActive(int index, double comp_seconds) const {
 A_Matrix4 Composition::LocalTransform(const Layer& l, double comp_seconds) const {
   const Point3 position = l.transform.position.At(comp_seconds);
   const Rotation axes = l.transform.point_of_interest
-                            ? Aimed(position, *l.transform.point_of_interest)
-                            : FromOrientation(l.transform.orientation);
-  const double scale[3] = {l.transform.scale.x * 0.01, l.transform.scale.y * 0.01,
-                           l.transform.scale.z * 0.01};
+                            ? Aimed(position, l.transform.point_of_interest->At(comp_seconds))
+                            : FromOrientation(l.transform.orientation.At(comp_seconds));
+  const Point3 percent = l.transform.scale.At(comp_seconds);
+  const double scale[3] = {percent.x * 0.01, percent.y * 0.01, percent.z * 0.01};
   A_Matrix4 m{};
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {

@@ -1,7 +1,9 @@
 // The composition that holds the effect's layer, as the host's AEGP suites show it to the
 // effect: layers in index order (the effect's own among them), each with an object type, a light
-// type for light layers, a video switch, an in/out span, a start time, a transform and the light
-// streams (intensity, colour, cone angle, cone feather), any of which may be keyframed.
+// type for light layers, a video switch, an in/out span, a start time, a transform (position,
+// orientation, point of interest, scale) and the light streams (intensity, colour, cone angle,
+// cone feather). Transform and light streams may be keyframed; the switch and the span are
+// constant, as the host keeps them outside its animated streams.
 //
 // Composition space: x to the right, y downward, z away from the viewer, one unit per
 // composition pixel. Times are composition seconds unless named otherwise; a layer's own time
@@ -13,6 +15,7 @@
 //   simhost::Layer spot = simhost::Layer::Light(AEGP_LightType_SPOT, "Key");
 //   spot.transform.position = simhost::Point3{320, 240, -400};
 //   spot.transform.point_of_interest = simhost::Point3{320, 240, 0};
+//   spot.transform.point_of_interest->SetKeyframes({{0.0, {320, 240, 0}}, {2.0, {400, 240, 0}}});
 //   spot.streams.intensity.SetKeyframes({{0.0, 0.0}, {2.0, 150.0}});
 //   spot.streams.color = simhost::LightColor{1.0, 0.9, 0.7};
 //   spot.streams.cone_angle = 60.0;
@@ -61,10 +64,10 @@ inline LightColor Lerp(const LightColor& a, const LightColor& b, double t) {
 struct LayerTransform {
   Animated<Point3> position;
   // Degrees about x, then y, then z.
-  Point3 orientation;
-  std::optional<Point3> point_of_interest;
+  Animated<Point3> orientation;
+  std::optional<Animated<Point3>> point_of_interest;
   // Percent per axis; passes down to children.
-  Point3 scale{100.0, 100.0, 100.0};
+  Animated<Point3> scale = Point3{100.0, 100.0, 100.0};
   // Index of the parent layer, or -1.
   int parent = -1;
 };

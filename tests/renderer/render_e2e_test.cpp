@@ -234,6 +234,52 @@ TEST(RenderSceneLights, AreTheSameAsTheSceneBuiltInCode) {
   }
 }
 
+// A spot light whose point of interest is keyframed sweeps its cone across the layer; each frame
+// is lit as the same composition built in code, and the later one is not lit as the light's
+// first aim would light it.
+TEST(RenderSceneLights, AnAnimatedPointOfInterestAimsTheLightAtEachFrame) {
+  ScratchFolder folder;
+  const std::string input = folder / "in.png";
+  const simhost::World layer = PatternLayer(kWidth, kHeight, PixelDepth::k8);
+  plinket::WriteFrameFile(layer, input);
+  {
+    std::ofstream scene(folder / "scene.json");
+    scene << R"({"lights": [
+        {"type": "spot", "position": [32, 24, -40], "intensity": 200, "cone_angle": 30,
+         "keyframes": {"point_of_interest": [[0, [0, 0, 0]], [0.2, [64, 48, 0]]]}}]})";
+  }
+  const ProcessResult run = RunPlinket(Join(
+      {"render", input, "--lights", folder / "scene.json", "--frames", "3-6", "-o",
+       folder / "out/f_%04d.png", "--quiet", "--set", "Using=AE Lights", "--set", "Diffuse=80"},
+      kRainy));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+
+  ReferenceHost reference(kWidth, kHeight, PixelDepth::k8);
+  MakeRainy(reference);
+  reference.host->params().SetValue("Diffuse", 80.0);
+  reference.host->params().SetValue("Using", simhost::ChoiceName{"AE Lights"});
+  simhost::Composition& comp = reference.host->composition();
+  simhost::Layer spot = simhost::Layer::Light(AEGP_LightType_SPOT);
+  spot.transform.position = simhost::Point3{32, 24, -40};
+  spot.transform.point_of_interest = simhost::Point3{};
+  spot.transform.point_of_interest->SetKeyframes({{0.0, {0, 0, 0}}, {0.2, {64, 48, 0}}});
+  spot.streams.intensity = 200.0;
+  spot.streams.cone_angle = 30.0;
+  const int index = comp.Add(spot);
+
+  for (const int frame : {3, 6}) {
+    char name[32];
+    std::snprintf(name, sizeof name, "out/f_%04d.png", frame);
+    EXPECT_TRUE(
+        SamePixels(ReadFrame(folder / name, PixelDepth::k8), reference.Render(layer, frame)))
+        << name;
+  }
+  comp.layer(index).transform.point_of_interest = simhost::Point3{0, 0, 0};
+  EXPECT_GT(DifferentPixels(ReadFrame(folder / "out/f_0006.png", PixelDepth::k8),
+                            reference.Render(layer, 6)),
+            kWidth * kHeight / 16);
+}
+
 // Each option that shapes the host's render reaches it: the same frame rendered in code with
 // the corresponding host setting, request field or control timeline is the frame plinket wrote.
 struct HostOptionCase {

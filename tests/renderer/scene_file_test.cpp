@@ -1,5 +1,6 @@
-// Scene files: what a light in the file becomes in the composition, and the faults that stop a
-// run (invalid JSON, unknown fields, wrong kinds of value, parents that do not come first).
+// Scene files: what a light in the file becomes in the composition (keyframed fields included),
+// and the faults that stop a run (invalid JSON, unknown fields, wrong kinds of value, parents
+// that do not come first).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -29,7 +30,7 @@ TEST(SceneFile, LightsBecomeCompositionLayersWithTheirStreamsAndParents) {
   ASSERT_EQ(composition.size(), 4);  // the effect's own layer, then the scene's
   const simhost::Layer& rig = composition.layer(1);
   EXPECT_EQ(rig.object_type, AEGP_ObjectType_AV);
-  EXPECT_EQ(rig.transform.scale.x, 200);
+  EXPECT_EQ(rig.transform.scale.At(0).x, 200);
 
   const simhost::Layer& key = composition.layer(2);
   EXPECT_EQ(key.object_type, AEGP_ObjectType_LIGHT);
@@ -51,6 +52,37 @@ TEST(SceneFile, LightsBecomeCompositionLayersWithTheirStreamsAndParents) {
   EXPECT_EQ(ambient.transform.parent, -1);
 }
 
+TEST(SceneFile, KeyframesAnimateTheTransformFields) {
+  const Scene scene = ParseScene(R"({
+    "nulls": [{"name": "Rig", "keyframes": {"orientation": [[0, [0, 0, 0]], [2, [0, 0, 90]]],
+                                            "scale": [[0, [100, 100, 100]], [2, [300, 100, 100]]]}}],
+    "lights": [
+      {"type": "spot", "position": [0, 0, -100],
+       "keyframes": {"point_of_interest": [[0, [0, 0, 0]], [2, [100, 0, 0]]]}},
+      {"type": "parallel", "orientation": [10, 0, 0],
+       "keyframes": {"orientation": [[1, [0, 20, 0]], [3, [0, 40, 0]]]}}
+    ]})",
+                                 "scene.json");
+  simhost::Composition composition;
+  AddSceneToComposition(scene, composition);
+  ASSERT_EQ(composition.size(), 4);
+  const simhost::LayerTransform& rig = composition.layer(1).transform;
+  EXPECT_DOUBLE_EQ(rig.orientation.At(1).z, 45);
+  EXPECT_DOUBLE_EQ(rig.scale.At(1).x, 200);
+  EXPECT_DOUBLE_EQ(rig.scale.At(1).y, 100);
+
+  // Keyframes alone make the light aim.
+  const simhost::LayerTransform& spot = composition.layer(2).transform;
+  ASSERT_TRUE(spot.point_of_interest.has_value());
+  EXPECT_DOUBLE_EQ(spot.point_of_interest->At(1).x, 50);
+  EXPECT_DOUBLE_EQ(spot.point_of_interest->At(5).x, 100);
+
+  // Keyframes replace the constant.
+  const simhost::LayerTransform& parallel = composition.layer(3).transform;
+  EXPECT_DOUBLE_EQ(parallel.orientation.At(0).x, 0);
+  EXPECT_DOUBLE_EQ(parallel.orientation.At(2).y, 30);
+}
+
 TEST(SceneFile, FaultsNameTheFieldAndWhatIsWrong) {
   struct Case {
     const char* json;
@@ -62,8 +94,22 @@ TEST(SceneFile, FaultsNameTheFieldAndWhatIsWrong) {
       {R"({"lights": [], "camera": {}})", "unknown field \"camera\""},
       {R"({"lights": [{"type": "point", "position": [0,0,0], "colour": [1,1,1]}]})",
        "unknown field \"colour\" in lights[0] (did you mean \"color\"?)"},
-      {R"({"lights": [{"type": "parallel", "keyframes": {"orientation": []}}]})",
-       "unknown field \"orientation\" in lights[0].keyframes"},
+      // The switch and the time span are not animated.
+      {R"({"lights": [{"type": "parallel", "keyframes": {"enabled": [[0, true]]}}]})",
+       "unknown field \"enabled\" in lights[0].keyframes"},
+      {R"({"lights": [{"type": "parallel", "keyframes": {"out": [[0, 1]]}}]})",
+       "unknown field \"out\" in lights[0].keyframes"},
+      {R"({"lights": [{"type": "parallel", "keyframes": {"scale": [[0, [1, 1, 1]]]}}]})",
+       "unknown field \"scale\" in lights[0].keyframes"},
+      // Checked before the turn, so the field is named rather than a clash reported.
+      {R"({"nulls": [{"orientation": [0,0,0], "keyframes": {"point_of_interest": [[0, [0,0,0]]]}}],
+          "lights": []})",
+       "unknown field \"point_of_interest\" in nulls[0].keyframes"},
+      {R"({"nulls": [{"keyframes": {"scale": [[0, [1, 1]]]}}], "lights": []})",
+       "nulls[0].keyframes.scale[0] value must be three numbers"},
+      {R"({"lights": [{"type": "spot", "position": [0,0,0],
+          "keyframes": {"point_of_interest": [[0, [0,0,0]], [0, [1,0,0]]]}}]})",
+       "lights[0].keyframes.point_of_interest keyframe times must increase"},
       {R"({"nulls": []})", "has no \"lights\""},
       {R"({"lights": {}})", "lights must be a list"},
       {R"({"lights": [{"position": [0,0,0]}]})", "needs a \"type\""},
@@ -83,6 +129,12 @@ TEST(SceneFile, FaultsNameTheFieldAndWhatIsWrong) {
       {R"({"lights": [{"type": "ambient", "keyframes": {"intensity": [[1, 5], [0, 2]]}}]})",
        "times must increase"},
       {R"({"lights": [{"type": "parallel", "orientation": [0,0,0], "point_of_interest": [0,0,0]}]})",
+       "choose one"},
+      {R"({"lights": [{"type": "parallel", "point_of_interest": [0,0,0],
+          "keyframes": {"orientation": [[0, [0,0,0]]]}}]})",
+       "choose one"},
+      {R"({"lights": [{"type": "parallel", "orientation": [0,0,0],
+          "keyframes": {"point_of_interest": [[0, [0,0,0]]]}}]})",
        "choose one"},
   };
   for (const Case& c : cases) {

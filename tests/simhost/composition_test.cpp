@@ -1,7 +1,8 @@
 // The host's composition: layer-to-world matrices in the row-vector convention (orientation,
-// point of interest, parents whose scale passes down), and what the four AEGP suites answer
-// about it: effect-to-composition time with the layer's start offset, video activity over the
-// in/out span, stream values over time, failures on demand and stray handles refused.
+// point of interest, parents whose scale passes down, any of them keyframed), and what the four
+// AEGP suites answer about it: effect-to-composition time with the layer's start offset, video
+// activity over the in/out span, stream values over time, failures on demand and stray handles
+// refused.
 #include "simhost/composition.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,70 @@ TEST(CompositionTransform, AnimatedPositionAndRefusedParents) {
   EXPECT_THROW(comp.Add(orphan), std::invalid_argument);
   comp.layer(index).transform.parent = index;
   EXPECT_THROW(comp.LayerToWorld(index, 0.0), std::logic_error);
+}
+
+// Each transform field may be keyframed, and the matrix is built from every field's value at the
+// asked time: the aim from the position and point of interest at that time, and a parent's
+// animated scale and turn passed to its child at that time.
+TEST(CompositionTransform, AnimatedFieldsGiveTheMatrixAtTheAskedTime) {
+  struct Case {
+    std::string name;
+    std::function<int(Composition&)> build;
+    double seconds[2];
+    Rows expected[2];
+  };
+  const std::vector<Case> cases = {
+      {"orientation",
+       [](Composition& c) {
+         Layer l = LightAt({5, 6, 7});
+         l.transform.orientation.SetKeyframes({{0.0, {0, 0, 0}}, {2.0, {0, 0, 90}}});
+         return c.Add(l);
+       },
+       {1.0, 2.0},
+       {{{{kHalfRoot2, kHalfRoot2, 0}, {-kHalfRoot2, kHalfRoot2, 0}, {0, 0, 1}, {5, 6, 7}}},
+        {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {5, 6, 7}}}}},
+      {"point of interest",
+       [](Composition& c) {
+         Layer l = LightAt({0, 0, -100});
+         l.transform.point_of_interest = Point3{0, 0, 0};
+         l.transform.point_of_interest->SetKeyframes({{1.0, {0, 0, 0}}, {3.0, {200, 0, 0}}});
+         return c.Add(l);
+       },
+       {0.0, 2.0},
+       {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -100}}},
+        {{{kHalfRoot2, 0, -kHalfRoot2}, {0, 1, 0}, {kHalfRoot2, 0, kHalfRoot2}, {0, 0, -100}}}}},
+      // The target stays put while the light moves past it, so the aim turns with the position.
+      {"moving light, fixed point of interest",
+       [](Composition& c) {
+         Layer l = LightAt({0, 0, 0});
+         l.transform.position.SetKeyframes({{0.0, {0, 0, -100}}, {2.0, {200, 0, -100}}});
+         l.transform.point_of_interest = Point3{100, 0, 0};
+         return c.Add(l);
+       },
+       {0.0, 1.0},
+       {{{{kHalfRoot2, 0, -kHalfRoot2}, {0, 1, 0}, {kHalfRoot2, 0, kHalfRoot2}, {0, 0, -100}}},
+        {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {100, 0, -100}}}}},
+      {"scaled and turned parent",
+       [](Composition& c) {
+         Layer parent = Layer::Av("null");
+         parent.transform.scale.SetKeyframes({{0.0, {100, 100, 100}}, {2.0, {300, 300, 300}}});
+         parent.transform.orientation.SetKeyframes({{1.0, {0, 0, 0}}, {2.0, {0, 0, 90}}});
+         Layer l = LightAt({10, 0, 0});
+         l.transform.parent = c.Add(parent);
+         return c.Add(l);
+       },
+       {1.0, 2.0},
+       {{{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {20, 0, 0}}},
+        {{{0, 3, 0}, {-3, 0, 0}, {0, 0, 3}, {0, 30, 0}}}}},
+  };
+  for (const Case& c : cases) {
+    Composition comp;
+    const int index = c.build(comp);
+    for (int k = 0; k < 2; ++k) {
+      ExpectMatrix(comp.LayerToWorld(index, c.seconds[k]), c.expected[k],
+                   c.name + " at " + std::to_string(c.seconds[k]) + " s");
+    }
+  }
 }
 
 // Runs body inside a render call with a command context whose suites the host serves.
