@@ -39,7 +39,9 @@ A_u_short WidenByte(A_u_char c) {
 
 A_u_short DeepFromFloat(PF_FpShort f) {
   const PF_FpShort v = f * static_cast<PF_FpShort>(PF_MAX_CHAN16);
-  if (v <= 0.0f) {
+  // Written as "not above zero" so that a NaN from the host lands here too: converting it to an
+  // integer would be undefined.
+  if (!(v > 0.0f)) {
     return 0;
   }
   if (v >= static_cast<PF_FpShort>(PF_MAX_CHAN16)) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "host/command_context.h"
@@ -177,6 +179,32 @@ TEST_F(ReaderTest, FloatColourIsClampedAndTruncatedForSixteenBitsAndKeptAsIsForF
       EXPECT_EQ(f.blue, 1.0f);
     });
   }
+  ExpectEveryCheckoutCheckedIn();
+}
+
+// A colour suite that answers with channels that are no number at all.
+PF_Err NanColorFromColorDef(PF_ProgPtr, const PF_ParamDef*, PF_PixelFloat* color) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  *color = {nan, nan, 0.5f, -nan};
+  return PF_Err_NONE;
+}
+
+// A NaN is not above zero, so at 16 bits it takes the bottom of the range rather than being
+// truncated into an integer it cannot become; the float reader passes it on as the host gave it.
+TEST_F(ReaderTest, ANanChannelFromTheColourSuiteGivesZeroAtSixteenBits) {
+  static const PF_ColorParamSuite1 kNanColorSuite{&NanColorFromColorDef};
+  host_.suites().Register(kPFColorParamSuite, kPFColorParamSuiteVersion1, &kNanColorSuite);
+  InCall([&](simhost::Call& c) {
+    CommandContext context(&c.in_data, &c.out_data, c.params.data(), nullptr);
+    const PF_Pixel16 deep = ReadColor16(context, kParamLightColor, 0, 1, kScale);
+    EXPECT_EQ(deep.alpha, 0);
+    EXPECT_EQ(deep.red, 0);
+    EXPECT_EQ(deep.green, 16384);
+    EXPECT_EQ(deep.blue, 0);
+    const PF_PixelFloat f = ReadColorFloat(context, kParamLightColor, 0, 1, kScale);
+    EXPECT_TRUE(std::isnan(f.alpha));
+    EXPECT_EQ(f.green, 0.5f);
+  });
   ExpectEveryCheckoutCheckedIn();
 }
 
