@@ -216,6 +216,71 @@ TEST(QueryPixelFormatTest, AnInvalidAnswerIsAskedAgainAndNotRendered) {
   EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
 }
 
+// A basic suite answering the world suite's acquisition as each case says, for answers the
+// simulated host never gives: a suite together with an error, or no suite and no error.
+struct WorldSuiteAnswer {
+  SPErr err;
+  bool gives_suite;
+};
+thread_local WorldSuiteAnswer world_suite_answer{};
+thread_local std::vector<std::string> released_suites;
+thread_local int format_questions = 0;
+
+PF_Err StandInGetPixelFormat(const PF_EffectWorld*, PF_PixelFormat* format) {
+  ++format_questions;
+  *format = PF_PixelFormat_ARGB128;
+  return PF_Err_NONE;
+}
+const PF_WorldSuite2 kStandInWorldSuite{nullptr, nullptr, &StandInGetPixelFormat};
+
+SPErr StandInAcquireSuite(const char*, int32_t, const void** suite) {
+  *suite = world_suite_answer.gives_suite ? &kStandInWorldSuite : nullptr;
+  return world_suite_answer.err;
+}
+SPErr StandInReleaseSuite(const char* name, int32_t version) {
+  released_suites.push_back(std::string(name) + " " + std::to_string(version));
+  return kSPNoError;
+}
+
+// Only a suite with no error is asked; any suite pointer that came back is given back, also
+// one that came with an error.
+TEST(QueryPixelFormatTest, OnlyAClearAnswerIsAskedAndAnySuiteThatCameBackIsReleased) {
+  struct Case {
+    SPErr err;
+    bool gives_suite;
+    PF_PixelFormat format;
+    int questions;
+    std::size_t releases;
+  };
+  const Case cases[] = {
+      {kSPNoError, true, PF_PixelFormat_ARGB128, 1, 1},
+      {kSPSuiteNotFoundError, true, PF_PixelFormat_ARGB64, 0, 1},
+      {kSPNoError, false, PF_PixelFormat_ARGB64, 0, 0},
+      {kSPSuiteNotFoundError, false, PF_PixelFormat_ARGB64, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.err) + (c.gives_suite ? " with a suite" : " without a suite"));
+    world_suite_answer = {c.err, c.gives_suite};
+    released_suites.clear();
+    format_questions = 0;
+    SPBasicSuite basic{};
+    basic.AcquireSuite = &StandInAcquireSuite;
+    basic.ReleaseSuite = &StandInReleaseSuite;
+    PF_InData in_data{};
+    in_data.pica_basicP = &basic;
+    PF_OutData out_data{};
+    PF_EffectWorld output{};
+    output.world_flags = PF_WorldFlag_DEEP;
+    {
+      CommandContext context(&in_data, &out_data, nullptr, &output);
+      EXPECT_EQ(context.QueryPixelFormat(), c.format);
+    }
+    EXPECT_EQ(format_questions, c.questions);
+    EXPECT_EQ(released_suites,
+              std::vector<std::string>(c.releases, std::string(kPFWorldSuite) + " 2"));
+  }
+}
+
 TEST(QueryPixelFormatTest, NoOutputWorldAnswersInvalidWithoutHostCalls) {
   simhost::Host host;
   auto call = host.NewCall(PF_Cmd_QUERY_DYNAMIC_FLAGS);
