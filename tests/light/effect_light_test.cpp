@@ -23,8 +23,9 @@ namespace {
 using simhost::Layer;
 using simhost::Point3;
 
-// Where the rig places things: half resolution maps a host pixel to two layer pixels, the
-// layer's extent is 64 x 48 and the shaded frame starts 5 and 3 pixels into the layer.
+// Where the rig places things: the factors from host to layer pixels, the layer's extent (which
+// sets the lamp's height) and the origin offset. Full resolution, 64 x 48, no offset unless a
+// test says otherwise.
 struct Frame {
   double inverse_scale_x = 1;
   double inverse_scale_y = 1;
@@ -214,6 +215,47 @@ TEST(EffectLight, MaterialFromShadingControls) {
   EXPECT_TRUE(b.has_ambient);
   EXPECT_NEAR(b.ambient_sum.red, 0.4, 1e-15);
   EXPECT_NEAR(b.ambient_sum.blue, 0.4, 1e-15);
+}
+
+// Every control that can vary animated from a wrong value at time 0 to the worked one at time
+// 60, built at time 60: a read at any other time shows in the rig. "Using" and "Light Type"
+// cannot vary over time.
+TEST(EffectLight, EveryControlReadAtTheRendersTime) {
+  simhost::HostSettings settings = Settings();
+  settings.current_time = 60;
+  LightHost host(settings);
+  simhost::ParamStore& params = host.host().params();
+  const auto animate = [&](PF_ParamIndex index, const simhost::ParamValue& at_zero,
+                           const simhost::ParamValue& at_sixty) {
+    params.SetKeyframes(index, {{0, at_zero}, {60, at_sixty}}, settings.time_scale);
+  };
+  animate(kParamAmbient, 0.0, 40.0);
+  animate(kParamDiffuse, 0.0, 70.0);
+  animate(kParamSpecular, 0.0, 30.0);
+  animate(kParamRoughness, 0.5, 0.25);
+  animate(kParamMetal, 0.0, 20.0);
+  host.Set(kParamLightType, kLightTypePoint);
+  animate(kParamLightHeight, 0.0, 50.0);
+  animate(kParamLightDirection, 0.0, 90.0);
+  animate(kParamLightPosition, simhost::LayerPoint{0, 0}, simhost::LayerPoint{20, 10});
+  animate(kParamLightIntensity, 0.0, 50.0);
+  animate(kParamLightColor, simhost::Rgba(0.0f, 0.0f, 1.0f), simhost::Rgba(1.0f, 0.2f, 0.0f));
+
+  const Built b = host.Build<PF_PixelFloat>();
+  EXPECT_NEAR(b.ambient, 0.4, 1e-15);
+  EXPECT_NEAR(b.diffuse, 0.7, 1e-15);
+  EXPECT_NEAR(b.specular, 0.3, 1e-15);
+  EXPECT_NEAR(b.metal, 0.2, 1e-15);
+  EXPECT_EQ(b.exponent, 4.0);
+  ASSERT_EQ(b.light_count, 1);
+  const LightSource& l = b.lights[0];
+  EXPECT_EQ(l.type, LightType::kPoint);
+  // Height 50 % at 90 degrees: (0.5, 0, 0.5) normalised; the lamp at half of (64 + 48) / 2.
+  ExpectVector(l.direction, {std::sqrt(0.5), 0, std::sqrt(0.5)}, "direction");
+  ExpectVector(l.position, {20, 10, 28}, "position");
+  EXPECT_NEAR(l.diffuse_color.red, 0.7 * 0.5, 1e-15);
+  EXPECT_NEAR(l.diffuse_color.green, 0.7 * 0.5 * static_cast<double>(0.2f), 1e-15);
+  EXPECT_EQ(l.diffuse_color.blue, 0.0);
 }
 
 TEST(EffectLight, IntensityZeroLeavesTheAmbientLightAlone) {
