@@ -82,12 +82,12 @@ TEST_P(RenderDriverDepthTest, CallsTheHostInTheOrderOfTheRender) {
   };
   EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << testing::PrintToString(order);
 
-  // The whole output, with progress from 0 to its height.
+  // The whole output, with progress from 0 to its height. The iterator's own arguments say so;
+  // its progress reports come from its worker threads in no fixed order.
   const auto iterations = frame.host().log().Of(iterate);
   ASSERT_EQ(iterations.size(), 1u);
   EXPECT_EQ(iterations[0].text, "whole");
-  const auto progress = frame.host().log().Of("progress");
-  EXPECT_EQ(progress.back().ints, (std::vector<int64_t>{24, 24}));
+  EXPECT_EQ(iterations[0].ints, (std::vector<int64_t>{0, 24, 32, 24}));
 }
 
 // The input is copied unchanged when there is nothing to ripple.
