@@ -39,19 +39,35 @@ void AddRing(FloatField& field, const Ring& ring, const PixelScale& scale = kFul
 }
 
 TEST(RippleKernel, WorkedPixelThreeColumnsAndFourRowsFromTheCentre) {
-  FloatField field(41, 41);
-  AddRing(field, kWorkedRing);
+  struct WorkedCase {
+    double amplitude;
+    double wave_factor;
+    // d = 5, t = 0.5, S = 0.5, w = 5: -(sin(5 * wave_factor) * 2.5) * amplitude.
+    double height;
+  };
+  const WorkedCase cases[] = {
+      {1.0, 0.2, -2.104},
+      // The amplitude scales the ring and its sign turns it over.
+      {0.5, 0.2, -1.052},
+      {-2.0, 0.2, 4.207},
+      {1.0, -0.2, 2.104},
+  };
+  for (const WorkedCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "amplitude " << c.amplitude << " wave " << c.wave_factor);
+    FloatField field(41, 41);
+    AddRing(field, {kWorkedRing.centre, c.amplitude, kWorkedRing.radius, c.wave_factor});
 
-  // d = 5, t = 0.5, S = 0.5, w = 5: -(sin(1.0) * 2.5).
-  EXPECT_NEAR(field.At(23, 24), -2.104, 5e-4);
-  EXPECT_EQ(field.At(23, 24), static_cast<float>(-(std::sin(1.0) * 2.5)));
-  // Every pixel at distance 5 sees the same stage of the wave.
-  const int offsets[][2] = {{3, 4},  {-3, 4},  {3, -4}, {-3, -4}, {4, 3}, {-4, 3},
-                            {4, -3}, {-4, -3}, {5, 0},  {-5, 0},  {0, 5}, {0, -5}};
-  for (const auto& o : offsets) {
-    EXPECT_EQ(field.At(20 + o[0], 20 + o[1]), field.At(23, 24)) << o[0] << "," << o[1];
+    EXPECT_NEAR(field.At(23, 24), c.height, 5e-4);
+    EXPECT_EQ(field.At(23, 24),
+              static_cast<float>(-(std::sin(5.0 * c.wave_factor) * 2.5) * c.amplitude));
+    // Every pixel at distance 5 sees the same stage of the wave.
+    const int offsets[][2] = {{3, 4},  {-3, 4},  {3, -4}, {-3, -4}, {4, 3}, {-4, 3},
+                              {4, -3}, {-4, -3}, {5, 0},  {-5, 0},  {0, 5}, {0, -5}};
+    for (const auto& o : offsets) {
+      EXPECT_EQ(field.At(20 + o[0], 20 + o[1]), field.At(23, 24)) << o[0] << "," << o[1];
+    }
+    EXPECT_TRUE(field.PaddingIntact());
   }
-  EXPECT_TRUE(field.PaddingIntact());
 }
 
 TEST(RippleKernel, LeavesTheCentreAndEverythingFromTheFrontOutward) {
