@@ -184,28 +184,37 @@ TEST_P(FrameDepthTest, ClassicAndSmartRenderOfTheWholeLayerGiveTheSamePixels) {
 
 // Inside the region the surface, the lights and the samples are those of the full frame; only
 // its first column and row have no left or upper neighbour in the region's height field, so
-// the surface is flat there.
+// the surface is flat there. The default distant light with no diffuse share shades alike
+// wherever a light stands, so a diffuse point light is rendered too: its place in the region's
+// frame comes from the region's origin.
 TEST_P(FrameDepthTest, SmartRenderOfARegionEqualsThatPartOfTheFullFrameButItsFirstRowAndColumn) {
   for (const Scale& scale : kScales) {
     for (PF_Quality quality : kBothQualities) {
-      SCOPED_TRACE(std::string(scale.name) + " quality " + std::to_string(quality));
-      FrameHost frame(36, 24);
-      simhost::RenderRequest request =
-          ScaledRequest(frame, GetParam(), RenderPath::kSmart, scale, quality);
-      const simhost::RenderResult full = frame.Render(request);
-      ASSERT_EQ(full.err, PF_Err_NONE);
-      const PF_LRect region{full.output->width() / 4, full.output->height() / 4,
-                            full.output->width() * 3 / 4 + 1, full.output->height() - 2};
-      request.region = region;
-      const simhost::RenderResult part = frame.Render(request);
-      ASSERT_EQ(part.err, PF_Err_NONE);
-      ASSERT_EQ(part.output->width(), region.right - region.left);
-      ASSERT_EQ(part.output->height(), region.bottom - region.top);
-      EXPECT_EQ(part.output->def()->origin_x, region.left);
-      EXPECT_EQ(part.output->def()->origin_y, region.top);
-      EXPECT_EQ(
-          PixelBytes(*part.output, {1, 1, part.output->width(), part.output->height()}),
-          PixelBytes(*full.output, {region.left + 1, region.top + 1, region.right, region.bottom}));
+      for (bool point_light : {false, true}) {
+        SCOPED_TRACE(std::string(scale.name) + " quality " + std::to_string(quality) +
+                     (point_light ? " point light" : ""));
+        FrameHost frame(36, 24);
+        if (point_light) {
+          frame.Set("Light Type", 2);
+          frame.Set("Diffuse", 70.0);
+        }
+        simhost::RenderRequest request =
+            ScaledRequest(frame, GetParam(), RenderPath::kSmart, scale, quality);
+        const simhost::RenderResult full = frame.Render(request);
+        ASSERT_EQ(full.err, PF_Err_NONE);
+        const PF_LRect region{full.output->width() / 4, full.output->height() / 4,
+                              full.output->width() * 3 / 4 + 1, full.output->height() - 2};
+        request.region = region;
+        const simhost::RenderResult part = frame.Render(request);
+        ASSERT_EQ(part.err, PF_Err_NONE);
+        ASSERT_EQ(part.output->width(), region.right - region.left);
+        ASSERT_EQ(part.output->height(), region.bottom - region.top);
+        EXPECT_EQ(part.output->def()->origin_x, region.left);
+        EXPECT_EQ(part.output->def()->origin_y, region.top);
+        EXPECT_EQ(PixelBytes(*part.output, {1, 1, part.output->width(), part.output->height()}),
+                  PixelBytes(*full.output,
+                             {region.left + 1, region.top + 1, region.right, region.bottom}));
+      }
     }
   }
 }
