@@ -195,6 +195,26 @@ TEST(DropReplay, OneStepLaterTheRingsOfAFrameAreWiderAndFainter) {
   EXPECT_NE(at_300.values, at_301.values);
 }
 
+// Half a local step past the grid the frame of time 570 is 15.5 steps old: its rings are half a
+// step wider and its amplitude half a step fainter than on the grid point.
+TEST(DropReplay, BetweenGridPointsTheAgeCountsThePartOfAStepSinceTheGrid) {
+  simhost::HostSettings settings = testing_support::ReplaySettings();
+  settings.time_scale = 60;
+  settings.local_time_step = 2;
+  settings.time_step = 2;
+  ReplayHost replay(settings);
+  replay.host().params().SetKeyframes("Drip Rate", DripOnlyAt({570}), 60);
+
+  // The read time is 601 - trunc(2 x 15.5), the seed 600 - 15 x 2.
+  Heights heights;
+  ASSERT_EQ(replay.Replay(601, 30.0, &heights), PF_Err_NONE);
+  EXPECT_EQ(ProgressReports(replay.host()), (std::vector<std::vector<int64_t>>{{15, 60}}));
+  const Heights expected =
+      ExpectedField(replay.host(), {{570, 15.5, 0.004833333333333333, 100.0, 0.2}});
+  EXPECT_GT(expected.NonZeroCount(), 100);
+  ExpectSameHeights(heights, expected);
+}
+
 TEST(DropReplay, AnimatedParametersShapeOnlyTheDropsOfTheFramesTheyAreReadAt) {
   ReplayHost replay;
   simhost::Host& host = replay.host();
