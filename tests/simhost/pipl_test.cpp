@@ -129,8 +129,8 @@ TEST(PiplTest, RefusesMalformedListsNamingTheFault) {
   no_entry.erase(no_entry.begin() + 3);
   std::vector<Property> long_name = Effect();
   long_name[1].data[0] = 40;
-  std::vector<unsigned char> truncated = List(Effect());
-  truncated.resize(truncated.size() - 30);
+  const std::vector<unsigned char> whole = List(Effect());
+  const std::vector<unsigned char> truncated(whole.begin(), whole.end() - 30);
   std::vector<Property> unterminated = Effect();
   unterminated[3] = {"8664", {'A', 'B', 'C', 'D'}, 4};
   const Case cases[] = {
