@@ -1,5 +1,6 @@
 #include "renderer/frame_range.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "renderer/number_text.h"
@@ -37,7 +38,9 @@ FrameRange FromDuration(const std::string& text, const FrameRate& rate) {
   if (frames > kMaxFrame) {
     throw UsageError(option + " is longer than " + std::to_string(kMaxFrame) + " frames");
   }
-  const auto count = static_cast<std::int64_t>(std::ceil(frames - 1e-9));
+  // Frame 0 starts at 0, within any positive duration, however short: the tolerance for the
+  // rounding of the rate must not leave the run with no frame at all.
+  const auto count = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(frames - 1e-9)));
   return FrameRange{0, count - 1};
 }
 

@@ -66,6 +66,7 @@ TEST(FrameRangeText, ChoosesFramesByFrameRangeOrDuration) {
       {{{}, {}, "3"}, ntsc, 0, 89},                    // 89.9 frame starts before 3 s
       {{{}, {}, "0.1"}, FrameRate{}, 0, 2},            // 3 frames, not 4, despite rounding
       {{{}, {}, "1"}, FrameRate{24000, 1001}, 0, 23},  // 23.976 frames in 1 s
+      {{{}, {}, "1e-12"}, FrameRate{}, 0, 0},          // frame 0 starts within any duration
       {{"12", {}, {}}, FrameRate{}, 12, 12},
       {{{}, "5-9", {}}, FrameRate{}, 5, 9},
       {{{}, "7-7", {}}, FrameRate{}, 7, 7},
