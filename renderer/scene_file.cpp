@@ -1,11 +1,13 @@
 #include "renderer/scene_file.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <system_error>
 
 #include "renderer/nearest_name.h"
 #include "renderer/param_value.h"
@@ -318,9 +320,10 @@ Scene ParseScene(const std::string& text, const std::string& name) {
   Json root;
   try {
     root = Json::parse(text);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {
     // nlohmann's message starts with "[json.exception.parse_error.101] parse error at line 3,
-    // column 5: ..."; the part after the bracket is what a user needs.
+    // column 5: ..."; the part after the bracket is what a user needs. A number too large for
+    // a double comes as an out_of_range error from the same parse.
     std::string what = error.what();
     const std::size_t bracket = what.find("] ");
     if (bracket != std::string::npos) {
@@ -332,6 +335,11 @@ Scene ParseScene(const std::string& text, const std::string& name) {
 }
 
 Scene ReadSceneFile(const std::string& path) {
+  // A folder opens as a stream on Linux and then reads as empty, which would pass for bad JSON.
+  std::error_code error;
+  if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+    throw RunError("scene file \"" + path + "\" is not a file");
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     throw RunError("cannot read scene file \"" + path + "\"");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <utility>
 
 #include "renderer/run_failure.h"
 #include "renderer/scene_file.h"
@@ -91,6 +93,8 @@ TEST(SceneFile, FaultsNameTheFieldAndWhatIsWrong) {
   const Case cases[] = {
       {R"({"lights": [)", "is not valid JSON: "},
       {R"({"lights": [{"type": "point", "position": [0,0,0],}]})", "line 1"},
+      // A number beyond a double is refused by the parser as out of range, not as a syntax error.
+      {R"({"lights": [{"type": "point", "position": [1e400, 0, 0]}]})", "is not valid JSON: "},
       {R"({"lights": [], "camera": {}})", "unknown field \"camera\""},
       {R"({"lights": [{"type": "point", "position": [0,0,0], "colour": [1,1,1]}]})",
        "unknown field \"colour\" in lights[0] (did you mean \"color\"?)"},
@@ -145,6 +149,19 @@ TEST(SceneFile, FaultsNameTheFieldAndWhatIsWrong) {
       const std::string what = error.what();
       EXPECT_NE(what.find("scene file \"s.json\""), std::string::npos) << what;
       EXPECT_NE(what.find(c.message), std::string::npos) << what;
+    }
+  }
+}
+
+TEST(SceneFile, AFolderOrAMissingFileIsNamedAsSuch) {
+  const std::string folder = ::testing::TempDir();
+  for (const auto& [path, message] : {std::pair<std::string, const char*>{folder, "is not a file"},
+                                      {folder + "/no_such_scene.json", "cannot read scene file"}}) {
+    try {
+      ReadSceneFile(path);
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const RunError& error) {
+      EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
     }
   }
 }
