@@ -30,6 +30,28 @@ std::string ExtensionOf(const std::string& path) {
   return Lowercase(fs::path(path).extension().string());
 }
 
+// OpenImageIO's messages can run over several lines (libpng's reader adds two of its own);
+// a fault is reported on one.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    std::string part = text.substr(start, end - start);
+    while (!part.empty() && (part.back() == '\r' || part.back() == ' ')) {
+      part.pop_back();
+    }
+    if (!part.empty()) {
+      line += (line.empty() ? "" : "; ") + part;
+    }
+    start = end + 1;
+  }
+  return line;
+}
+
 PixelDepth NativeDepth(const OIIO::TypeDesc& format) {
   switch (format.basetype) {
     case OIIO::TypeDesc::UINT8:
@@ -134,7 +156,7 @@ RgbaImage ReadImageFile(const std::string& path) {
   }
   auto input = OIIO::ImageInput::open(path);
   if (!input) {
-    throw RunError("cannot read input \"" + path + "\": " + OIIO::geterror());
+    throw RunError("cannot read input \"" + path + "\": " + OneLine(OIIO::geterror()));
   }
   // The dimensions, channel count, format and alpha index are all this reader needs.
   const OIIO::ImageSpec layout_of_file = input->spec_dimensions(0);
@@ -146,7 +168,7 @@ RgbaImage ReadImageFile(const std::string& path) {
   std::vector<double> file(static_cast<std::size_t>(layout_of_file.width) * layout_of_file.height *
                            channels);
   if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::DOUBLE, file.data())) {
-    throw RunError("cannot read input \"" + path + "\": " + input->geterror());
+    throw RunError("cannot read input \"" + path + "\": " + OneLine(input->geterror()));
   }
   RgbaImage image;
   image.width = layout_of_file.width;
@@ -197,7 +219,7 @@ void WriteFrameFile(const simhost::World& world, const std::string& path) {
   // The writer is chosen by the final name; the temporary one only receives the bytes.
   auto output = OIIO::ImageOutput::create(path);
   if (!output) {
-    throw RunError("cannot write \"" + path + "\": " + OIIO::geterror());
+    throw RunError("cannot write \"" + path + "\": " + OneLine(OIIO::geterror()));
   }
   OIIO::ImageSpec header(world.width(), world.height(), layout.channels, layout.type);
   if (layout.channels == 4) {
@@ -215,7 +237,7 @@ void WriteFrameFile(const simhost::World& world, const std::string& path) {
   std::error_code ignored;
   if (!output->open(temporary, header) || !output->write_image(layout.type, bytes.data()) ||
       !output->close()) {
-    const std::string why = output->geterror();
+    const std::string why = OneLine(output->geterror());
     output.reset();
     fs::remove(temporary, ignored);
     throw RunError("cannot write \"" + path + "\": " + why);

@@ -143,6 +143,23 @@ TEST(ImageFiles, MissingOrUnreadableInputsAreRunErrors) {
   EXPECT_THROW(ReadImageFile(folder / "junk.png"), RunError);
 }
 
+TEST(ImageFiles, ATruncatedInputIsReportedOnOneLine) {
+  ScratchFolder folder;
+  const std::string whole = folder / "whole.png";
+  WriteFrameFile(simhost::World(64, 64, PF_PixelFormat_ARGB64), whole);
+  const auto size = std::filesystem::file_size(whole);
+  std::filesystem::copy_file(whole, folder / "cut.png");
+  std::filesystem::resize_file(folder / "cut.png", size / 2);
+  try {
+    ReadImageFile(folder / "cut.png");
+    ADD_FAILURE() << "a truncated file was read";
+  } catch (const RunError& error) {
+    const std::string what = error.what();
+    EXPECT_NE(what.find("cut.png"), std::string::npos) << what;
+    EXPECT_EQ(what.find('\n'), std::string::npos) << what;
+  }
+}
+
 TEST(ImageFiles, AFailedWriteLeavesNoFileAndNoTemporary) {
   ScratchFolder folder;
   std::filesystem::create_directory(folder / "sub");
