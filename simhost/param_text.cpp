@@ -1,6 +1,8 @@
 #include "simhost/param_text.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +98,12 @@ ParamValue ParseParamValue(const ParamTimelines& timelines, const ParamRef& para
       if (const auto numbers = NumbersFrom(text);
           numbers && (numbers->size() == 3 || numbers->size() == 4)) {
         const std::vector<double>& n = *numbers;
+        // A channel beyond the float range has no float form; converting it is undefined.
+        for (const double channel : n) {
+          if (!(std::fabs(channel) <= std::numeric_limits<float>::max())) {
+            throw ParamError(name + ": colour channels must be finite numbers");
+          }
+        }
         return Rgba(static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
                     n.size() == 4 ? static_cast<float>(n[3]) : 1.0f);
       }

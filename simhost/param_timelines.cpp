@@ -12,6 +12,13 @@ namespace {
 
 constexpr double kFixedOne = 65536.0;
 
+// Whether a value survives the trip to 16.16 fixed point (about -32768 to 32768) unclamped.
+bool FitsFixed(double value) {
+  const double scaled = std::round(value * kFixedOne);
+  return scaled >= static_cast<double>(std::numeric_limits<PF_Fixed>::min()) &&
+         scaled <= static_cast<double>(std::numeric_limits<PF_Fixed>::max());
+}
+
 PF_Fixed FixedFrom(double value) {
   const double scaled = std::round(value * kFixedOne);
   constexpr double kLow = static_cast<double>(std::numeric_limits<PF_Fixed>::min());
@@ -35,6 +42,11 @@ std::string Number(double value) {
   std::ostringstream text;
   text << value;
   return text.str();
+}
+
+std::string FixedRangeText() {
+  return Number(FromFixed(std::numeric_limits<PF_Fixed>::min())) + " to " +
+         Number(FromFixed(std::numeric_limits<PF_Fixed>::max()));
 }
 
 std::string NameOf(const PF_ParamDef& def, PF_ParamIndex index) {
@@ -226,6 +238,11 @@ ParamTimelines::Sample ParamTimelines::Accept(const Control& control,
       // An angle without a valid range turns freely.
       const bool bounded =
           def.param_type == PF_Param_FIX_SLIDER || valid_min != 0 || valid_max != 0;
+      // An unbounded angle still reaches the effect as 16.16; past that it would arrive clamped.
+      if (!bounded && !FitsFixed(*number)) {
+        throw refuse(Number(*number) + " is outside the range a host value holds, " +
+                     FixedRangeText());
+      }
       const PF_Fixed fixed = FixedFrom(*number);
       if (bounded && (fixed < valid_min || fixed > valid_max)) {
         throw refuse(Number(*number) + " is outside its valid range " +
@@ -278,6 +295,9 @@ ParamTimelines::Sample ParamTimelines::Accept(const Control& control,
       }
       if (!std::isfinite(point->x) || !std::isfinite(point->y)) {
         throw refuse("point coordinates must be finite numbers");
+      }
+      if (!FitsFixed(point->x) || !FitsFixed(point->y)) {
+        throw refuse("point coordinates must lie within " + FixedRangeText() + " layer pixels");
       }
       sample.v[0] = point->x;
       sample.v[1] = point->y;

@@ -3,7 +3,9 @@
 // either constant or keyframed. Between keyframes sliders, angles, points and colours move
 // linearly and popups hold; before the first keyframe and after the last the nearest one holds.
 // A control flagged PF_ParamFlag_CANNOT_TIME_VARY takes no keyframes. Values outside a control's
-// valid range are refused with an error naming the control and the range.
+// valid range are refused with an error naming the control and the range; so are angles and
+// point coordinates that 16.16 fixed point cannot carry (beyond about +-32768), which would
+// otherwise reach the effect clamped.
 //
 // Units: sliders in their display unit, angles in degrees, points in full-resolution layer pixels
 // (a point's declared default, a percentage of the layer's size, is turned into pixels when the

@@ -145,6 +145,12 @@ TEST_F(InstanceTest, RefusesValuesOutsideTheValidRangeNamingControlAndRange) {
       // Angles without a valid range turn freely.
       {"Rippling", 7200, nullptr},
       {"Light Direction", -720, nullptr},
+      // ... but only as far as 16.16 reaches: past it the effect would be handed a clamped angle.
+      {"Rippling", 32767, nullptr},
+      {"Rippling", 40000,
+       "Rippling: 40000 is outside the range a host value holds, -32768 to 32768"},
+      {"Light Direction", -1e12,
+       "Light Direction: -1e+12 is outside the range a host value holds, -32768 to 32768"},
       {"Using", 3, "Using: 3 is not a choice: choices are 1 to 2 (Effect Light, AE Lights)"},
       {"Light Type", 0,
        "Light Type: 0 is not a choice: choices are 1 to 2 (Distant Light, "
@@ -237,6 +243,11 @@ TEST_F(InstanceTest, ValuesReadFromTextInEachControlsForm) {
             "Using: \"Sun\" is not a choice (choices: Effect Light, AE Lights)");
   EXPECT_EQ(RefusalOf([&] { params().SetValueText("Drip Rate", "500"); }),
             "Drip Rate: 500 is outside its valid range 0 to 100");
+  // A point or a colour the effect could not be handed as it was given.
+  EXPECT_EQ(RefusalOf([&] { params().SetValueText("Light Position", "40000,10"); }),
+            "Light Position: point coordinates must lie within -32768 to 32768 layer pixels");
+  EXPECT_EQ(RefusalOf([&] { params().SetValueText("Light Color", "1e39,0,0"); }),
+            "Light Color: colour channels must be finite numbers");
 }
 
 TEST_F(InstanceTest, ANewParameterSetUpStartsEveryControlAgainAtItsDefault) {
