@@ -73,20 +73,16 @@ PreviewKind PreviewKindFor(const std::string& path) {
 
 std::vector<std::string> FfmpegArguments(const PreviewRequest& request,
                                          const std::string& temporary_path) {
-  std::vector<std::string> arguments = {"ffmpeg",
-                                        "-nostdin",
-                                        "-hide_banner",
-                                        "-loglevel",
-                                        "error",
-                                        "-y",
-                                        "-framerate",
-                                        RateText(request.rate),
-                                        "-start_number",
-                                        std::to_string(request.first_frame),
-                                        "-i",
-                                        request.frames.FfmpegPattern(),
-                                        "-frames:v",
-                                        std::to_string(request.frame_count)};
+  std::vector<std::string> arguments = {
+      "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-framerate",
+      RateText(request.rate),
+      // The image-sequence reader, also for one unnumbered
+      // frame, which ffmpeg would otherwise open with a
+      // reader that has no start number.
+      "-f", "image2", "-start_number", std::to_string(request.first_frame), "-i",
+      // "file:" keeps a colon in a folder's name from being
+      // read as a protocol.
+      "file:" + request.frames.FfmpegPattern(), "-frames:v", std::to_string(request.frame_count)};
   if (PreviewKindFor(request.path) == PreviewKind::kGif) {
     // One palette made from all frames keeps the colours steady from frame to frame; ordered
     // dithering maps them several times faster than error diffusion.
@@ -94,12 +90,12 @@ std::vector<std::string> FfmpegArguments(const PreviewRequest& request,
                      {"-vf",
                       "scale='min(640,iw)':-1:flags=lanczos,split[a][b];[a]palettegen[p];[b][p]"
                       "paletteuse=dither=bayer",
-                      "-loop", "0", "-f", "gif", temporary_path});
+                      "-loop", "0", "-f", "gif", "file:" + temporary_path});
   } else {
     // H.264 in 4:2:0 needs even sizes; players expect yuv420p.
     arguments.insert(arguments.end(),
                      {"-vf", "scale=trunc(iw/2)*2:trunc(ih/2)*2", "-c:v", "libx264", "-pix_fmt",
-                      "yuv420p", "-movflags", "+faststart", "-f", "mp4", temporary_path});
+                      "yuv420p", "-movflags", "+faststart", "-f", "mp4", "file:" + temporary_path});
   }
   return arguments;
 }

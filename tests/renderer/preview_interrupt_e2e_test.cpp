@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "renderer/e2e_support.h"
 #include "renderer/image_files.h"
@@ -30,6 +32,30 @@ TEST(RenderPreview, FfmpegMakesAGifAndAnMp4OfTheFrames) {
   EXPECT_EQ(ReadBytes(folder / "out/preview.gif").substr(0, 4), "GIF8");
   EXPECT_EQ(ReadBytes(folder / "out/preview.mp4").substr(4, 4), "ftyp");
   EXPECT_EQ(folder.Files().size(), 1u + 6u + 2u);
+}
+
+TEST(RenderPreview, OfOneUnnumberedFrameAndFromAFolderWithAColonInItsName) {
+  ScratchFolder folder;
+  plinket::WriteFrameFile(PatternLayer(32, 24, plinket::PixelDepth::k8), folder / "in.png");
+  struct Case {
+    std::vector<std::string> frames;
+    std::string output;
+    std::string preview;
+  };
+  const Case cases[] = {
+      // A frame other than 0 written under a name without a number field.
+      {{"--frame", "4"}, "one/still.png", "one/preview.gif"},
+      // A relative folder name with a colon, which ffmpeg would take for a protocol.
+      {{"--frames", "0-1"}, "take:2/f_%04d.png", "take:2/preview.mp4"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"render",    folder / "in.png", "-o",     c.output,
+                                          "--preview", c.preview,         "--quiet"};
+    arguments.insert(arguments.end(), c.frames.begin(), c.frames.end());
+    const ProcessResult run = RunPlinket(arguments, ProcessOptions{folder.path(), {}});
+    EXPECT_EQ(run.exit_code, 0) << c.output << ": " << run.err;
+    EXPECT_TRUE(std::filesystem::exists(folder / c.preview)) << c.preview;
+  }
 }
 
 TEST(RenderPreview, WithoutFfmpegSaysHowToGetItAndStillWritesTheFrames) {
