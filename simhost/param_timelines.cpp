@@ -11,19 +11,21 @@ namespace simhost {
 namespace {
 
 constexpr double kFixedOne = 65536.0;
+constexpr double kFixedLow = static_cast<double>(std::numeric_limits<PF_Fixed>::min());
+constexpr double kFixedHigh = static_cast<double>(std::numeric_limits<PF_Fixed>::max());
+
+double ScaledToFixed(double value) {
+  return std::round(value * kFixedOne);
+}
 
 // Whether a value survives the trip to 16.16 fixed point (about -32768 to 32768) unclamped.
 bool FitsFixed(double value) {
-  const double scaled = std::round(value * kFixedOne);
-  return scaled >= static_cast<double>(std::numeric_limits<PF_Fixed>::min()) &&
-         scaled <= static_cast<double>(std::numeric_limits<PF_Fixed>::max());
+  const double scaled = ScaledToFixed(value);
+  return scaled >= kFixedLow && scaled <= kFixedHigh;
 }
 
 PF_Fixed FixedFrom(double value) {
-  const double scaled = std::round(value * kFixedOne);
-  constexpr double kLow = static_cast<double>(std::numeric_limits<PF_Fixed>::min());
-  constexpr double kHigh = static_cast<double>(std::numeric_limits<PF_Fixed>::max());
-  return static_cast<PF_Fixed>(std::clamp(scaled, kLow, kHigh));
+  return static_cast<PF_Fixed>(std::clamp(ScaledToFixed(value), kFixedLow, kFixedHigh));
 }
 
 double Seconds(A_long time, A_u_long time_scale) {
