@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "renderer/nearest_name.h"
+#include "text/nearest_name.h"
 #include "renderer/run_failure.h"
 
 namespace plinket {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "renderer/nearest_name.h"
+#include "text/nearest_name.h"
 #include "renderer/run_failure.h"
 #include "simhost/param_timelines.h"
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "renderer/nearest_name.h"
+#include "text/nearest_name.h"
 #include "renderer/number_text.h"
 #include "renderer/run_failure.h"
 

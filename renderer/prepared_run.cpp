@@ -1,8 +1,8 @@
 #include "renderer/prepared_run.h"
 
 #include "renderer/run_failure.h"
-#include "renderer/scene_file.h"
 #include "renderer/test_card.h"
+#include "scene/scene_file.h"
 #include "simhost/input_layer.h"
 
 namespace plinket {
@@ -66,8 +66,11 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench)
   }
 
   if (settings_.lights) {
-    const Scene scene = ReadSceneFile(*settings_.lights);
-    AddSceneToComposition(scene, session_->host().composition());
+    try {
+      AddSceneToComposition(ReadSceneFile(*settings_.lights), session_->host().composition());
+    } catch (const SceneError& error) {
+      throw RunError(error.what());
+    }
     if (!UsesSceneLights(params)) {
       notes_.push_back("note: the scene's lights show only with --set \"Using=AE Lights\"");
     }

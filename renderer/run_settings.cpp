@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "renderer/image_files.h"
-#include "renderer/nearest_name.h"
+#include "text/nearest_name.h"
 #include "renderer/number_text.h"
 #include "renderer/preview_maker.h"
 #include "renderer/run_failure.h"

@@ -6,7 +6,7 @@
 #include "renderer/frame_pattern.h"
 #include "renderer/frame_range.h"
 #include "renderer/frame_rate.h"
-#include "renderer/nearest_name.h"
+#include "text/nearest_name.h"
 #include "renderer/param_settings.h"
 #include "renderer/param_value.h"
 #include "renderer/run_failure.h"

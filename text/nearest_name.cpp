@@ -1,4 +1,4 @@
-#include "renderer/nearest_name.h"
+#include "text/nearest_name.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,23 +1,52 @@
-#include "renderer/scene_file.h"
+#include "scene/scene_file.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
 
-#include "renderer/nearest_name.h"
-#include "renderer/param_value.h"
-#include "renderer/run_failure.h"
+#include "text/nearest_name.h"
 
 namespace plinket {
 
 namespace {
 
 using Json = nlohmann::json;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+// "#rrggbb" as channels 0..1; empty for any other text.
+std::optional<simhost::LightColor> HexColor(const std::string& text) {
+  if (text.size() != 7 || text.front() != '#') {
+    return std::nullopt;
+  }
+  double channels[3];
+  for (int c = 0; c < 3; ++c) {
+    const int high = HexDigit(text[1 + 2 * c]);
+    const int low = HexDigit(text[2 + 2 * c]);
+    if (high < 0 || low < 0) {
+      return std::nullopt;
+    }
+    channels[c] = (high * 16 + low) / 255.0;
+  }
+  return simhost::LightColor{channels[0], channels[1], channels[2]};
+}
 
 class SceneReader {
  public:
@@ -43,8 +72,8 @@ class SceneReader {
     return scene;
   }
 
-  RunError Fault(const std::string& what) const {
-    return RunError("scene file \"" + name_ + "\" " + what);
+  SceneError Fault(const std::string& what) const {
+    return SceneError("scene file \"" + name_ + "\" " + what);
   }
 
  private:
@@ -90,12 +119,10 @@ class SceneReader {
       if (text.empty() || text.front() != '#') {
         throw Fault(where + " must be [red, green, blue] (0 to 1) or \"#rrggbb\"");
       }
-      try {
-        const Rgb8 rgb = ParseColor(text, where);
-        return {rgb.red / 255.0, rgb.green / 255.0, rgb.blue / 255.0};
-      } catch (const UsageError&) {
-        throw Fault(where + " must be [red, green, blue] (0 to 1) or \"#rrggbb\"");
+      if (const auto color = HexColor(text)) {
+        return *color;
       }
+      throw Fault(where + " must be [red, green, blue] (0 to 1) or \"#rrggbb\"");
     }
     if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
         !value[2].is_number()) {
@@ -338,11 +365,11 @@ Scene ReadSceneFile(const std::string& path) {
   // A folder opens as a stream on Linux and then reads as empty, which would pass for bad JSON.
   std::error_code error;
   if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
-    throw RunError("scene file \"" + path + "\" is not a file");
+    throw SceneError("scene file \"" + path + "\" is not a file");
   }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    throw RunError("cannot read scene file \"" + path + "\"");
+    throw SceneError("cannot read scene file \"" + path + "\"");
   }
   std::ostringstream text;
   text << file.rdbuf();

@@ -26,12 +26,20 @@
 // does not keep them as animated streams.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "simhost/composition.h"
 
 namespace plinket {
+
+// A scene file that cannot be read or is not a valid scene; the message names the file and the
+// fault, on one line.
+class SceneError : public std::runtime_error {
+ public:
+  explicit SceneError(const std::string& message) : std::runtime_error(message) {}
+};
 
 struct SceneLayer {
   simhost::Layer layer;
@@ -45,7 +53,7 @@ struct Scene {
   int light_count = 0;
 };
 
-// Throws RunError naming the file and the fault: unreadable file, invalid JSON (with line and
+// Throws SceneError naming the file and the fault: unreadable file, invalid JSON (with line and
 // column), an unknown field (with the nearest known one), a value of the wrong kind, an unknown
 // light type, or a parent that does not come earlier.
 Scene ReadSceneFile(const std::string& path);

@@ -7,8 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "renderer/run_failure.h"
-#include "renderer/scene_file.h"
+#include "scene/scene_file.h"
 
 namespace plinket {
 namespace {
@@ -145,7 +144,7 @@ TEST(SceneFile, FaultsNameTheFieldAndWhatIsWrong) {
     try {
       ParseScene(c.json, "s.json");
       ADD_FAILURE() << "no error for " << c.json;
-    } catch (const RunError& error) {
+    } catch (const SceneError& error) {
       const std::string what = error.what();
       EXPECT_NE(what.find("scene file \"s.json\""), std::string::npos) << what;
       EXPECT_NE(what.find(c.message), std::string::npos) << what;
@@ -160,7 +159,7 @@ TEST(SceneFile, AFolderOrAMissingFileIsNamedAsSuch) {
     try {
       ReadSceneFile(path);
       ADD_FAILURE() << "no error for " << path;
-    } catch (const RunError& error) {
+    } catch (const SceneError& error) {
       EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
     }
   }
