@@ -3,11 +3,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/pixel_traits.h"
 #include "host/command_context.h"
 #include "light/scene_lights.h"
 #include "params/param_index.h"
 #include "params/param_readers.h"
-#include "pixel/pixel_traits.h"
 
 namespace {
 

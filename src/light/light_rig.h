@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/light_description.h"
 #include "hostapi/pf_callbacks.h"
-#include "light/light_description.h"
 
 struct ColorRgb {
   double red = 0.0;

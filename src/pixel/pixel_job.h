@@ -7,11 +7,11 @@
 
 #include <type_traits>
 
+#include "core/pixel_scale.h"
+#include "core/pixel_traits.h"
+#include "core/render_geometry.h"
 #include "hostapi/pf_entry.h"
 #include "light/light_rig.h"
-#include "pixel/pixel_traits.h"
-#include "render/pixel_scale.h"
-#include "render/render_geometry.h"
 
 struct CommandContext;
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/pixel_traits.h"
 #include "pixel/mirror_into_range.h"
 #include "pixel/pixel_job.h"
-#include "pixel/pixel_traits.h"
 
 namespace {
 

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "core/frame_timing.h"
+#include "core/pixel_scale.h"
+#include "core/render_geometry.h"
 #include "host/command_context.h"
 #include "host/scratch_world.h"
 #include "light/effect_light.h"
@@ -9,11 +12,8 @@
 #include "params/param_index.h"
 #include "params/param_readers.h"
 #include "pixel/pixel_job.h"
-#include "render/frame_timing.h"
-#include "render/pixel_scale.h"
-#include "render/render_geometry.h"
+#include "render/height_field.h"
 #include "ripple/drop_replay.h"
-#include "ripple/height_field.h"
 
 namespace {
 

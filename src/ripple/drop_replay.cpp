@@ -1,9 +1,9 @@
 #include "ripple/drop_replay.h"
 
+#include "core/truncation.h"
 #include "host/command_context.h"
 #include "params/param_index.h"
 #include "params/param_readers.h"
-#include "render/truncation.h"
 #include "ripple/frame_drops.h"
 #include "ripple/past_frame.h"
 #include "ripple/ripple_kernel.h"

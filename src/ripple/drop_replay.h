@@ -5,10 +5,10 @@
 // answer from the host.
 #pragma once
 
+#include "core/frame_timing.h"
+#include "core/pixel_scale.h"
+#include "core/render_geometry.h"
 #include "hostapi/pf_entry.h"
-#include "render/frame_timing.h"
-#include "render/pixel_scale.h"
-#include "render/render_geometry.h"
 
 struct CommandContext;
 

@@ -3,9 +3,9 @@
 // square of half-width `diagonal` around the drop area's centre; radii are in layer units.
 #pragma once
 
-#include "render/render_geometry.h"
+#include "core/layer_point.h"
+#include "core/render_geometry.h"
 #include "ripple/drop_random.h"
-#include "ripple/layer_point.h"
 
 struct Drop {
   A_long candidate;

@@ -1,6 +1,6 @@
 #include "ripple/past_frame.h"
 
-#include "render/truncation.h"
+#include "core/truncation.h"
 
 PastFrame PastFrameAt(const FrameTiming& timing, A_long steps_back) {
   PastFrame frame;

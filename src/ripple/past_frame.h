@@ -3,7 +3,7 @@
 // parameters are read, and the seed of its drops.
 #pragma once
 
-#include "render/frame_timing.h"
+#include "core/frame_timing.h"
 
 struct PastFrame {
   // Local frame steps from the frame's grid point to the current time.

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "render/truncation.h"
+#include "core/truncation.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // coordinates of the field, converted to layer space by the pixel scale.
 #pragma once
 
+#include "core/layer_point.h"
+#include "core/pixel_scale.h"
 #include "hostapi/pf_callbacks.h"
-#include "render/pixel_scale.h"
-#include "ripple/layer_point.h"
 
 // Square root and sine come from the host's ANSI callbacks of in_data.
 void RippleKernel(const PF_InData& in_data, const PixelScale& scale, LayerPoint centre,

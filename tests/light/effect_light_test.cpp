@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "entry/main_entry.h"
 #include "host/command_context.h"
-#include "host/main_entry.h"
 #include "params/param_index.h"
 #include "simhost/host.h"
 #include "support/alloc_probe.h"

@@ -11,8 +11,8 @@
 #include <limits>
 #include <string>
 
+#include "entry/main_entry.h"
 #include "host/command_context.h"
-#include "host/main_entry.h"
 #include "params/param_index.h"
 #include "simhost/host.h"
 

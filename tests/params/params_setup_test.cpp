@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/main_entry.h"
+#include "entry/main_entry.h"
 #include "params/param_index.h"
 #include "simhost/host.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/main_entry.h"
+#include "entry/main_entry.h"
 #include "simhost/host.h"
 #include "simhost/module.h"
 #include "simhost/pipl.h"

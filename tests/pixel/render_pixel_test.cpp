@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/pixel_traits.h"
 #include "light/light_rig.h"
 #include "pixel/pixel_job.h"
-#include "pixel/pixel_traits.h"
 #include "support/std_in_data.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "host/main_entry.h"
+#include "entry/main_entry.h"
 #include "simhost/host.h"
 #include "simhost/input_layer.h"
 #include "simhost/render_call.h"

@@ -7,14 +7,14 @@
 #include <functional>
 #include <vector>
 
+#include "core/frame_timing.h"
+#include "core/pixel_scale.h"
+#include "core/render_geometry.h"
+#include "entry/main_entry.h"
 #include "host/command_context.h"
-#include "host/main_entry.h"
 #include "host/scratch_world.h"
-#include "render/frame_timing.h"
-#include "render/pixel_scale.h"
-#include "render/render_geometry.h"
+#include "render/height_field.h"
 #include "ripple/drop_replay.h"
-#include "ripple/height_field.h"
 #include "simhost/host.h"
 
 namespace testing_support {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/main_entry.h"
+#include "entry/main_entry.h"
 #include "params/param_index.h"
 #include "simhost/host.h"
 #include "simhost/param_text.h"

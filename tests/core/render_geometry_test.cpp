@@ -1,4 +1,4 @@
-#include "render/render_geometry.h"
+#include "core/render_geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "render/frame_timing.h"
+#include "core/frame_timing.h"
 
-#include "render/truncation.h"
+#include "core/truncation.h"
 
 FrameTiming::FrameTiming(const PF_InData& in_data)
     : current_time(in_data.current_time),

@@ -1,4 +1,4 @@
-#include "render/render_geometry.h"
+#include "core/render_geometry.h"
 
 RenderGeometry::RenderGeometry(PF_InData* in_data, const PixelScale& scale,
                                const PF_EffectWorld* input, const PF_EffectWorld* output,

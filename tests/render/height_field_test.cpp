@@ -1,4 +1,4 @@
-#include "ripple/height_field.h"
+#include "render/height_field.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render/pixel_scale.h"
+#include "core/pixel_scale.h"
 
 namespace {
 

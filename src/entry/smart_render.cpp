@@ -1,4 +1,4 @@
-#include "host/smart_render.h"
+#include "entry/smart_render.h"
 
 #include <algorithm>
 

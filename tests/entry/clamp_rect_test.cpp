@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/smart_render.h"
+#include "entry/smart_render.h"
 
 // Found by argument-dependent lookup from inside the test macros; internal to this file.
 static bool operator==(const PF_LRect& a, const PF_LRect& b) {

@@ -1,4 +1,4 @@
-#include "host/about.h"
+#include "entry/about.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "host/global_setup.h"
+#include "entry/global_setup.h"
 
 #include "resources/effect_identity.h"
 

@@ -1,4 +1,4 @@
-#include "pixel/pixel_traits.h"
+#include "core/pixel_traits.h"
 
 #include <gtest/gtest.h>
 

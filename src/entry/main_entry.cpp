@@ -1,11 +1,11 @@
-#include "host/main_entry.h"
+#include "entry/main_entry.h"
 
-#include "host/about.h"
+#include "entry/about.h"
+#include "entry/global_setup.h"
+#include "entry/light_controls.h"
+#include "entry/smart_render.h"
 #include "host/command_context.h"
 #include "host/command_guard.h"
-#include "host/global_setup.h"
-#include "host/smart_render.h"
-#include "params/light_controls.h"
 #include "params/params_setup.h"
 
 namespace {

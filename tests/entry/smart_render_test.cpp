@@ -2,7 +2,7 @@
 // the result rectangle it answers, and the render's checkouts, its empty request and its
 // zero-sized worlds. The host's own checkouts are used where they can show the case; stand-in
 // callbacks where a case needs a world or an answer the host would not give.
-#include "host/smart_render.h"
+#include "entry/smart_render.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../render/frame_host.h"
-#include "host/main_entry.h"
+#include "entry/main_entry.h"
 #include "simhost/host.h"
 
 static bool operator==(const PF_LRect& a, const PF_LRect& b) {

@@ -4,8 +4,8 @@
 // frame that the origin offset moves layer positions into.
 #pragma once
 
+#include "core/pixel_scale.h"
 #include "hostapi/pf_callbacks.h"
-#include "render/pixel_scale.h"
 
 struct RenderGeometry {
   // smart_render: the render came through the smart render path, whose worlds cover only the

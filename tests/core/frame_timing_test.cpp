@@ -1,4 +1,4 @@
-#include "render/frame_timing.h"
+#include "core/frame_timing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "params/light_controls.h"
+#include "entry/light_controls.h"
 
 #include <array>
 

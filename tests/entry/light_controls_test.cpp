@@ -2,15 +2,15 @@
 // host: the six PF_UpdateParamUI calls of both user-interface commands for each "Using" and
 // "Light Type" combination, what the user then sees, and the dynamic flag for both "Using"
 // values.
-#include "params/light_controls.h"
+#include "entry/light_controls.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "entry/main_entry.h"
 #include "host/command_context.h"
-#include "host/main_entry.h"
 #include "params/param_index.h"
 #include "simhost/host.h"
 

@@ -1,6 +1,6 @@
 // The entry point as the host sees it: the About text, global set-up, unanswered selectors and
 // the errors that leave a command, all through MainEntry on the simulated host.
-#include "host/main_entry.h"
+#include "entry/main_entry.h"
 
 #include <gtest/gtest.h>
 
