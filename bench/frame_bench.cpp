@@ -20,18 +20,18 @@
 #include <thread>
 #include <vector>
 
+#include "core/frame_timing.h"
+#include "core/pixel_scale.h"
+#include "core/render_geometry.h"
+#include "entry/main_entry.h"
 #include "host/command_context.h"
-#include "host/main_entry.h"
 #include "host/scratch_world.h"
 #include "light/effect_light.h"
 #include "params/param_index.h"
 #include "params/param_readers.h"
 #include "pixel/pixel_job.h"
-#include "render/frame_timing.h"
-#include "render/pixel_scale.h"
-#include "render/render_geometry.h"
+#include "render/height_field.h"
 #include "ripple/drop_replay.h"
-#include "ripple/height_field.h"
 #include "simhost/host.h"
 #include "simhost/input_layer.h"
 #include "simhost/render_call.h"

@@ -10,12 +10,12 @@
 #include <memory>
 #include <thread>
 
+#include "core/pixel_scale.h"
+#include "core/pixel_traits.h"
+#include "core/render_geometry.h"
 #include "host/command_context.h"
 #include "light/light_rig.h"
 #include "pixel/pixel_job.h"
-#include "pixel/pixel_traits.h"
-#include "render/pixel_scale.h"
-#include "render/render_geometry.h"
 #include "simhost/host.h"
 
 namespace {

@@ -7,17 +7,17 @@
 
 #include <cstdint>
 
+#include "core/frame_timing.h"
+#include "core/pixel_scale.h"
+#include "core/render_geometry.h"
+#include "core/truncation.h"
+#include "entry/main_entry.h"
 #include "host/command_context.h"
-#include "host/main_entry.h"
 #include "host/scratch_world.h"
 #include "params/param_index.h"
-#include "render/frame_timing.h"
-#include "render/pixel_scale.h"
-#include "render/render_geometry.h"
-#include "render/truncation.h"
+#include "render/height_field.h"
 #include "ripple/drop_replay.h"
 #include "ripple/frame_drops.h"
-#include "ripple/height_field.h"
 #include "ripple/past_frame.h"
 #include "simhost/host.h"
 

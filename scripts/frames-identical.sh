@@ -97,4 +97,4 @@ if [[ $differ -ne 0 ]]; then
   echo "$differ of $count frames differ from $reference"
   exit 1
 fi
-echo "all $count frames byte-identical to $reference"
+echo "all $count frames identical to $reference (PNG byte for byte, float TIFF pixel for pixel)"
