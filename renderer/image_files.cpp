@@ -1,8 +1,8 @@
 #include "renderer/image_files.h"
 
+#include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "renderer/library_messages.h"
 #include "renderer/run_failure.h"
+#include "renderer/whole_file_write.h"
 
 namespace plinket {
 
@@ -146,6 +148,50 @@ std::vector<unsigned char> FilePixels(const simhost::World& world, const FileLay
   return bytes;
 }
 
+// Where colour and alpha sit among a file's channels, found by name (R, G, B, A; Y for grey; an
+// RGB file without a channel named alpha is opaque), else by position: one channel grey, two
+// grey and alpha, three RGB, four or more RGB then alpha.
+struct ChannelLayout {
+  int colour[3] = {0, 0, 0};
+  int alpha = -1;
+};
+
+ChannelLayout FindChannels(const OIIO::ImageSpec& spec) {
+  const int count = spec.nchannels;
+  const auto named = [&](std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      const int index = spec.channelindex(name);
+      if (index >= 0 && index < count) {
+        return index;
+      }
+    }
+    return -1;
+  };
+  const int red = named({"R", "r", "red"});
+  const int green = named({"G", "g", "green"});
+  const int blue = named({"B", "b", "blue"});
+  const int grey = named({"Y", "y", "L", "grey", "gray"});
+  ChannelLayout layout;
+  if ((red >= 0 && green >= 0 && blue >= 0) || grey >= 0) {
+    const bool rgb = red >= 0 && green >= 0 && blue >= 0;
+    layout.colour[0] = rgb ? red : grey;
+    layout.colour[1] = rgb ? green : grey;
+    layout.colour[2] = rgb ? blue : grey;
+    layout.alpha = named({"A", "a", "alpha"});
+    if (layout.alpha < 0 && spec.alpha_channel >= 0 && spec.alpha_channel < count) {
+      layout.alpha = spec.alpha_channel;
+    }
+    return layout;
+  }
+  // Names that say nothing (TGA's reader calls grey and alpha "R, G"): by position.
+  if (count >= 3) {
+    layout.colour[1] = 1;
+    layout.colour[2] = 2;
+  }
+  layout.alpha = count == 2 ? 1 : count >= 4 ? 3 : -1;
+  return layout;
+}
+
 }  // namespace
 
 RgbaImage ReadImageFile(const std::string& path) {
@@ -154,40 +200,47 @@ RgbaImage ReadImageFile(const std::string& path) {
     throw RunError("input \"" + path + "\" " +
                    (fs::exists(path, error) ? "is not a file" : "does not exist"));
   }
+  const auto cannot_read = [&](const std::string& why, LibraryMessages& messages) {
+    return RunError("cannot read input \"" + path +
+                    "\": " + WithLibraryWords(OneLine(why), messages.Finish()));
+  };
+  // OpenImageIO's parallel strip decoding crashes on a truncated TIFF (in zlib, from its thread
+  // pool, whatever the reader's own thread count); frames are read side by side already.
+  static const bool one_thread = OIIO::attribute("threads", 1);
+  static_cast<void>(one_thread);
+  LibraryMessages messages;
   auto input = OIIO::ImageInput::open(path);
   if (!input) {
-    throw RunError("cannot read input \"" + path + "\": " + OneLine(OIIO::geterror()));
+    throw cannot_read(OIIO::geterror(), messages);
   }
-  // The dimensions, channel count, format and alpha index are all this reader needs.
-  const OIIO::ImageSpec layout_of_file = input->spec_dimensions(0);
-  if (layout_of_file.width <= 0 || layout_of_file.height <= 0 || layout_of_file.nchannels <= 0 ||
-      layout_of_file.depth > 1) {
+  // The layout comes from the file's full description, the same one the read goes by: the
+  // dimensions-only copy and some readers' alpha index cannot be trusted alone (GIF reports
+  // alpha as channel 4 of 4).
+  const OIIO::ImageSpec file_spec = input->spec(0, 0);
+  if (file_spec.width <= 0 || file_spec.height <= 0 || file_spec.nchannels <= 0 ||
+      file_spec.depth > 1) {
     throw RunError("input \"" + path + "\" is not a 2D image");
   }
-  const int channels = layout_of_file.nchannels;
-  std::vector<double> file(static_cast<std::size_t>(layout_of_file.width) * layout_of_file.height *
-                           channels);
+  const ChannelLayout layout = FindChannels(file_spec);
+  const int channels = file_spec.nchannels;
+  const std::size_t pixels = static_cast<std::size_t>(file_spec.width) * file_spec.height;
+  std::vector<double> file(pixels * static_cast<std::size_t>(channels));
   if (!input->read_image(0, 0, 0, channels, OIIO::TypeDesc::DOUBLE, file.data())) {
-    throw RunError("cannot read input \"" + path + "\": " + OneLine(input->geterror()));
+    throw cannot_read(input->geterror(), messages);
   }
+  messages.Finish();
   RgbaImage image;
-  image.width = layout_of_file.width;
-  image.height = layout_of_file.height;
-  image.native_depth = NativeDepth(layout_of_file.format);
-  image.rgba.resize(static_cast<std::size_t>(layout_of_file.width) * layout_of_file.height * 4);
-  const bool grey = channels < 3;
-  const int alpha = layout_of_file.alpha_channel >= 0 ? layout_of_file.alpha_channel
-                    : channels == 2                   ? 1
-                    : channels >= 4                   ? 3
-                                                      : -1;
-  for (std::size_t i = 0;
-       i < static_cast<std::size_t>(layout_of_file.width) * layout_of_file.height; ++i) {
-    const double* source = &file[i * channels];
+  image.width = file_spec.width;
+  image.height = file_spec.height;
+  image.native_depth = NativeDepth(file_spec.format);
+  image.rgba.resize(pixels * 4);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const double* source = &file[i * static_cast<std::size_t>(channels)];
     double* target = &image.rgba[i * 4];
-    target[0] = source[0];
-    target[1] = grey ? source[0] : source[1];
-    target[2] = grey ? source[0] : source[2];
-    target[3] = alpha >= 0 ? source[alpha] : 1.0;
+    for (int c = 0; c < 3; ++c) {
+      target[c] = source[layout.colour[c]];
+    }
+    target[3] = layout.alpha >= 0 ? source[layout.alpha] : 1.0;
   }
   return image;
 }
@@ -202,29 +255,20 @@ bool IsWritableExtension(const std::string& path) {
   return false;
 }
 
-std::string TemporaryPathFor(const std::string& path) {
-  const fs::path target(path);
-  // Built by appending: GCC 12 at -O3 warns falsely about "." + std::string (its bug 105329).
-  std::string name = ".";
-  name += target.filename().string();
-  name += ".part";
-  name += std::to_string(::getpid());
-  return (target.parent_path() / name).string();
-}
-
-void WriteFrameFile(const simhost::World& world, const std::string& path) {
+std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::string& path) {
   const std::string extension = ExtensionOf(path);
   const FileLayout layout = LayoutFor(extension, world.pixel_format());
-  const std::string temporary = TemporaryPathFor(path);
-  // The writer is chosen by the final name; the temporary one only receives the bytes.
   auto output = OIIO::ImageOutput::create(path);
-  if (!output) {
+  if (!output || !output->supports("ioproxy")) {
     throw RunError("cannot write \"" + path + "\": " + OneLine(OIIO::geterror()));
   }
   OIIO::ImageSpec header(world.width(), world.height(), layout.channels, layout.type);
   if (layout.channels == 4) {
     header.alpha_channel = 3;
   }
+  // Without this, TIFF and EXR writers stamp the time of writing, and the same frame written
+  // twice would differ.
+  header.attribute("DateTime", "");
   if (extension == ".jpg" || extension == ".jpeg") {
     header.attribute("Compression", "jpeg:95");
   }
@@ -233,22 +277,21 @@ void WriteFrameFile(const simhost::World& world, const std::string& path) {
     // about a fifth larger; writing, not rendering, sets the pace of a run.
     header.attribute("png:compressionLevel", 3);
   }
-  const std::vector<unsigned char> bytes = FilePixels(world, layout);
-  std::error_code ignored;
-  if (!output->open(temporary, header) || !output->write_image(layout.type, bytes.data()) ||
+  const std::vector<unsigned char> pixels = FilePixels(world, layout);
+  // Encoded into memory, where writing cannot fail part-way: the PNG writer would not report a
+  // failed write, and libjpeg's default handler would end the process from a frame's thread.
+  std::vector<unsigned char> bytes;
+  OIIO::Filesystem::IOVecOutput proxy(bytes);
+  output->set_ioproxy(&proxy);
+  if (!output->open(path, header) || !output->write_image(layout.type, pixels.data()) ||
       !output->close()) {
-    const std::string why = OneLine(output->geterror());
-    output.reset();
-    fs::remove(temporary, ignored);
-    throw RunError("cannot write \"" + path + "\": " + why);
+    throw RunError("cannot write \"" + path + "\": " + OneLine(output->geterror()));
   }
-  output.reset();
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) {
-    fs::remove(temporary, ignored);
-    throw RunError("cannot write \"" + path + "\": " + error.message());
-  }
+  return bytes;
+}
+
+void WriteFrameFile(const simhost::World& world, const std::string& path) {
+  WriteWholeFile(EncodeFrame(world, path), path);
 }
 
 }  // namespace plinket

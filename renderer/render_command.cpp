@@ -99,7 +99,11 @@ int RunRender(const RawOptions& options) {
         const std::string path = settings.output.PathFor(frame);
         std::error_code error;
         fs::create_directories(FolderOf(path), error);
-        WriteFrameFile(output, path);
+        try {
+          WriteWholeFile(EncodeFrame(output, path), path);
+        } catch (const RunError& failure) {
+          throw RunError("frame " + std::to_string(frame) + ": " + failure.what());
+        }
       },
       [&](std::int64_t frame) { progress.FrameDone(frame); },
       [&] { return interrupt.Requested(); });

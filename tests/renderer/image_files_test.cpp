@@ -4,9 +4,12 @@
 #include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "renderer/e2e_support.h"
 #include "renderer/image_files.h"
 #include "renderer/plinket_process.h"
 #include "renderer/rgba_image.h"
@@ -170,6 +173,138 @@ TEST(ImageFiles, AFailedWriteLeavesNoFileAndNoTemporary) {
   EXPECT_THROW(WriteFrameFile(layer, folder / "missing/frame.png"), RunError);
   for (const std::string& file : folder.Files()) {
     ADD_FAILURE() << "left behind: " << file;
+  }
+}
+
+// Four flat quarters, so lossy formats keep their middles: red, green, blue (or grey levels)
+// and white, opaque but for the last quarter, which is clear where there is alpha (and black,
+// so that files taken as premultiplied and as straight colour mean the same).
+struct Quarter {
+  unsigned char colour[3];
+  unsigned char grey;
+  unsigned char alpha;
+};
+constexpr Quarter kQuarters[4] = {
+    {{255, 0, 0}, 40, 255}, {{0, 255, 0}, 120, 255}, {{0, 0, 255}, 200, 255}, {{0, 0, 0}, 0, 0}};
+constexpr int kSide = 32;
+
+const Quarter& QuarterAt(int x, int y) {
+  return kQuarters[(y >= kSide / 2 ? 2 : 0) + (x >= kSide / 2 ? 1 : 0)];
+}
+
+// Writes the quarters in channels 1 (Y), 2 (Y, A), 3 (RGB) or 4 (RGBA) with the format's own
+// writer; false when the format cannot hold them.
+bool WriteQuarters(const std::string& path, int channels) {
+  auto output = OIIO::ImageOutput::create(path);
+  if (!output) {
+    return false;
+  }
+  const bool alpha = channels == 2 || channels == 4;
+  if (alpha && !output->supports("alpha")) {
+    return false;
+  }
+  OIIO::ImageSpec header(kSide, kSide, channels, OIIO::TypeDesc::UINT8);
+  header.channelnames = channels == 1   ? std::vector<std::string>{"Y"}
+                        : channels == 2 ? std::vector<std::string>{"Y", "A"}
+                        : channels == 3 ? std::vector<std::string>{"R", "G", "B"}
+                                        : std::vector<std::string>{"R", "G", "B", "A"};
+  header.alpha_channel = alpha ? channels - 1 : -1;
+  std::vector<unsigned char> pixels;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const Quarter& q = QuarterAt(x, y);
+      if (channels <= 2) {
+        pixels.push_back(q.grey);
+      } else {
+        pixels.insert(pixels.end(), q.colour, q.colour + 3);
+      }
+      if (alpha) {
+        pixels.push_back(q.alpha);
+      }
+    }
+  }
+  // The library's HEIF writer reads past the end of the pixels it is given (seen under ASan):
+  // room for it, so that the test checks the reader.
+  pixels.resize(pixels.size() * 2);
+  return output->open(path, header) && output->write_image(OIIO::TypeDesc::UINT8, pixels.data()) &&
+         output->close();
+}
+
+struct ReadCase {
+  const char* extension;
+  int tolerance;  // in 8-bit levels; lossy formats move a little even in flat areas
+  bool required;  // false: only where the library here can write it (heif)
+  // false: the library's writer makes every pixel opaque (GIF), so the file holds no clear part
+  bool writer_keeps_alpha = true;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.extension;
+}
+
+class ReadEveryFormat : public ::testing::TestWithParam<ReadCase> {};
+
+// Every reader is taken through the one copy into a layer: grey fills all three colours, a file
+// without alpha is opaque, alpha is found by its name (GIF's reader reports alpha as channel 4
+// of 4), and nothing is read outside the file's pixels (the sanitizer build runs this too).
+TEST_P(ReadEveryFormat, ColoursAndAlphaByChannelName) {
+  const ReadCase& c = GetParam();
+  ScratchFolder folder;
+  int written = 0;
+  for (int channels = 1; channels <= 4; ++channels) {
+    const std::string path = folder / ("q" + std::to_string(channels) + c.extension);
+    if (!WriteQuarters(path, channels)) {
+      continue;
+    }
+    ++written;
+    const simhost::World layer = ToLayerWorld(ReadImageFile(path), PixelDepth::k8);
+    const bool alpha = (channels == 2 || channels == 4) && c.writer_keeps_alpha;
+    for (const auto& [x, y] : {std::pair{8, 8}, {24, 8}, {8, 24}, {24, 24}}) {
+      const Quarter& q = QuarterAt(x, y);
+      const PF_Pixel8& p = layer.At<PF_Pixel8>(x, y);
+      const int a = alpha ? q.alpha : 255;
+      // Layers are premultiplied.
+      const auto expect = [&](int file_value) { return file_value * a / 255; };
+      const std::string where = path + " at " + std::to_string(x) + "," + std::to_string(y);
+      EXPECT_EQ(p.alpha, a) << where;
+      const int reds[3] = {p.red, p.green, p.blue};
+      for (int k = 0; k < 3; ++k) {
+        const int file_value = channels <= 2 ? q.grey : q.colour[k];
+        EXPECT_NEAR(reds[k], expect(file_value), c.tolerance) << where << " channel " << k;
+      }
+    }
+  }
+  if (c.required) {
+    EXPECT_GE(written, 1) << c.extension;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ReadEveryFormat,
+                         ::testing::Values(ReadCase{".png", 0, true}, ReadCase{".jpg", 3, true},
+                                           ReadCase{".tif", 0, true}, ReadCase{".exr", 0, true},
+                                           ReadCase{".gif", 0, true, false},
+                                           ReadCase{".bmp", 0, true}, ReadCase{".tga", 0, true},
+                                           ReadCase{".pnm", 0, true}, ReadCase{".webp", 6, true},
+                                           ReadCase{".heif", 8, false}),
+                         [](const ::testing::TestParamInfo<ReadCase>& param_info) {
+                           return std::string(param_info.param.extension + 1);
+                         });
+
+// No time of writing goes into a file: the same frame written twice, a second apart, gives the
+// same bytes in every format (TIFF and EXR writers stamp the time unless told otherwise).
+TEST(ImageFiles, TheSameFrameWrittenTwiceGivesTheSameBytes) {
+  ScratchFolder folder;
+  const simhost::World layer(8, 8, PF_PixelFormat_ARGB128);
+  const std::vector<std::string> names = {"f.png", "f.tif", "f.exr", "f.jpg"};
+  std::vector<std::string> first;
+  for (const std::string& name : names) {
+    WriteFrameFile(layer, folder / name);
+    first.push_back(plinket_testing::ReadBytes(folder / name));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    WriteFrameFile(layer, folder / names[i]);
+    EXPECT_EQ(plinket_testing::ReadBytes(folder / names[i]), first[i]) << names[i];
   }
 }
 

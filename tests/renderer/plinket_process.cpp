@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -78,9 +80,26 @@ RunningProcess StartPlinket(const std::vector<std::string>& arguments,
     previous = fs::current_path().string();
     fs::current_path(*options.working_folder);
   }
+  // The child inherits the limit and the ignored signal; both are this process's own until
+  // the spawn returns.
+  struct rlimit previous_limit {};
+  struct sigaction previous_action {};
+  if (options.file_size_limit) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_limit);
+    struct rlimit limit = previous_limit;
+    limit.rlim_cur = static_cast<rlim_t>(*options.file_size_limit);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous_action);
+  }
   pid_t pid = 0;
   const int spawned =
       posix_spawn(&pid, argv_text[0].c_str(), &actions, nullptr, argv.data(), envp.data());
+  if (options.file_size_limit) {
+    ::setrlimit(RLIMIT_FSIZE, &previous_limit);
+    ::sigaction(SIGXFSZ, &previous_action, nullptr);
+  }
   if (options.working_folder) {
     fs::current_path(previous);
   }

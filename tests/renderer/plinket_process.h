@@ -18,6 +18,9 @@ struct ProcessOptions {
   std::optional<std::string> working_folder;
   // Replaces PATH for the program (to hide ffmpeg, for instance).
   std::optional<std::string> path;
+  // Bytes any one file the program writes may hold, with SIGXFSZ ignored, so that a write past
+  // it fails as on a full disk.
+  std::optional<long> file_size_limit = std::nullopt;
 };
 
 // Runs PLINKET_BINARY with arguments and waits for it.

@@ -1,0 +1,125 @@
+// Faults of the files themselves, each ending the run with one line of ours and exit code 1 and
+// leaving only whole frames: writes that fail part-way as on a full disk (a file-size limit
+// with SIGXFSZ ignored), one frame at a time and several at once, and damaged inputs whose
+// image library would print its own lines or crash.
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "renderer/e2e_support.h"
+#include "renderer/image_files.h"
+#include "renderer/plinket_process.h"
+
+namespace plinket_testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileFault {
+  const char* what;
+  std::vector<std::string> arguments;  // "@" stands for the scratch folder
+  std::optional<long> file_size_limit;
+  const char* message;
+};
+
+void PrintTo(const FileFault& c, std::ostream* os) {
+  *os << c.what;
+}
+
+// Inputs: a whole PNG and TIFF, each cut to half its size, and a PNG with a damaged byte in its
+// image data.
+void MakeDamagedInputs(const ScratchFolder& folder) {
+  // Large enough for the image library to decode the TIFF's strips side by side.
+  OIIO::ImageBuf checks(OIIO::ImageSpec(1280, 720, 4, OIIO::TypeDesc::UINT8));
+  const float dark[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+  const float light[4] = {0.9f, 0.8f, 0.7f, 1.0f};
+  OIIO::ImageBufAlgo::checker(checks, 16, 16, 1, dark, light);
+  for (const char* name : {"whole.png", "whole.tif"}) {
+    ASSERT_TRUE(checks.write(folder / name)) << checks.geterror();
+  }
+  for (const std::string extension : {".png", ".tif"}) {
+    const std::string whole = folder / ("whole" + extension);
+    fs::copy_file(whole, folder / ("cut" + extension));
+    fs::resize_file(folder / ("cut" + extension), fs::file_size(whole) / 2);
+  }
+  std::string bytes = ReadBytes(folder / "whole.png");
+  const std::size_t at = bytes.find("IDAT") + 4 + 2;
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+  std::ofstream(folder / "damaged.png", std::ios::binary) << bytes;
+}
+
+class RenderFileFault : public ::testing::TestWithParam<FileFault> {};
+
+TEST_P(RenderFileFault, OneLineExitOneAndOnlyWholeFrames) {
+  const FileFault& c = GetParam();
+  ScratchFolder folder;
+  MakeDamagedInputs(folder);
+  const std::vector<std::string> inputs = folder.Files();
+  const auto substitute = [&](std::string text) {
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@')) {
+      text.replace(at, 1, folder.path());
+    }
+    return text;
+  };
+  std::vector<std::string> arguments;
+  for (const std::string& argument : c.arguments) {
+    arguments.push_back(substitute(argument));
+  }
+  ProcessOptions options;
+  options.file_size_limit = c.file_size_limit;
+  const ProcessResult run = RunPlinket(arguments, options);
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_EQ(run.err.rfind("plinket: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(substitute(c.message)), std::string::npos) << run.err;
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "more than one line:\n" << run.err;
+  // Every frame here is larger than the limit, so none may be left, whole or in part.
+  EXPECT_EQ(folder.Files(), inputs);
+}
+
+// The test card's frames are 1280x720: far above 40 kB in either format.
+const FileFault kFileFaults[] = {
+    {"FullDiskPngOneAtATime",
+     {"render", "-q", "--frames", "0-2", "--frames-at-once", "1", "-o", "@/out/f_%04d.png"},
+     40000,
+     "frame 0: cannot write \"@/out/f_0000.png\": File too large"},
+    {"FullDiskPngSeveralAtOnce",
+     {"render", "-q", "--frames", "0-5", "--frames-at-once", "4", "-o", "@/out/f_%04d.png"},
+     40000,
+     "frame 0: cannot write \"@/out/f_0000.png\": File too large"},
+    {"FullDiskJpegOneAtATime",
+     {"render", "-q", "--frames", "0-2", "--frames-at-once", "1", "-o", "@/out/f_%04d.jpg"},
+     40000,
+     "frame 0: cannot write \"@/out/f_0000.jpg\": File too large"},
+    {"FullDiskJpegSeveralAtOnce",
+     {"render", "-q", "--frames", "0-5", "--frames-at-once", "4", "-o", "@/out/f_%04d.jpg"},
+     40000,
+     "frame 0: cannot write \"@/out/f_0000.jpg\": File too large"},
+    {"FullDiskTiffOneAtATime",
+     {"render", "-q", "--frames", "0-1", "--frames-at-once", "1", "-o", "@/out/f_%04d.tif"},
+     40000,
+     "frame 0: cannot write \"@/out/f_0000.tif\": File too large"},
+    {"TruncatedPng",
+     {"render", "@/cut.png", "--frame", "0", "-o", "@/out/f_%04d.png"},
+     std::nullopt,
+     "cannot read input \"@/cut.png\": "},
+    {"PngWithADamagedImageChunk",
+     {"render", "@/damaged.png", "--frame", "0", "-o", "@/out/f_%04d.png"},
+     std::nullopt,
+     "cannot read input \"@/damaged.png\": "},
+    {"TruncatedTiff",
+     {"render", "@/cut.tif", "--frame", "0", "-o", "@/out/f_%04d.png"},
+     std::nullopt,
+     "cannot read input \"@/cut.tif\": "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderFileFault, ::testing::ValuesIn(kFileFaults),
+                         [](const ::testing::TestParamInfo<FileFault>& param_info) {
+                           return std::string(param_info.param.what);
+                         });
+
+}  // namespace
+}  // namespace plinket_testing
