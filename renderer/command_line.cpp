@@ -54,9 +54,14 @@ struct Builder {
     Text(command, "--fps", options.fps,
          "Frame rate: 30, 25, 24, 29.97, 23.976 or N/D (default 30)");
     Text(command, "--frame", options.frame, "Render this one frame");
-    Text(command, "--frames", options.frames, "Render frames FIRST-LAST, both included");
+    Text(command, "--frames", options.frames,
+         "Render these frames: 5, FIRST-LAST (both included), 1-100x5 (in steps) or 1,5,9; "
+         "negative numbers too (default: a sequence's frames on disk, otherwise 3 seconds)");
     Text(command, "--duration", options.duration,
          "Render this many seconds from frame 0 (default 3)");
+    Text(command, "--chunk", options.chunk,
+         "I/N: only the I-th of N equal, contiguous chunks of the frames (the last one takes "
+         "the remainder), for a farm's array of tasks");
     List(command, "--set", options.sets,
          "Set a control by its name: \"Drip Rate=2\", \"Light Color=255,200,80\" (repeatable)");
     List(command, "--key", options.keys,
@@ -113,6 +118,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                "(png, tif, exr, jpg). Default out/plinket_%04d.png");
   builder.Text(render, "--preview", builder.options.preview,
                "Also make an animated preview, FILE.gif or FILE.mp4 (needs ffmpeg)");
+  render->add_flag("--skip-existing", builder.options.skip_existing,
+                   "Leave frames whose file exists (frames are written whole, so a file that "
+                   "exists is complete), for a re-queued task");
+  builder.Remember("--skip-existing");
 
   CLI::App* bench = app.add_subcommand(
       "bench", "Time the frames without writing them: median, minimum and maximum ms per frame");

@@ -18,6 +18,8 @@ struct RawOptions {
   std::optional<std::string> frame;
   std::optional<std::string> frames;
   std::optional<std::string> duration;
+  std::optional<std::string> chunk;
+  bool skip_existing = false;
   std::vector<std::string> sets;
   std::vector<std::string> keys;
   std::optional<std::string> depth;

@@ -118,7 +118,9 @@ void EffectSession::Configure(const RunSettings& run, PixelDepth depth, int laye
   // The layer runs at the composition's own rate.
   settings.local_time_step = run.rate.time_step;
   settings.current_time = 0;
-  const std::int64_t total = (run.frames.last + 1) * static_cast<std::int64_t>(run.rate.time_step);
+  // The whole shot's length, the same for each of its chunks.
+  const std::int64_t total = std::max<std::int64_t>(run.shot.Last() + 1, 0) *
+                             static_cast<std::int64_t>(run.rate.time_step);
   settings.total_time = static_cast<A_long>(std::min<std::int64_t>(total, INT32_MAX));
   settings.quality = run.high_quality ? PF_Quality_HI : PF_Quality_LO;
   settings.downsample_x = run.downsample;

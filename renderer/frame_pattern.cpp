@@ -1,6 +1,7 @@
 #include "renderer/frame_pattern.h"
 
 #include <cstdio>
+#include <string>
 
 #include "renderer/run_failure.h"
 
@@ -56,9 +57,9 @@ FramePattern FramePattern::Parse(const std::string& text, const std::string& wha
       pattern.width_ = width;
       side = &pattern.suffix_;
       i = j + 1;
-    } else if (c == '#') {
+    } else if (c == '#' || c == '@') {
       std::size_t j = i;
-      while (j < text.size() && text[j] == '#') {
+      while (j < text.size() && text[j] == c) {
         ++j;
       }
       if (pattern.has_field_) {
@@ -68,7 +69,8 @@ FramePattern FramePattern::Parse(const std::string& text, const std::string& wha
         throw bad("the frame field is wider than 12 digits");
       }
       pattern.has_field_ = true;
-      pattern.width_ = static_cast<int>(j - i);
+      // A lone '#' stands for four digits, the way oiiotool reads it.
+      pattern.width_ = c == '#' && j - i == 1 ? 4 : static_cast<int>(j - i);
       side = &pattern.suffix_;
       i = j;
     } else {
@@ -88,6 +90,36 @@ std::string FramePattern::PathFor(std::int64_t frame) const {
   return prefix_ + digits + suffix_;
 }
 
+std::optional<std::int64_t> FramePattern::FrameOf(const std::string& path) const {
+  if (!has_field_ || path.size() <= prefix_.size() + suffix_.size() ||
+      path.compare(0, prefix_.size(), prefix_) != 0 ||
+      path.compare(path.size() - suffix_.size(), suffix_.size(), suffix_) != 0) {
+    return std::nullopt;
+  }
+  const std::string digits =
+      path.substr(prefix_.size(), path.size() - prefix_.size() - suffix_.size());
+  const std::size_t sign = digits[0] == '-' ? 1 : 0;
+  if (digits.size() == sign || digits.size() - sign > 18 ||
+      digits.find_first_not_of("0123456789", sign) != std::string::npos) {
+    return std::nullopt;
+  }
+  const std::int64_t frame = std::stoll(digits);
+  // Only the spelling the pattern itself writes: "f_12.png" is no frame of "f_%04d.png".
+  if (PathFor(frame) != path) {
+    return std::nullopt;
+  }
+  return frame;
+}
+
+std::string FramePattern::FolderText() const {
+  const std::size_t slash = prefix_.rfind('/');
+  return slash == std::string::npos ? std::string() : prefix_.substr(0, slash + 1);
+}
+
+bool FramePattern::FieldInFolderName() const {
+  return has_field_ && suffix_.find('/') != std::string::npos;
+}
+
 std::string FramePattern::FfmpegPattern() const {
   if (!has_field_) {
     return EscapePercent(prefix_);
@@ -98,7 +130,7 @@ std::string FramePattern::FfmpegPattern() const {
 
 bool LooksLikePattern(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '#') {
+    if (text[i] == '#' || text[i] == '@') {
       return true;
     }
     if (text[i] == '%') {

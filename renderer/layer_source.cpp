@@ -24,15 +24,15 @@ LayerSource LayerSource::Open(const std::optional<std::string>& input, const Fra
     return source;
   }
   source.sequence_ = FramePattern::Parse(*input, "input sequence");
-  for (std::int64_t frame = frames.first; frame <= frames.last; ++frame) {
+  frames.ForEach([&](std::int64_t frame) {
     const std::string path = source.sequence_->PathFor(frame);
     if (!std::filesystem::is_regular_file(path, error)) {
       throw RunError("input sequence \"" + *input + "\" has no frame " + std::to_string(frame) +
                      " (\"" + path + "\")");
     }
     source.files_.push_back(path);
-  }
-  source.first_frame_ = frames.first;
+  });
+  source.first_frame_ = frames.First();
   source.first_ = ReadImageFile(source.files_.front());
   return source;
 }

@@ -1,6 +1,7 @@
 #include "renderer/prepared_run.h"
 
 #include "renderer/run_failure.h"
+#include "renderer/sequence_on_disk.h"
 #include "renderer/test_card.h"
 #include "scene/scene_file.h"
 #include "simhost/input_layer.h"
@@ -31,9 +32,10 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench)
   const std::vector<ParamSetting> params =
       ParseParamSettings(catalog_, settings_.sets, settings_.keys);
 
-  for (std::int64_t frame = settings_.frames.first; frame <= settings_.frames.last; ++frame) {
-    frames_.push_back(frame);
+  if (settings_.frames_from_input) {
+    SetShot(settings_, FramesOnDisk(FramePattern::Parse(*settings_.input, "input sequence")));
   }
+  settings_.frames.ForEach([this](std::int64_t frame) { frames_.push_back(frame); });
   std::vector<std::int64_t> once = frames_;
   for (int i = 1; i < settings_.repeat; ++i) {
     frames_.insert(frames_.end(), once.begin(), once.end());
@@ -87,10 +89,10 @@ void PreparedRun::PreloadLayer() {
   if (still_ || !preloaded_.empty()) {
     return;
   }
-  for (std::int64_t frame = settings_.frames.first; frame <= settings_.frames.last; ++frame) {
-    preloaded_.push_back(
-        std::make_shared<const simhost::World>(ToLayerWorld(source_.Frame(frame), depth_)));
-  }
+  settings_.frames.ForEach([this](std::int64_t frame) {
+    preloaded_[frame] =
+        std::make_shared<const simhost::World>(ToLayerWorld(source_.Frame(frame), depth_));
+  });
 }
 
 std::shared_ptr<const simhost::World> PreparedRun::LayerAt(A_long time) const {
@@ -100,9 +102,13 @@ std::shared_ptr<const simhost::World> PreparedRun::LayerAt(A_long time) const {
   // The layer shows file f from the start of frame f until the next frame starts.
   const A_long step = settings_.rate.time_step;
   std::int64_t frame = time >= 0 ? time / step : -((-time + step - 1) / step);
-  frame = std::clamp(frame, settings_.frames.first, settings_.frames.last);
+  frame = std::clamp(frame, settings_.frames.First(), settings_.frames.Last());
   if (!preloaded_.empty()) {
-    return preloaded_[static_cast<std::size_t>(frame - settings_.frames.first)];
+    // The host looks at the layer at the time of the frame it renders, which is one of these.
+    const auto found = preloaded_.find(frame);
+    if (found != preloaded_.end()) {
+      return found->second;
+    }
   }
   {
     std::lock_guard lock(recent_mutex_);

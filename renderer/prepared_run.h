@@ -53,7 +53,7 @@ class PreparedRun {
   int output_height_ = 0;
   std::vector<std::string> notes_;
   std::shared_ptr<const simhost::World> still_;
-  std::vector<std::shared_ptr<const simhost::World>> preloaded_;
+  std::map<std::int64_t, std::shared_ptr<const simhost::World>> preloaded_;
   // Sequence frames still in use by a render, so the host's several looks at the layer during
   // one frame read its file once.
   mutable std::mutex recent_mutex_;

@@ -33,13 +33,13 @@ void RefuseToOverwriteInput(const PreparedRun& run) {
     inputs.insert(Canonical(file));
   }
   const RunSettings& settings = run.settings();
-  for (std::int64_t frame = settings.frames.first; frame <= settings.frames.last; ++frame) {
+  settings.frames.ForEach([&](std::int64_t frame) {
     const std::string path = settings.output.PathFor(frame);
     if (inputs.count(Canonical(path)) != 0) {
       throw RunError("--output \"" + settings.output.Text() + "\" would overwrite the input \"" +
                      path + "\"");
     }
-  }
+  });
   if (settings.preview && inputs.count(Canonical(*settings.preview)) != 0) {
     throw RunError("--preview \"" + *settings.preview + "\" would overwrite the input");
   }
@@ -72,13 +72,30 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? std::string(".") : folder.string();
 }
 
+// The frames still to render: with --skip-existing, those whose file is not there yet. A file
+// that exists is whole, since frames are renamed into place only when written.
+std::vector<std::int64_t> FramesToRender(const PreparedRun& run) {
+  const RunSettings& settings = run.settings();
+  if (!settings.skip_existing) {
+    return run.frames();
+  }
+  std::vector<std::int64_t> frames;
+  for (const std::int64_t frame : run.frames()) {
+    std::error_code error;
+    if (!fs::exists(settings.output.PathFor(frame), error)) {
+      frames.push_back(frame);
+    }
+  }
+  return frames;
+}
+
 }  // namespace
 
 int RunRender(const RawOptions& options) {
   PreparedRun run(options, false);
   const RunSettings& settings = run.settings();
   RefuseToOverwriteInput(run);
-  CheckFolderWritable(settings.output.PathFor(settings.frames.first));
+  CheckFolderWritable(settings.output.PathFor(settings.frames.First()));
   if (settings.preview) {
     CheckFolderWritable(*settings.preview);
   }
@@ -88,12 +105,19 @@ int RunRender(const RawOptions& options) {
     }
   }
 
+  const std::vector<std::int64_t> frames = FramesToRender(run);
+  const std::size_t skipped = run.frames().size() - frames.size();
+  if (skipped > 0 && !settings.quiet) {
+    std::fprintf(stderr, "plinket: %zu of %zu frames are already on disk and left as they are\n",
+                 skipped, run.frames().size());
+  }
+
   InterruptWatch interrupt;
   ProgressDisplay progress(ProgressDisplay::StyleFor(stderr, settings.quiet),
-                           static_cast<std::int64_t>(run.frames().size()));
+                           static_cast<std::int64_t>(frames.size()));
   const auto start = std::chrono::steady_clock::now();
   const ScheduleOutcome outcome = RunFrames(
-      run.frames(), settings.frames_at_once,
+      frames, settings.frames_at_once,
       [&](std::int64_t frame) {
         const simhost::World output = run.session().Render(frame, run.RequestFor(frame));
         const std::string path = settings.output.PathFor(frame);
@@ -113,12 +137,12 @@ int RunRender(const RawOptions& options) {
   if (outcome.failure) {
     std::rethrow_exception(outcome.failure);
   }
-  const std::string first = settings.output.PathFor(settings.frames.first);
-  const std::string last = settings.output.PathFor(settings.frames.last);
+  const std::string first = settings.output.PathFor(settings.frames.First());
+  const std::string last = settings.output.PathFor(settings.frames.Last());
   if (outcome.interrupted) {
     std::fprintf(
         stderr, "plinket: interrupted: %lld of %zu frames written, each one whole, into %s\n",
-        static_cast<long long>(outcome.frames_done), run.frames().size(), FolderOf(first).c_str());
+        static_cast<long long>(outcome.frames_done), frames.size(), FolderOf(first).c_str());
     return kExitInterrupted;
   }
   run.session().CheckBalances();
@@ -134,7 +158,7 @@ int RunRender(const RawOptions& options) {
     std::fflush(stdout);
   }
   if (settings.preview) {
-    const PreviewRequest request{settings.output, settings.frames.first, settings.frames.Count(),
+    const PreviewRequest request{settings.output, settings.frames.First(), settings.frames.Count(),
                                  settings.rate, *settings.preview};
     if (MakePreview(request) == PreviewOutcome::kNoFfmpeg) {
       std::fprintf(stderr,

@@ -1,6 +1,7 @@
 #include "renderer/run_settings.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <numeric>
 #include <thread>
 
@@ -15,6 +16,8 @@ namespace plinket {
 namespace {
 
 constexpr int kMaxThreads = 1024;
+// --frames-at-once not given: chosen once the number of frames is known.
+constexpr int kDefaultFramesAtOnce = 0;
 
 int CountOption(const std::optional<std::string>& text, const std::string& option, int minimum,
                 int maximum, int fallback) {
@@ -151,12 +154,18 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
   settings.bench = bench;
   settings.input = options.input;
   settings.rate = options.fps ? ParseFrameRate(*options.fps) : FrameRate{};
-  settings.frames =
-      ParseFrameRange({options.frame, options.frames, options.duration}, settings.rate);
-  if (settings.frames.last * static_cast<std::int64_t>(settings.rate.time_step) > INT32_MAX) {
-    throw UsageError("frame " + std::to_string(settings.frames.last) +
-                     " lies beyond the host's clock at " + settings.rate.Describe() + " fps");
+  const FrameRangeText frame_text{options.frame, options.frames, options.duration};
+  std::error_code error;
+  // A sequence names its frames by the files it has, unless the command line says which.
+  settings.frames_from_input = !frame_text.Given() && options.input &&
+                               LooksLikePattern(*options.input) &&
+                               !std::filesystem::exists(*options.input, error);
+  const FrameRange shot =
+      settings.frames_from_input ? FrameRange() : ParseFrameRange(frame_text, settings.rate);
+  if (options.chunk) {
+    settings.chunk = ParseChunk(*options.chunk);
   }
+  settings.skip_existing = options.skip_existing;
   if (options.depth) {
     settings.depth = Choice<PixelDepth>(
         options.depth, "--depth",
@@ -181,8 +190,8 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
   }
   const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   settings.threads = CountOption(options.threads, "--threads", 1, kMaxThreads, hardware);
-  settings.frames_at_once = CountOption(options.frames_at_once, "--frames-at-once", 1, 64,
-                                        DefaultFramesAtOnce(hardware, settings.frames.Count()));
+  settings.frames_at_once =
+      CountOption(options.frames_at_once, "--frames-at-once", 1, 64, kDefaultFramesAtOnce);
   settings.repeat = CountOption(options.repeat, "--repeat", 1, 1000, 1);
   settings.lights = options.lights;
   settings.module = options.module;
@@ -198,11 +207,6 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
   if (!bench) {
     const std::string output = options.output.value_or(kDefaultOutput);
     settings.output = FramePattern::Parse(output, "--output");
-    if (!settings.output.HasField() && settings.frames.Count() > 1) {
-      throw UsageError("--output \"" + output + "\" has no frame-number field (such as %04d " +
-                       "or ####) but " + std::to_string(settings.frames.Count()) +
-                       " frames are rendered");
-    }
     if (!IsWritableExtension(output)) {
       throw UsageError("--output \"" + output +
                        "\": the extension must be .png, .tif, .tiff, .exr, .jpg or .jpeg");
@@ -212,7 +216,44 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
       settings.preview = options.preview;
     }
   }
+  if (!settings.frames_from_input) {
+    SetShot(settings, shot);
+  }
   return settings;
+}
+
+void SetShot(RunSettings& settings, const FrameRange& shot) {
+  const std::int64_t step = settings.rate.time_step;
+  if (shot.Last() * step > INT32_MAX || shot.First() * step < INT32_MIN) {
+    const std::int64_t beyond = shot.Last() * step > INT32_MAX ? shot.Last() : shot.First();
+    throw UsageError("frame " + std::to_string(beyond) + " lies beyond the host's clock at " +
+                     settings.rate.Describe() + " fps");
+  }
+  settings.shot = shot;
+  settings.frames = shot;
+  if (settings.chunk) {
+    if (shot.Count() < settings.chunk->count) {
+      throw UsageError("--chunk " + std::to_string(settings.chunk->index) + "/" +
+                       std::to_string(settings.chunk->count) + ": " + std::to_string(shot.Count()) +
+                       " frame" + (shot.Count() == 1 ? "" : "s") + " make no " +
+                       std::to_string(settings.chunk->count) + " chunks");
+    }
+    settings.frames = ChunkOf(shot, *settings.chunk);
+  }
+  if (settings.frames_at_once == kDefaultFramesAtOnce) {
+    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    settings.frames_at_once = DefaultFramesAtOnce(hardware, settings.frames.Count());
+  }
+  // Many frames into one file name would each overwrite the one before.
+  if (settings.preview && !settings.frames.Contiguous()) {
+    throw UsageError("--preview needs frames in a row, not " + settings.frames.Describe() +
+                     ": ffmpeg reads a sequence's files one number after the other");
+  }
+  if (!settings.bench && !settings.output.HasField() && shot.Count() > 1) {
+    throw UsageError("--output \"" + settings.output.Text() + "\" has no frame-number field " +
+                     "(such as %04d or ####) but " + std::to_string(shot.Count()) +
+                     " frames are rendered");
+  }
 }
 
 }  // namespace plinket

@@ -37,7 +37,14 @@ struct RunSettings {
   std::optional<std::string> input;
   FramePattern output;
   FrameRate rate;
+  // The frames of the whole shot, and those this run renders: the shot, or one chunk of it.
+  FrameRange shot;
   FrameRange frames;
+  std::optional<ChunkChoice> chunk;
+  // The frames are those the input sequence has on disk, found once the input is looked at;
+  // until then shot and frames are empty.
+  bool frames_from_input = false;
+  bool skip_existing = false;
   std::optional<PixelDepth> depth;
   bool high_quality = true;
   // The downsample factor of --resolution, 1/1 to 1/4, the same both ways.
@@ -61,6 +68,10 @@ inline constexpr char kDefaultOutput[] = "out/plinket_%04d.png";
 
 // Throws UsageError for any malformed or out-of-range option.
 RunSettings CheckRunOptions(const RawOptions& options, bool bench);
+
+// Gives settings the shot's frames (when they come from the input) and checks what depends on
+// them: the host's clock, the chunk, the output's frame field; throws UsageError.
+void SetShot(RunSettings& settings, const FrameRange& shot);
 
 // The number of frames rendered in parallel when --frames-at-once is not given.
 int DefaultFramesAtOnce(int hardware_threads, std::int64_t frame_count);

@@ -1,10 +1,8 @@
-// The renderer's reading of frame rates, frame ranges, frame patterns, colours and keyframe
-// lists: the forms a user types, and the faults each one reports.
+// The renderer's reading of frame rates, colours and keyframe lists: the forms a user types,
+// and the faults each one reports (frame ranges and patterns: frames_text_test.cpp).
 #include <gtest/gtest.h>
 
 #include "renderer/command_line.h"
-#include "renderer/frame_pattern.h"
-#include "renderer/frame_range.h"
 #include "renderer/frame_rate.h"
 #include "text/nearest_name.h"
 #include "renderer/param_settings.h"
@@ -50,81 +48,6 @@ TEST(FrameRateText, BroadcastRatesAreExactRatios) {
 TEST(FrameRateText, MalformedOrNonPositiveRatesAreUsageErrors) {
   for (const char* text : {"", "abc", "30fps", "0", "-24", "30/0", "1/", "/2", "2.5.1"}) {
     EXPECT_THROW(ParseFrameRate(text), UsageError) << text;
-  }
-}
-
-TEST(FrameRangeText, ChoosesFramesByFrameRangeOrDuration) {
-  const FrameRate ntsc{30000, 1001};
-  struct Case {
-    FrameRangeText text;
-    FrameRate rate;
-    std::int64_t first;
-    std::int64_t last;
-  };
-  const Case cases[] = {
-      {{}, FrameRate{}, 0, 89},                        // three seconds at 30 fps
-      {{{}, {}, "3"}, ntsc, 0, 89},                    // 89.9 frame starts before 3 s
-      {{{}, {}, "0.1"}, FrameRate{}, 0, 2},            // 3 frames, not 4, despite rounding
-      {{{}, {}, "1"}, FrameRate{24000, 1001}, 0, 23},  // 23.976 frames in 1 s
-      {{{}, {}, "1e-12"}, FrameRate{}, 0, 0},          // frame 0 starts within any duration
-      {{"12", {}, {}}, FrameRate{}, 12, 12},
-      {{{}, "5-9", {}}, FrameRate{}, 5, 9},
-      {{{}, "7-7", {}}, FrameRate{}, 7, 7},
-  };
-  for (const Case& c : cases) {
-    const FrameRange range = ParseFrameRange(c.text, c.rate);
-    EXPECT_EQ(range.first, c.first);
-    EXPECT_EQ(range.last, c.last);
-  }
-}
-
-TEST(FrameRangeText, EmptyReversedOrConflictingRangesNameTheProblem) {
-  struct Case {
-    FrameRangeText text;
-    const char* message;
-  };
-  const Case cases[] = {
-      {{{}, "9-5", {}}, "reversed"},         {{{}, "5", {}}, "not a range"},
-      {{{}, "-3", {}}, "not a range"},       {{{}, "a-b", {}}, "not a frame number"},
-      {{{}, "-1-4", {}}, "from 0"},          {{{}, {}, "0"}, "holds no frame"},
-      {{{}, {}, "-2"}, "holds no frame"},    {{"1", "1-2", {}}, "only one of"},
-      {{"x", {}, {}}, "not a frame number"},
-  };
-  for (const Case& c : cases) {
-    try {
-      ParseFrameRange(c.text, FrameRate{});
-      ADD_FAILURE() << "no error for " << c.message;
-    } catch (const UsageError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-    }
-  }
-}
-
-TEST(FramePatternText, FieldsFormatFrameNumbersAndTranslateForFfmpeg) {
-  struct Case {
-    const char* text;
-    std::int64_t frame;
-    const char* path;
-    const char* ffmpeg;
-  };
-  const Case cases[] = {
-      {"out/f_%04d.png", 7, "out/f_0007.png", "out/f_%04d.png"},
-      {"out/f_####.exr", 12, "out/f_0012.exr", "out/f_%04d.exr"},
-      {"f%d.png", 123, "f123.png", "f%d.png"},
-      {"100%%_#.png", 5, "100%_5.png", "100%%_%01d.png"},
-      {"single.png", 9, "single.png", "single.png"},
-  };
-  for (const Case& c : cases) {
-    const FramePattern pattern = FramePattern::Parse(c.text, "--output");
-    EXPECT_EQ(pattern.PathFor(c.frame), c.path) << c.text;
-    EXPECT_EQ(pattern.FfmpegPattern(), c.ffmpeg) << c.text;
-  }
-  EXPECT_FALSE(FramePattern::Parse("single.png", "--output").HasField());
-}
-
-TEST(FramePatternText, MalformedFieldsAreUsageErrors) {
-  for (const char* text : {"f_%04x.png", "f_%.png", "a_%04d_%04d.png", "a_##_%d.png", "a%"}) {
-    EXPECT_THROW(FramePattern::Parse(text, "--output"), UsageError) << text;
   }
 }
 

@@ -143,10 +143,14 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::vector<std::string> ScratchFolder::Files() const {
+  return FilesIn(path_);
+}
+
+std::vector<std::string> ScratchFolder::FilesIn(const std::string& path) {
   std::vector<std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+  for (const auto& entry : fs::recursive_directory_iterator(path)) {
     if (entry.is_regular_file()) {
-      files.push_back(fs::relative(entry.path(), path_).string());
+      files.push_back(fs::relative(entry.path(), path).string());
     }
   }
   std::sort(files.begin(), files.end());

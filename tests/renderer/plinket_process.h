@@ -49,6 +49,8 @@ class ScratchFolder {
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
   // Names of the files in the folder (and its subfolders, as relative paths), sorted.
   std::vector<std::string> Files() const;
+  // The same for any folder.
+  static std::vector<std::string> FilesIn(const std::string& path);
 
  private:
   std::string path_;
