@@ -2,8 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "text/nearest_name.h"
 #include "renderer/run_failure.h"
+#include "text/nearest_name.h"
 
 namespace plinket {
 
@@ -65,8 +65,8 @@ struct Builder {
     List(command, "--set", options.sets,
          "Set a control by its name: \"Drip Rate=2\", \"Light Color=255,200,80\" (repeatable)");
     List(command, "--key", options.keys,
-         "Animate a control with keyframes at times in seconds: \"Drip Rate=0:1,2:4\" "
-         "(repeatable)");
+         "Animate a control with keyframes at times in seconds, or at frame numbers with f: "
+         "\"Drip Rate=0:1,2:4\" or \"Drip Rate=1001f:1,1048f:4\" (repeatable)");
     Text(command, "--depth", options.depth, "Layer depth 8, 16 or 32 (default: the input's)");
     Text(command, "--quality", options.quality, "draft or high (default high)");
     Text(command, "--resolution", options.resolution,

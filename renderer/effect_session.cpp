@@ -96,10 +96,10 @@ void EffectSession::Apply(const std::vector<ParamSetting>& settings, const Frame
       }
       std::vector<simhost::Keyframe> keyframes;
       for (const Keyframe& key : setting.keyframes) {
-        const double units = std::round(key.seconds * rate.time_scale);
+        const double units = key.time.HostUnits(rate);
         if (std::fabs(units) > 2147483647.0) {
           throw UsageError("--key for \"" + setting.param->name + "\": the keyframe at " +
-                           FormatNumber(key.seconds) + " s is beyond the host's clock");
+                           key.time.Describe() + " is beyond the host's clock");
         }
         keyframes.push_back(simhost::Keyframe{static_cast<A_long>(units), HostValue(key.value)});
       }

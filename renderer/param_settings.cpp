@@ -47,24 +47,30 @@ std::vector<std::string> SplitKeyframes(const std::string& text, bool values_hav
 }
 
 std::vector<Keyframe> ParseKeyframes(const ParamInfo& param, const std::string& text,
-                                     const std::string& where) {
+                                     const std::string& where, const FrameRate& rate) {
   std::vector<Keyframe> keyframes;
   const bool values_have_commas = param.type == PF_Param_COLOR || param.type == PF_Param_POINT;
   for (const std::string& item : SplitKeyframes(text, values_have_commas)) {
     const std::size_t colon = item.find(':');
-    const auto seconds =
-        colon == std::string::npos ? std::nullopt : ParseNumber(Trim(item.substr(0, colon)));
-    if (!seconds || Trim(item.substr(colon + 1)).empty()) {
+    const auto time =
+        colon == std::string::npos ? std::nullopt : ParseKeyTime(Trim(item.substr(0, colon)));
+    if (!time || Trim(item.substr(colon + 1)).empty()) {
       throw UsageError(where + ": malformed keyframe \"" + item +
-                       "\" (expected TIME:VALUE with the time in seconds, e.g. 0:1,2.5:4)");
+                       "\" (expected TIME:VALUE with the time in seconds or a frame number " +
+                       "with f, e.g. 0:1,2.5:4 or 1001f:1,1048f:4)");
     }
-    keyframes.push_back(Keyframe{*seconds, ParseParamValue(param, item.substr(colon + 1), where)});
+    keyframes.push_back(Keyframe{*time, ParseParamValue(param, item.substr(colon + 1), where)});
   }
-  std::stable_sort(keyframes.begin(), keyframes.end(),
-                   [](const Keyframe& a, const Keyframe& b) { return a.seconds < b.seconds; });
+  // Seconds and frames meet on the host's clock, which is where two keys may clash.
+  std::stable_sort(keyframes.begin(), keyframes.end(), [&](const Keyframe& a, const Keyframe& b) {
+    return a.time.HostUnits(rate) < b.time.HostUnits(rate);
+  });
   for (std::size_t i = 1; i < keyframes.size(); ++i) {
-    if (keyframes[i].seconds == keyframes[i - 1].seconds) {
-      throw UsageError(where + ": two keyframes at " + FormatNumber(keyframes[i].seconds) + " s");
+    if (keyframes[i].time.HostUnits(rate) == keyframes[i - 1].time.HostUnits(rate)) {
+      throw UsageError(where + ": two keyframes at " + keyframes[i - 1].time.Describe() +
+                       (keyframes[i].time.Describe() == keyframes[i - 1].time.Describe()
+                            ? std::string()
+                            : " and " + keyframes[i].time.Describe()));
     }
   }
   return keyframes;
@@ -74,7 +80,8 @@ std::vector<Keyframe> ParseKeyframes(const ParamInfo& param, const std::string& 
 
 std::vector<ParamSetting> ParseParamSettings(const ParamCatalog& catalog,
                                              const std::vector<std::string>& sets,
-                                             const std::vector<std::string>& keys) {
+                                             const std::vector<std::string>& keys,
+                                             const FrameRate& rate) {
   std::vector<ParamSetting> settings;
   const auto existing = [&](const ParamInfo* param) {
     return std::find_if(settings.begin(), settings.end(),
@@ -107,10 +114,41 @@ std::vector<ParamSetting> ParseParamSettings(const ParamCatalog& catalog,
     ParamSetting setting;
     setting.param = &param;
     setting.animated = true;
-    setting.keyframes = ParseKeyframes(param, parts.text, where);
+    setting.keyframes = ParseKeyframes(param, parts.text, where, rate);
     settings.push_back(setting);
   }
   return settings;
+}
+
+std::vector<std::string> KeyframeWarnings(const std::vector<ParamSetting>& settings,
+                                          const FrameRange& frames, const FrameRate& rate) {
+  std::vector<std::string> warnings;
+  if (frames.Empty()) {
+    return warnings;
+  }
+  const double first = static_cast<double>(rate.HostTime(frames.First()));
+  const double last = static_cast<double>(rate.HostTime(frames.Last()));
+  for (const ParamSetting& setting : settings) {
+    if (!setting.animated || setting.keyframes.empty()) {
+      continue;
+    }
+    // The keys are sorted by time.
+    const KeyTime& earliest = setting.keyframes.front().time;
+    const KeyTime& latest = setting.keyframes.back().time;
+    const bool before = latest.HostUnits(rate) < first;
+    if (!before && earliest.HostUnits(rate) <= last) {
+      continue;
+    }
+    const std::string side =
+        before ? "before frame " + std::to_string(frames.First()) + ", the first rendered"
+               : "after frame " + std::to_string(frames.Last()) + ", the last rendered";
+    warnings.push_back("warning: every keyframe of \"" + setting.param->name + "\" lies " + side +
+                       ", so it holds one value throughout (" +
+                       (before ? latest : earliest).Describe() +
+                       "); a keyframe on a frame number takes an f, as in " +
+                       std::to_string(frames.First()) + "f:VALUE");
+  }
+  return warnings;
 }
 
 }  // namespace plinket

@@ -1,5 +1,6 @@
 // The control values a run asks for: --set "NAME=VALUE" fixes a control for the whole run,
-// --key "NAME=T:V,T:V,..." animates it with keyframes at times in seconds. Names are the
+// --key "NAME=T:V,T:V,..." animates it with keyframes at times in seconds, or at frame numbers
+// with the suffix f ("1001f:1"), linear in between and held outside. Names are the
 // controls' display names; values are checked against each control's range before anything
 // renders.
 #pragma once
@@ -7,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "renderer/frame_range.h"
+#include "renderer/frame_rate.h"
+#include "renderer/key_time.h"
 #include "renderer/param_catalog.h"
 #include "renderer/param_value.h"
 
 namespace plinket {
 
 struct Keyframe {
-  double seconds = 0;
+  KeyTime time;
   ParamValue value;
 };
 
@@ -26,10 +30,18 @@ struct ParamSetting {
 };
 
 // Throws UsageError for an unknown name (suggesting the nearest), a malformed or out-of-range
-// value, a malformed keyframe list, keyframes on a control that cannot be animated, or a
-// control both set and animated. A control set twice keeps its last value.
+// value, a malformed keyframe list, two keyframes at one time of rate's clock, keyframes on a
+// control that cannot be animated, or a control both set and animated. A control set twice
+// keeps its last value.
 std::vector<ParamSetting> ParseParamSettings(const ParamCatalog& catalog,
                                              const std::vector<std::string>& sets,
-                                             const std::vector<std::string>& keys);
+                                             const std::vector<std::string>& keys,
+                                             const FrameRate& rate);
+
+// One line for each animated control whose keyframes all lie before the first or after the
+// last of the frames rendered, where it holds one value throughout: most likely keyframes in
+// seconds meant as frame numbers.
+std::vector<std::string> KeyframeWarnings(const std::vector<ParamSetting>& settings,
+                                          const FrameRange& frames, const FrameRate& rate);
 
 }  // namespace plinket

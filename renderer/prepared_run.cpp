@@ -30,11 +30,12 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench)
   // input is read; set-up runs again below with the layer's own size for the point defaults.
   catalog_ = session_->SetUpParams(kTestCardWidth, kTestCardHeight);
   const std::vector<ParamSetting> params =
-      ParseParamSettings(catalog_, settings_.sets, settings_.keys);
+      ParseParamSettings(catalog_, settings_.sets, settings_.keys, settings_.rate);
 
   if (settings_.frames_from_input) {
     SetShot(settings_, FramesOnDisk(FramePattern::Parse(*settings_.input, "input sequence")));
   }
+  notes_ = KeyframeWarnings(params, settings_.shot, settings_.rate);
   settings_.frames.ForEach([this](std::int64_t frame) { frames_.push_back(frame); });
   std::vector<std::int64_t> once = frames_;
   for (int i = 1; i < settings_.repeat; ++i) {

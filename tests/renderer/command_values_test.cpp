@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "renderer/command_line.h"
+#include "renderer/frame_range.h"
 #include "renderer/frame_rate.h"
-#include "text/nearest_name.h"
 #include "renderer/param_settings.h"
 #include "renderer/param_value.h"
 #include "renderer/run_failure.h"
+#include "text/nearest_name.h"
 
 namespace plinket {
 namespace {
@@ -91,23 +92,59 @@ ParamCatalog SampleCatalog() {
 TEST(ParamSettingText, KeyframeValuesKeepTheirCommas) {
   const ParamCatalog catalog = SampleCatalog();
   const std::vector<ParamSetting> settings = ParseParamSettings(
-      catalog, {}, {"Light Color=0:255,200,80,2.5:#ff0000", "Light Position=1:10,20,0:5,6"});
+      catalog, {}, {"Light Color=0:255,200,80,2.5:#ff0000", "Light Position=1:10,20,0:5,6"},
+      FrameRate{});
   ASSERT_EQ(settings.size(), 2u);
   ASSERT_EQ(settings[0].keyframes.size(), 2u);
-  EXPECT_EQ(settings[0].keyframes[0].seconds, 0.0);
+  EXPECT_EQ(settings[0].keyframes[0].time.amount, 0.0);
   EXPECT_EQ(std::get<Rgb8>(settings[0].keyframes[0].value), (Rgb8{255, 200, 80}));
-  EXPECT_EQ(settings[0].keyframes[1].seconds, 2.5);
+  EXPECT_EQ(settings[0].keyframes[1].time.amount, 2.5);
   EXPECT_EQ(std::get<Rgb8>(settings[0].keyframes[1].value), (Rgb8{255, 0, 0}));
   // Given out of order, kept in time order.
   ASSERT_EQ(settings[1].keyframes.size(), 2u);
-  EXPECT_EQ(settings[1].keyframes[0].seconds, 0.0);
+  EXPECT_EQ(settings[1].keyframes[0].time.amount, 0.0);
   EXPECT_EQ(std::get<PointPixels>(settings[1].keyframes[0].value), (PointPixels{5, 6}));
+}
+
+TEST(ParamSettingText, KeyframesOnFramesLandOnThoseFramesAtAnyRate) {
+  const ParamCatalog catalog = SampleCatalog();
+  const FrameRate ntsc{30000, 1001};
+  // Frame 1001 at 29.97 fps starts at 1001 x 1001 units; 33.4 s is 1002000, one unit before.
+  const std::vector<ParamSetting> settings =
+      ParseParamSettings(catalog, {}, {"Drip Rate=33.4:4,1001f:1,-2f:0"}, ntsc);
+  ASSERT_EQ(settings[0].keyframes.size(), 3u);
+  EXPECT_EQ(settings[0].keyframes[0].time.HostUnits(ntsc), -2002);
+  EXPECT_EQ(settings[0].keyframes[1].time.HostUnits(ntsc), 1002000);
+  EXPECT_EQ(settings[0].keyframes[2].time.HostUnits(ntsc), 1002001);
+}
+
+TEST(ParamSettingText, AWarningWhenEveryKeyframeLiesOnOneSideOfTheFrames) {
+  const ParamCatalog catalog = SampleCatalog();
+  const FrameRange frames = FrameRange::Between(1001, 1048);
+  const auto warnings = [&](const std::string& key) {
+    return KeyframeWarnings(ParseParamSettings(catalog, {"Light Type=2"}, {key}, FrameRate{}),
+                            frames, FrameRate{});
+  };
+  // In seconds the keys end at frame 48, long before the shot's first frame.
+  const std::vector<std::string> before = warnings("Light Position=0:100,200,1.6:900,200");
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_NE(before[0].find("\"Light Position\" lies before frame 1001, the first rendered"),
+            std::string::npos)
+      << before[0];
+  EXPECT_NE(before[0].find("1001f:VALUE"), std::string::npos) << before[0];
+  EXPECT_EQ(warnings("Drip Rate=1100f:1,1200f:2").size(), 1u);
+  // Keys inside the frames, at their ends or around them animate the control.
+  for (const char* key : {"Drip Rate=1001f:1,1048f:4", "Drip Rate=1048f:1", "Drip Rate=0:1,50:2",
+                          "Drip Rate=1001f:3"}) {
+    EXPECT_TRUE(warnings(key).empty()) << key;
+  }
 }
 
 TEST(ParamSettingText, ChoicesByNameOrNumberAndTheLastSetWins) {
   const ParamCatalog catalog = SampleCatalog();
   const std::vector<ParamSetting> settings = ParseParamSettings(
-      catalog, {"Light Type=point light", "drip rate=3", "Drip Rate=4.5", "Light Type=2"}, {});
+      catalog, {"Light Type=point light", "drip rate=3", "Drip Rate=4.5", "Light Type=2"}, {},
+      FrameRate{});
   ASSERT_EQ(settings.size(), 2u);
   EXPECT_EQ(std::get<PopupChoice>(settings[0].value).choice, 2);
   EXPECT_EQ(std::get<double>(settings[1].value), 4.5);
@@ -132,6 +169,9 @@ TEST(ParamSettingText, FaultsNameTheControlTheRangeOrTheForm) {
       {{"Light Position=10"}, {}, "X,Y"},
       {{}, {"Drip Rate=0:1,1;2"}, "malformed keyframe \"1;2\""},
       {{}, {"Drip Rate=0:1,0:2"}, "two keyframes at 0 s"},
+      {{}, {"Drip Rate=1:1,30f:2"}, "two keyframes at 1 s and frame 30"},
+      {{}, {"Drip Rate=5ff:1"}, "malformed keyframe \"5ff:1\""},
+      {{}, {"Drip Rate=f:1"}, "malformed keyframe \"f:1\""},
       {{}, {"Drip Rate=1:"}, "malformed keyframe"},
       {{}, {"Drip Rate=0:1000"}, "must lie in 0 to 100"},
       {{}, {"Light Type=0:1,1:2"}, "cannot be animated"},
@@ -139,7 +179,7 @@ TEST(ParamSettingText, FaultsNameTheControlTheRangeOrTheForm) {
   };
   for (const Case& c : cases) {
     try {
-      ParseParamSettings(catalog, c.sets, c.keys);
+      ParseParamSettings(catalog, c.sets, c.keys, FrameRate{});
       ADD_FAILURE() << "no error, expected: " << c.message;
     } catch (const UsageError& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();

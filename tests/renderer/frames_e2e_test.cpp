@@ -97,6 +97,23 @@ TEST(RenderFrameText, ASequenceWithoutFramesRendersTheFramesOnDiskAndNamesAGap) 
   EXPECT_FALSE(std::filesystem::exists(folder / "gap"));
 }
 
+TEST(RenderFrameText, KeyframesThatAllLieOutsideTheFramesAreWarnedOf) {
+  ScratchFolder folder;
+  const std::string input = folder / "in.png";
+  plinket::WriteFrameFile(PatternLayer(24, 16, PixelDepth::k8), input);
+  const std::vector<std::string> shot = {"render",    input, "--frames",
+                                         "1001-1002", "-o",  folder / "out/f_####.png"};
+  const ProcessResult seconds = RunPlinket(Join(shot, {"--key", "Drip Rate=0:1,1.6:4"}));
+  EXPECT_EQ(seconds.exit_code, 0) << seconds.err;
+  EXPECT_NE(seconds.err.find("plinket: warning: every keyframe of \"Drip Rate\" lies before "
+                             "frame 1001"),
+            std::string::npos)
+      << seconds.err;
+  const ProcessResult frames = RunPlinket(Join(shot, {"--key", "Drip Rate=1001f:1,1048f:4"}));
+  EXPECT_EQ(frames.exit_code, 0) << frames.err;
+  EXPECT_EQ(frames.err.find("warning"), std::string::npos) << frames.err;
+}
+
 TEST(RenderChunks, TheChunksOfNinetyFramesGiveTheFilesOfOneRender) {
   ScratchFolder folder;
   const std::string input = folder / "in.png";

@@ -363,6 +363,19 @@ INSTANTIATE_TEST_SUITE_P(
                          h.host->params().SetValue("Light Type", 2);
                          h.host->params().SetValue("Light Position", simhost::LayerPoint{10, 40});
                        },
+                       {}},
+        // At 29.97 fps a frame is 1001 units of a 30000 clock: keys on frames land on them.
+        HostOptionCase{"KeyframesOnFrames",
+                       {"--fps", "29.97", "--key", "Displacement=4f:-40,7f:50"},
+                       [](ReferenceHost& h) {
+                         h.host->settings().time_scale = 30000;
+                         h.host->settings().time_step = 1001;
+                         h.host->settings().local_time_step = 1001;
+                         h.host->params().SetKeyframes(
+                             "Displacement",
+                             {simhost::Keyframe{4004, -40.0}, simhost::Keyframe{7007, 50.0}},
+                             30000);
+                       },
                        {}}),
     [](const ::testing::TestParamInfo<HostOptionCase>& param_info) {
       return std::string(param_info.param.name);
