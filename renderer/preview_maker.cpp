@@ -1,21 +1,13 @@
 #include "renderer/preview_maker.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "renderer/child_process.h"
 #include "renderer/image_files.h"
 #include "renderer/run_failure.h"
-
-extern char** environ;
 
 namespace plinket {
 
@@ -34,29 +26,6 @@ std::string LowercaseExtension(const std::string& path) {
 std::string RateText(const FrameRate& rate) {
   return std::to_string(rate.time_scale) + "/" + std::to_string(rate.time_step);
 }
-
-// The last non-empty line of what ffmpeg printed, for the one-line error.
-std::string LastLine(const std::string& text) {
-  std::size_t end = text.size();
-  while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) {
-    --end;
-  }
-  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
-  return text.substr(start == std::string::npos ? 0 : start + 1,
-                     end - (start == std::string::npos ? 0 : start + 1));
-}
-
-class SpawnActions {
- public:
-  SpawnActions() { posix_spawn_file_actions_init(&actions_); }
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-};
 
 }  // namespace
 
@@ -112,51 +81,14 @@ std::vector<std::string> FfmpegArguments(const PreviewRequest& request,
 PreviewOutcome MakePreview(const PreviewRequest& request) {
   const std::string temporary = TemporaryPathFor(request.path);
   const std::vector<std::string> arguments = FfmpegArguments(request, temporary);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) {
-    throw RunError(std::string("cannot start ffmpeg: ") + std::strerror(errno));
-  }
-  SpawnActions actions;
-  posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(actions.get(), pipe_ends[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(actions.get(), pipe_ends[0]);
-  posix_spawn_file_actions_addclose(actions.get(), pipe_ends[1]);
-
-  pid_t child = 0;
-  const int spawned = posix_spawnp(&child, "ffmpeg", actions.get(), nullptr, argv.data(), environ);
-  ::close(pipe_ends[1]);
-  if (spawned != 0) {
-    ::close(pipe_ends[0]);
-    if (spawned == ENOENT) {
-      return PreviewOutcome::kNoFfmpeg;
-    }
-    throw RunError(std::string("cannot start ffmpeg: ") + std::strerror(spawned));
-  }
-  std::string messages;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(pipe_ends[0], buffer, sizeof buffer);
-    if (got > 0) {
-      messages.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  ::close(pipe_ends[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  const ChildResult ffmpeg = RunChild(arguments);
+  if (!ffmpeg.found) {
+    return PreviewOutcome::kNoFfmpeg;
   }
   std::error_code ignored;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (ffmpeg.exit_code != 0) {
     fs::remove(temporary, ignored);
-    const std::string why = LastLine(messages);
+    const std::string why = LastLine(ffmpeg.err);
     throw RunError("ffmpeg could not make the preview \"" + request.path + "\"" +
                    (why.empty() ? std::string() : ": " + why) + "; the frames are written");
   }

@@ -1,0 +1,151 @@
+#include "renderer/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "renderer/run_failure.h"
+
+extern char** environ;
+
+namespace plinket {
+
+namespace {
+
+class SpawnActions {
+ public:
+  SpawnActions() { posix_spawn_file_actions_init(&actions_); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+// Both ends of a pipe, closed when the scope ends unless handed on.
+struct Pipe {
+  int ends[2] = {-1, -1};
+  Pipe() {
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+      throw RunError(std::string("cannot make a pipe: ") + std::strerror(errno));
+    }
+  }
+  ~Pipe() {
+    Close(0);
+    Close(1);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  void Close(int end) {
+    if (ends[end] >= 0) {
+      ::close(ends[end]);
+      ends[end] = -1;
+    }
+  }
+};
+
+}  // namespace
+
+ChildResult RunChild(const std::vector<std::string>& arguments, const std::string& input) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+
+  Pipe to_child;
+  Pipe from_out;
+  Pipe from_err;
+  SpawnActions actions;
+  posix_spawn_file_actions_adddup2(actions.get(), to_child.ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(actions.get(), from_out.ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(actions.get(), from_err.ends[1], STDERR_FILENO);
+
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, argv[0], actions.get(), nullptr, argv.data(), environ);
+  to_child.Close(0);
+  from_out.Close(1);
+  from_err.Close(1);
+  ChildResult result;
+  if (spawned != 0) {
+    if (spawned == ENOENT) {
+      return result;
+    }
+    throw RunError("cannot start " + arguments[0] + ": " + std::strerror(spawned));
+  }
+  result.found = true;
+
+  // A child that stops reading must not kill us with SIGPIPE; its exit status tells.
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  std::size_t written = 0;
+  if (input.empty()) {
+    to_child.Close(1);
+  }
+  char buffer[4096];
+  for (;;) {
+    pollfd fds[3] = {{to_child.ends[1], POLLOUT, 0},
+                     {from_out.ends[0], POLLIN, 0},
+                     {from_err.ends[0], POLLIN, 0}};
+    if (fds[0].fd < 0 && fds[1].fd < 0 && fds[2].fd < 0) {
+      break;
+    }
+    if (::poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      break;
+    }
+    if (fds[0].revents != 0) {
+      const ssize_t sent =
+          ::write(to_child.ends[1], input.data() + written, input.size() - written);
+      if (sent > 0) {
+        written += static_cast<std::size_t>(sent);
+      }
+      if ((sent < 0 && errno != EINTR && errno != EAGAIN) || written == input.size()) {
+        to_child.Close(1);
+      }
+    }
+    const std::pair<int, std::string*> readers[] = {{1, &result.out}, {2, &result.err}};
+    for (const auto& [index, text] : readers) {
+      if (fds[index].revents == 0) {
+        continue;
+      }
+      Pipe& pipe = index == 1 ? from_out : from_err;
+      const ssize_t got = ::read(pipe.ends[0], buffer, sizeof buffer);
+      if (got > 0) {
+        text->append(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        pipe.Close(0);
+      }
+    }
+  }
+  sigaction(SIGPIPE, &previous, nullptr);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string LastLine(const std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) {
+    --end;
+  }
+  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     end - (start == std::string::npos ? 0 : start + 1));
+}
+
+}  // namespace plinket
