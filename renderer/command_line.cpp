@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+
 #include "renderer/run_failure.h"
 #include "text/nearest_name.h"
 
@@ -14,6 +16,9 @@ struct Builder {
                "plinket"};
   RawOptions options;
   std::vector<std::string> option_names;
+  // Options that take a value, so the render options a farm passes on keep each value with its
+  // option even when the value looks like an option.
+  std::vector<std::string> value_options;
 
   // Registers an option whose text is kept for checking later, when the whole command line is
   // known.
@@ -21,21 +26,24 @@ struct Builder {
             const std::string& description) {
     command->add_option_function<std::string>(
         names, [&target](const std::string& value) { target = value; }, description);
-    Remember(names);
+    Remember(names, true);
   }
   void List(CLI::App* command, const std::string& names, std::vector<std::string>& target,
             const std::string& description) {
     // One value per occurrence, so an INPUT after a --set is not taken as a second value.
     command->add_option(names, target, description)->allow_extra_args(false)->take_all();
-    Remember(names);
+    Remember(names, true);
   }
-  void Remember(const std::string& names) {
+  void Remember(const std::string& names, bool takes_value = false) {
     std::size_t start = 0;
     while (start < names.size()) {
       const std::size_t comma = names.find(',', start);
       const std::string name = names.substr(start, comma - start);
       if (name.size() > 1 && name[0] == '-') {
         option_names.push_back(name);
+        if (takes_value) {
+          value_options.push_back(name);
+        }
       }
       start = comma == std::string::npos ? names.size() : comma + 1;
     }
@@ -44,6 +52,48 @@ struct Builder {
   void Module(CLI::App* command) {
     Text(command, "--module", options.module,
          "The effect module to load (default: Plinket.so beside this program)");
+  }
+
+  void Chunk(CLI::App* command) {
+    Text(command, "--chunk", options.chunk,
+         "I/N: only the I-th of N equal, contiguous chunks of the frames (the last one takes "
+         "the remainder), for a farm's array of tasks");
+  }
+
+  void Output(CLI::App* command) {
+    Text(command, "-o,--output", options.output,
+         "Output files with a frame-number field; the extension picks the format "
+         "(png, tif, exr, jpg). Default out/plinket_%04d.png");
+    command->add_flag("--skip-existing", options.skip_existing,
+                      "Leave frames whose file exists (frames are written whole, so a file that "
+                      "exists is complete), for a re-queued task");
+    Remember("--skip-existing");
+  }
+
+  // The render options as typed after the farm's command names, without the farm's own.
+  std::vector<std::string> RenderArguments(int argc, const char* const* argv, int first) const {
+    const std::vector<std::string> farm_values = {"--chunks", "--sbatch-arg"};
+    const auto is = [](const std::vector<std::string>& names, const std::string& name) {
+      return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::vector<std::string> kept;
+    for (int i = first; i < argc; ++i) {
+      const std::string argument = argv[i];
+      const std::string name = argument.substr(0, argument.find('='));
+      const bool joined = name.size() != argument.size();
+      if (argument == "--dry-run") {
+        continue;
+      }
+      if (is(farm_values, name)) {
+        i += joined ? 0 : 1;
+        continue;
+      }
+      kept.push_back(argument);
+      if (!joined && is(value_options, name) && i + 1 < argc) {
+        kept.push_back(argv[++i]);
+      }
+    }
+    return kept;
   }
 
   void RenderOptions(CLI::App* command) {
@@ -59,9 +109,6 @@ struct Builder {
          "negative numbers too (default: a sequence's frames on disk, otherwise 3 seconds)");
     Text(command, "--duration", options.duration,
          "Render this many seconds from frame 0 (default 3)");
-    Text(command, "--chunk", options.chunk,
-         "I/N: only the I-th of N equal, contiguous chunks of the frames (the last one takes "
-         "the remainder), for a farm's array of tasks");
     List(command, "--set", options.sets,
          "Set a control by its name: \"Drip Rate=2\", \"Light Color=255,200,80\" (repeatable)");
     List(command, "--key", options.keys,
@@ -113,19 +160,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
   CLI::App* render = app.add_subcommand("render", "Render frames of rain into image files");
   builder.RenderOptions(render);
-  builder.Text(render, "-o,--output", builder.options.output,
-               "Output files with a frame-number field; the extension picks the format "
-               "(png, tif, exr, jpg). Default out/plinket_%04d.png");
+  builder.Chunk(render);
+  builder.Output(render);
   builder.Text(render, "--preview", builder.options.preview,
                "Also make an animated preview, FILE.gif or FILE.mp4 (needs ffmpeg)");
-  render->add_flag("--skip-existing", builder.options.skip_existing,
-                   "Leave frames whose file exists (frames are written whole, so a file that "
-                   "exists is complete), for a re-queued task");
-  builder.Remember("--skip-existing");
 
   CLI::App* bench = app.add_subcommand(
       "bench", "Time the frames without writing them: median, minimum and maximum ms per frame");
   builder.RenderOptions(bench);
+  builder.Chunk(bench);
   builder.Text(bench, "--repeat", builder.options.repeat,
                "Render the frames this many times (default 1)");
 
@@ -134,7 +177,24 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App* about = app.add_subcommand("about", "Show the effect's About text and identity");
   builder.Module(about);
 
-  for (CLI::App* command : {render, bench, params, about}) {
+  CLI::App* farm = app.add_subcommand("farm", "Render a shot as chunks on a cluster");
+  farm->require_subcommand(0, 1);
+  CLI::App* slurm = farm->add_subcommand(
+      "slurm",
+      "Submit a Slurm job array (sbatch --array) whose tasks each render one chunk of the "
+      "frames with plinket render --chunk I/N; prints the job id");
+  builder.RenderOptions(slurm);
+  builder.Output(slurm);
+  builder.Text(slurm, "--chunks", builder.options.chunks,
+               "The number of chunks, one array task each (required)");
+  builder.List(slurm, "--sbatch-arg", builder.options.sbatch_args,
+               "An argument for sbatch itself, e.g. --sbatch-arg=--partition=render "
+               "(repeatable)");
+  slurm->add_flag("--dry-run", builder.options.dry_run,
+                  "Print the job script instead of submitting it");
+  builder.Remember("--dry-run");
+
+  for (CLI::App* command : {render, bench, params, about, farm, slurm}) {
     command->allow_extras();
   }
 
@@ -143,8 +203,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     line.command = Command::kHelp;
-    const std::vector<CLI::App*> chosen = app.get_subcommands();
-    line.help = chosen.empty() ? app.help() : chosen.front()->help();
+    // The help of the innermost command named ("farm slurm --help" is slurm's).
+    CLI::App* asked = &app;
+    while (!asked->get_subcommands().empty()) {
+      asked = asked->get_subcommands().front();
+    }
+    line.help = asked->help();
     return line;
   } catch (const CLI::ArgumentMismatch& error) {
     // CLI11 words this "--fps: 1 required TEXT missing"; the option's name is what matters.
@@ -158,7 +222,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     throw UsageError(error.what());
   }
 
-  const std::vector<std::string> command_names = {"render", "bench", "params", "about"};
+  const std::vector<std::string> command_names = {"render", "bench", "params", "about", "farm"};
   const std::vector<CLI::App*> chosen = app.get_subcommands();
   if (chosen.empty()) {
     const std::vector<std::string> extras = app.remaining();
@@ -172,9 +236,28 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       UnexpectedArgument(typed, {"--help"});
     }
     throw UsageError("unknown command \"" + typed + "\"" + DidYouMean(typed, command_names) +
-                     "; the commands are render, bench, params and about");
+                     "; the commands are render, bench, params, about and farm");
   }
   CLI::App* command = chosen.front();
+  if (command == farm) {
+    const std::vector<CLI::App*> farms = farm->get_subcommands();
+    if (farms.empty()) {
+      const std::vector<std::string> extras = farm->remaining();
+      if (extras.empty()) {
+        line.command = Command::kHelp;
+        line.help = farm->help();
+        return line;
+      }
+      throw UsageError("unknown farm \"" + extras.front() + "\"" +
+                       DidYouMean(extras.front(), {"slurm"}) + "; the farm is slurm");
+    }
+    command = farms.front();
+    int first = 1;
+    while (first < argc && std::string(argv[first]) != "slurm") {
+      ++first;
+    }
+    builder.options.render_arguments = builder.RenderArguments(argc, argv, first + 1);
+  }
   const std::vector<std::string> extras = command->remaining();
   if (!extras.empty()) {
     UnexpectedArgument(extras.front(), builder.option_names);
@@ -183,6 +266,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   line.command = command == render   ? Command::kRender
                  : command == bench  ? Command::kBench
                  : command == params ? Command::kParams
+                 : command == slurm  ? Command::kFarmSlurm
                                      : Command::kAbout;
   return line;
 }

@@ -9,7 +9,7 @@
 
 namespace plinket {
 
-enum class Command { kRender, kBench, kParams, kAbout, kHelp };
+enum class Command { kRender, kBench, kParams, kAbout, kFarmSlurm, kHelp };
 
 struct RawOptions {
   std::optional<std::string> input;
@@ -36,6 +36,12 @@ struct RawOptions {
   std::optional<std::string> repeat;
   std::vector<std::string> fail_calls;
   bool quiet = false;
+  // farm slurm: the number of chunks, sbatch's own arguments, print instead of submitting, and
+  // the render options as typed, which every chunk's task is given.
+  std::optional<std::string> chunks;
+  std::vector<std::string> sbatch_args;
+  bool dry_run = false;
+  std::vector<std::string> render_arguments;
 };
 
 struct CommandLine {

@@ -1,4 +1,4 @@
-// The four commands of the program; each returns the exit code (0 done, 130 interrupted) and
+// The commands of the program; each returns the exit code (0 done, 130 interrupted) and
 // throws UsageError or RunError for the one-line fault it stops on.
 #pragma once
 
@@ -10,5 +10,7 @@ int RunRender(const RawOptions& options);
 int RunBench(const RawOptions& options);
 int RunParams(const RawOptions& options);
 int RunAbout(const RawOptions& options);
+// Submits the render as a Slurm job array (or prints its script with --dry-run).
+int RunFarmSlurm(const RawOptions& options);
 
 }  // namespace plinket

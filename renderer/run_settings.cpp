@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "renderer/image_files.h"
-#include "text/nearest_name.h"
 #include "renderer/number_text.h"
 #include "renderer/preview_maker.h"
 #include "renderer/run_failure.h"
+#include "text/nearest_name.h"
 
 namespace plinket {
 

@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
-# Installs, as root through apt-get, the Debian packages the build, the tests, the renderer and
-# the Windows cross-build need. Packages already present are left alone.
+# Installs, as root through apt-get, the Debian packages a release build of the module and the
+# renderer needs, with ffmpeg for its previews: all the demo needs. With --tests also what the
+# test command needs: the test and benchmark libraries, clang-format, the Windows
+# cross-compiler and wine, and Slurm with munge for the farm test. Packages already present are
+# left alone.
+#
+# Usage: install-deps.sh [--tests]
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libopenimageio-dev openimageio-tools libcli11-dev nlohmann-json3-dev
+  build-essential cmake ninja-build pkg-config
+  libopenimageio-dev libcli11-dev nlohmann-json3-dev
   ffmpeg
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )
+test_packages=(
+  clang-format libgtest-dev libgmock-dev libbenchmark-dev openimageio-tools
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  slurm-wlm munge
+)
+case ${1:-} in
+  --tests) packages+=("${test_packages[@]}") ;;
+  "") ;;
+  *)
+    echo "usage: install-deps.sh [--tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -58,7 +58,7 @@ TEST(RenderFrameText, MalformedFramesChunksAndPatternsExitWithTwoAndTheirMessage
   for (const Case& c : cases) {
     ScratchFolder folder;
     const ProcessResult run =
-        RunPlinket(Join({"render"}, c.arguments), ProcessOptions{folder.path(), std::nullopt});
+        RunPlinket(Join({"render"}, c.arguments), ProcessOptions{folder.path(), {}});
     EXPECT_EQ(run.exit_code, 2) << c.message << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;

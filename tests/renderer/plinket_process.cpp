@@ -33,7 +33,7 @@ std::string ReadWhole(const std::string& path) {
 
 }  // namespace
 
-RunningProcess StartPlinket(const std::vector<std::string>& arguments,
+RunningProcess StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                             const ProcessOptions& options) {
   static int counter = 0;
   RunningProcess process;
@@ -42,7 +42,7 @@ RunningProcess StartPlinket(const std::vector<std::string>& arguments,
   process.out_file = stem + ".out";
   process.err_file = stem + ".err";
 
-  std::vector<std::string> argv_text = {PLINKET_BINARY};
+  std::vector<std::string> argv_text = {program};
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& text : argv_text) {
@@ -105,10 +105,15 @@ RunningProcess StartPlinket(const std::vector<std::string>& arguments,
   }
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
-    throw std::runtime_error(std::string("cannot start plinket: ") + std::strerror(spawned));
+    throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
   }
   process.pid = pid;
   return process;
+}
+
+RunningProcess StartPlinket(const std::vector<std::string>& arguments,
+                            const ProcessOptions& options) {
+  return StartProgram(PLINKET_BINARY, arguments, options);
 }
 
 ProcessResult Wait(const RunningProcess& process) {
@@ -127,6 +132,10 @@ ProcessResult Wait(const RunningProcess& process) {
 
 ProcessResult RunPlinket(const std::vector<std::string>& arguments, const ProcessOptions& options) {
   return Wait(StartPlinket(arguments, options));
+}
+
+ProcessResult RunShell(const std::string& command) {
+  return Wait(StartProgram("/bin/sh", {"-c", command}, {}));
 }
 
 ScratchFolder::ScratchFolder() {

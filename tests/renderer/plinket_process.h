@@ -27,6 +27,9 @@ struct ProcessOptions {
 ProcessResult RunPlinket(const std::vector<std::string>& arguments,
                          const ProcessOptions& options = {});
 
+// Runs a command line through /bin/sh.
+ProcessResult RunShell(const std::string& command);
+
 // Starts it without waiting; Wait collects it.
 struct RunningProcess {
   int pid = -1;
@@ -34,6 +37,9 @@ struct RunningProcess {
   std::string err_file;
 };
 RunningProcess StartPlinket(const std::vector<std::string>& arguments,
+                            const ProcessOptions& options = {});
+// The same for any program, by its path.
+RunningProcess StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                             const ProcessOptions& options = {});
 ProcessResult Wait(const RunningProcess& process);
 

@@ -1,0 +1,76 @@
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "renderer/child_process.h"
+#include "renderer/commands.h"
+#include "renderer/frame_range.h"
+#include "renderer/run_failure.h"
+#include "renderer/run_settings.h"
+#include "renderer/sequence_on_disk.h"
+#include "renderer/slurm_job.h"
+
+namespace plinket {
+
+namespace {
+
+std::string ThisProgram() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    throw RunError("cannot find this program's own file for the job: " + error.message());
+  }
+  return self.string();
+}
+
+}  // namespace
+
+int RunFarmSlurm(const RawOptions& options) {
+  if (!options.chunks) {
+    throw UsageError("farm slurm needs --chunks N, the number of array tasks");
+  }
+  // The render options are checked here, so a fault shows now rather than in every task's log.
+  RunSettings settings = CheckRunOptions(options, false);
+  if (settings.frames_from_input) {
+    SetShot(settings, FramesOnDisk(FramePattern::Parse(*settings.input, "input sequence")));
+  }
+  const ChunkChoice all = ParseChunk("1/" + *options.chunks);
+  if (settings.shot.Count() < all.count) {
+    throw UsageError("--chunks " + *options.chunks + ": " + std::to_string(settings.shot.Count()) +
+                     " frames make no " + std::to_string(all.count) + " chunks");
+  }
+
+  SlurmJob job;
+  job.program = ThisProgram();
+  job.working_folder = std::filesystem::current_path().string();
+  job.render_arguments = options.render_arguments;
+  job.chunks = all.count;
+  job.frames_text =
+      std::to_string(settings.shot.Count()) + " frames (" + settings.shot.Describe() + ")";
+  job.sbatch_args = options.sbatch_args;
+  const std::string script = SlurmJobScript(job);
+  if (options.dry_run) {
+    std::fputs(script.c_str(), stdout);
+    return 0;
+  }
+
+  const ChildResult sbatch = RunChild(SbatchArguments(job), script);
+  if (!sbatch.found) {
+    throw RunError(
+        "sbatch is not installed (on Debian: apt-get install slurm-client); --dry-run prints "
+        "the job script");
+  }
+  const std::string job_id = sbatch.out.substr(0, sbatch.out.find_first_of(";\n"));
+  if (sbatch.exit_code != 0 || job_id.empty()) {
+    const std::string why = LastLine(sbatch.err);
+    throw RunError("sbatch did not take the job" + (why.empty() ? std::string() : ": " + why));
+  }
+  std::printf("%s\n", job_id.c_str());
+  if (!options.quiet) {
+    std::fprintf(stderr, "plinket: submitted job %s: %s in %lld chunks\n", job_id.c_str(),
+                 job.frames_text.c_str(), static_cast<long long>(job.chunks));
+  }
+  return 0;
+}
+
+}  // namespace plinket

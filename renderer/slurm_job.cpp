@@ -1,0 +1,53 @@
+#include "renderer/slurm_job.h"
+
+namespace plinket {
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+std::vector<std::string> SbatchArguments(const SlurmJob& job) {
+  // --parsable prints only the job id (and the cluster's name after a ';' on a federation).
+  std::vector<std::string> arguments = {"sbatch", "--parsable"};
+  arguments.insert(arguments.end(), job.sbatch_args.begin(), job.sbatch_args.end());
+  return arguments;
+}
+
+std::string SlurmJobScript(const SlurmJob& job) {
+  const std::string chunks = std::to_string(job.chunks);
+  std::string command = "plinket render";
+  std::string words = ShellQuote(job.program) + " render";
+  for (const std::string& argument : job.render_arguments) {
+    words += " " + ShellQuote(argument);
+  }
+  std::string submit;
+  for (const std::string& argument : SbatchArguments(job)) {
+    submit += (submit.empty() ? "" : " ") + ShellQuote(argument);
+  }
+  return "#!/bin/bash\n"
+         "#SBATCH --job-name=plinket\n"
+         "#SBATCH --array=1-" +
+         chunks +
+         "\n"
+         "# A Plinket shot: " +
+         job.frames_text + " in " + chunks +
+         " chunks, one array task each.\n"
+         "# Each task renders its own frames, so a failed one can run again alone;\n"
+         "# with --skip-existing, frames already written are not rendered again.\n"
+         "# Submitted as: " +
+         submit +
+         " < this script\n"
+         "set -euo pipefail\n"
+         ": \"${SLURM_ARRAY_TASK_ID:?this script runs as an sbatch --array task}\"\n"
+         "cd " +
+         ShellQuote(job.working_folder) +
+         "\n"
+         "exec " +
+         words + " --chunk \"${SLURM_ARRAY_TASK_ID}/" + chunks + "\"\n";
+}
+
+}  // namespace plinket

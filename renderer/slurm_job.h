@@ -1,0 +1,36 @@
+// The job script that runs a shot on a Slurm cluster as an array of tasks: task I of N runs
+// `plinket render OPTIONS --chunk I/N` in the folder the job was submitted from, with the
+// program's absolute path, so relative paths mean on the cluster what they meant on the command
+// line. Only sbatch's standard SLURM_ARRAY_TASK_ID is read; nothing of ours runs beside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plinket {
+
+struct SlurmJob {
+  // The plinket program, absolute.
+  std::string program;
+  // Where relative paths are resolved.
+  std::string working_folder;
+  // The options of `plinket render`, as typed.
+  std::vector<std::string> render_arguments;
+  std::int64_t chunks = 1;
+  // For the script's comment: "90 frames (1001-1090)".
+  std::string frames_text;
+  // sbatch's own arguments, after the script's #SBATCH lines, which they override.
+  std::vector<std::string> sbatch_args;
+};
+
+// A bash script, self-contained: `sbatch FILE` submits it as well.
+std::string SlurmJobScript(const SlurmJob& job);
+
+// The sbatch command that submits the script from its standard input.
+std::vector<std::string> SbatchArguments(const SlurmJob& job);
+
+// text as one word for bash, in single quotes.
+std::string ShellQuote(const std::string& text);
+
+}  // namespace plinket
