@@ -22,15 +22,18 @@
 
 #include "core/frame_timing.h"
 #include "core/pixel_scale.h"
+#include "core/pixel_traits.h"
 #include "core/render_geometry.h"
 #include "entry/main_entry.h"
 #include "host/command_context.h"
 #include "host/scratch_world.h"
-#include "light/effect_light.h"
 #include "params/param_index.h"
 #include "params/param_readers.h"
 #include "pixel/pixel_job.h"
 #include "render/height_field.h"
+#include "render/host_replay.h"
+#include "render/light_building.h"
+#include "render/pixel_iteration.h"
 #include "ripple/drop_replay.h"
 #include "simhost/host.h"
 #include "simhost/input_layer.h"
@@ -162,7 +165,10 @@ PF_Err IterateOnly(benchmark::State& state, RenderRecords& r) {
   ScratchWorld field(&r.context);
   PF_Err err = CreateHeightField(r.context, field);
   if (err == PF_Err_NONE) {
-    err = ReplayDrops(r.context, r.timing, r.scale, r.geometry, r.longevity_frames, *field.World());
+    HostReplay host_replay(r.context.in_data, r.timing);
+    err = ReplayDrops(r.timing, r.scale, r.geometry, r.longevity_frames,
+                      MathsOf(r.context.in_data->utils->ansi), host_replay,
+                      HeightFieldView(*field.World()));
   }
   if (err != PF_Err_NONE) {
     state.SkipWithError("the replay failed");
@@ -171,14 +177,17 @@ PF_Err IterateOnly(benchmark::State& state, RenderRecords& r) {
   PF_InData* in_data = r.context.in_data;
   const double displacement = ReadSlider(in_data, kParamDisplacement, in_data->current_time,
                                          in_data->time_step, in_data->time_scale);
-  const Samplers samplers = SelectSamplers<Pixel>(r.context);
+  const auto& samplers = *r.context.suites.Get<typename PixelTraits<Pixel>::SamplingSuite>();
   const std::unique_ptr<LightRig> rig = BuildLightRig<Pixel>(
       r.context, r.scale.inverse_scale_x, r.scale.inverse_scale_y, r.geometry.extent_width,
       r.geometry.extent_height, r.geometry.origin_offset_x, r.geometry.origin_offset_y);
-  const PixelJob job =
-      FillPixelJob(*rig, displacement, r.context, field.World(), r.scale, r.geometry, samplers);
+  const SampleQuality quality =
+      r.context.high_quality ? SampleQuality::kHigh : SampleQuality::kDraft;
+  const PixelJob<Pixel> job = MakePixelJob<Pixel>(
+      *rig, displacement, MathsOf(in_data->utils->ansi), HeightFieldView(*field.World()), r.scale,
+      r.geometry, in_data->effect_ref, r.context.input, samplers, quality);
   for (auto _ : state) {
-    err = IteratePixels<Pixel>(r.context, job);
+    err = IteratePixels<Pixel>(r.context, job, quality);
     if (err != PF_Err_NONE) {
       state.SkipWithError("the iteration failed");
       break;
@@ -209,8 +218,10 @@ void ReplayBench(benchmark::State& state, Config c) {
       ScratchWorld field(&r.context);
       PF_Err err = CreateHeightField(r.context, field);
       if (err == PF_Err_NONE) {
-        err = ReplayDrops(r.context, r.timing, r.scale, r.geometry, r.longevity_frames,
-                          *field.World());
+        HostReplay host_replay(r.context.in_data, r.timing);
+        err = ReplayDrops(r.timing, r.scale, r.geometry, r.longevity_frames,
+                          MathsOf(r.context.in_data->utils->ansi), host_replay,
+                          HeightFieldView(*field.World()));
       }
       if (err != PF_Err_NONE) {
         state.SkipWithError("the replay failed");

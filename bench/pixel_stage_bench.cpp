@@ -16,6 +16,7 @@
 #include "host/command_context.h"
 #include "light/light_rig.h"
 #include "pixel/pixel_job.h"
+#include "render/pixel_iteration.h"
 #include "simhost/host.h"
 
 namespace {
@@ -63,17 +64,22 @@ void PixelStage(benchmark::State& state) {
     context.input = c.input_world()->def();
     const PixelScale scale(*context.in_data);
     const RenderGeometry geometry(context.in_data, scale, context.input, context.output, false);
-    const Samplers samplers = SelectSamplers<Pixel>(context);
-    LightRig rig(context.in_data, 0.2, 0.8, 0.6, 0.3, 66.0);
+    const auto& samplers = *context.suites.Get<typename PixelTraits<Pixel>::SamplingSuite>();
+    const HostMaths maths = MathsOf(context.in_data->utils->ansi);
+    LightRig rig(maths, 0.2, 0.8, 0.6, 0.3, 66.0);
     rig.AddAmbient({1, 1, 1, 1});
     LightDescription light;
     light.type = LightType::kParallel;
     light.color = {1, 1, 1, 1};
     light.direction = {0.5, -0.5, 0.70710678};
     rig.AddLight(light);
-    const PixelJob job = FillPixelJob(rig, 20.0, context, field.def(), scale, geometry, samplers);
+    const SampleQuality quality =
+        context.high_quality ? SampleQuality::kHigh : SampleQuality::kDraft;
+    const PixelJob<Pixel> job =
+        MakePixelJob<Pixel>(rig, 20.0, maths, HeightFieldView(*field.def()), scale, geometry,
+                            context.in_data->effect_ref, context.input, samplers, quality);
     for (auto _ : state) {
-      err = IteratePixels<Pixel>(context, job);
+      err = IteratePixels<Pixel>(context, job, quality);
       if (err != PF_Err_NONE) {
         state.SkipWithError("the iteration failed");
         break;

@@ -16,6 +16,7 @@
 #include "host/scratch_world.h"
 #include "params/param_index.h"
 #include "render/height_field.h"
+#include "render/host_replay.h"
 #include "ripple/drop_replay.h"
 #include "ripple/frame_drops.h"
 #include "ripple/past_frame.h"
@@ -101,7 +102,10 @@ void ReplayDropsBench(benchmark::State& state, Rain rain) {
       state.PauseTiming();
       result = c.in_data.utils->fill(c.in_data.effect_ref, nullptr, nullptr, field.World());
       state.ResumeTiming();
-      result = ReplayDrops(context, timing, scale, geometry, longevity_frames, *field.World());
+      HostReplay host_replay(context.in_data, timing);
+      result = ReplayDrops(timing, scale, geometry, longevity_frames,
+                           MathsOf(context.in_data->utils->ansi), host_replay,
+                           HeightFieldView(*field.World()));
       if (result != PF_Err_NONE) {
         break;
       }

@@ -57,7 +57,7 @@ LightDescription Lamp(LightType type, int i) {
 
 void ShadeWith(benchmark::State& state, LightType type) {
   testing_support::StdInData in;
-  LightRig rig(in.get(), 0.2, 0.8, 0.6, 0.3, 1.0 / 0.015);
+  LightRig rig(in.maths(), 0.2, 0.8, 0.6, 0.3, 1.0 / 0.015);
   rig.AddAmbient({1.0, 1.0, 1.0, 1.0});
   const int count = static_cast<int>(state.range(0));
   for (int i = 0; i < count; ++i) {

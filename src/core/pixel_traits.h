@@ -1,7 +1,8 @@
 // What differs between the three pixel depths, so per-depth code is written once: the channel
 // type and range, the conversions between a channel and the lighting model's 0..1 range, the
-// host's sampling suite and the form of the per-pixel callback its iterator calls. Only the three
-// host pixel types have traits; any other type fails to compile.
+// host's sampling suite and its two samplers, the host's pixel iterator and the form of the
+// per-pixel callback it calls, and the pixel format. Only the three host pixel types have
+// traits; any other type fails to compile.
 #pragma once
 
 #include "hostapi/pf_entry.h"
@@ -12,16 +13,23 @@ struct PixelTraits;
 template <>
 struct PixelTraits<PF_Pixel8> {
   using Channel = A_u_char;
+  // The channel value of full intensity; a light's colour is divided by it.
   static constexpr bool kBounded = true;
-  static constexpr A_long kMax = PF_MAX_CHAN8;
+  static constexpr double kChannelMax = PF_MAX_CHAN8;
   static constexpr PF_PixelFormat kPixelFormat = PF_PixelFormat_ARGB32;
 
   using SamplingSuite = PF_Sampling8Suite1;
-  using SampleFunc = PF_Sample8Func;
   static constexpr const char* kSamplingSuiteName = kPFSampling8Suite;
-  using IterateFunc = PF_IteratePixel8Func;
+  using SampleFunc = PF_Sample8Func;
+  static constexpr SampleFunc SamplingSuite::*kAreaSample = &SamplingSuite::area_sample;
+  static constexpr SampleFunc SamplingSuite::*kSubpixelSample = &SamplingSuite::subpixel_sample;
 
-  // A multiplication by 1/255, not a division, so every build rounds the same way.
+  using IterateFunc = PF_IteratePixel8Func;
+  // The iterator is one of the host's utility callbacks.
+  static constexpr auto kUtilityIterate = &PF_UtilCallbacks::iterate;
+
+  // A multiplication by 0.00392156862745098 (the double nearest 1/255), not a division by 255:
+  // the two differ in the last bit for some channels, and the frames are made with this one.
   static double ToUnit(Channel channel) { return channel * 0.00392156862745098; }
   // "Not greater than 0" also catches NaN, which becomes 0.
   static Channel FromUnit(double value) {
@@ -40,13 +48,17 @@ template <>
 struct PixelTraits<PF_Pixel16> {
   using Channel = A_u_short;
   static constexpr bool kBounded = true;
-  static constexpr A_long kMax = PF_MAX_CHAN16;
+  static constexpr double kChannelMax = PF_MAX_CHAN16;
   static constexpr PF_PixelFormat kPixelFormat = PF_PixelFormat_ARGB64;
 
   using SamplingSuite = PF_Sampling16Suite1;
-  using SampleFunc = PF_Sample16Func;
   static constexpr const char* kSamplingSuiteName = kPFSampling16Suite;
+  using SampleFunc = PF_Sample16Func;
+  static constexpr SampleFunc SamplingSuite::*kAreaSample = &SamplingSuite::area_sample16;
+  static constexpr SampleFunc SamplingSuite::*kSubpixelSample = &SamplingSuite::subpixel_sample16;
+
   using IterateFunc = PF_IteratePixel16Func;
+  static constexpr auto kUtilityIterate = &PF_UtilCallbacks::iterate16;
 
   // 2^-15: the host's 16-bit range ends at 32768, not 65535.
   static double ToUnit(Channel channel) { return channel * 0.000030517578125; }
@@ -65,13 +77,21 @@ struct PixelTraits<PF_Pixel16> {
 template <>
 struct PixelTraits<PF_PixelFloat> {
   using Channel = PF_FpShort;
+  // Float channels are already in the lighting range; dividing by 1 changes no bit.
   static constexpr bool kBounded = false;
+  static constexpr double kChannelMax = 1.0;
   static constexpr PF_PixelFormat kPixelFormat = PF_PixelFormat_ARGB128;
 
   using SamplingSuite = PF_SamplingFloatSuite1;
-  using SampleFunc = PF_SampleFloatFunc;
   static constexpr const char* kSamplingSuiteName = kPFSamplingFloatSuite;
+  using SampleFunc = PF_SampleFloatFunc;
+  static constexpr SampleFunc SamplingSuite::*kAreaSample = &SamplingSuite::area_sample_float;
+  static constexpr SampleFunc SamplingSuite::*kSubpixelSample =
+      &SamplingSuite::subpixel_sample_float;
+
   using IterateFunc = PF_IteratePixelFloatFunc;
+  // The iterator comes in a suite of its own, held only while it runs.
+  using IterateSuite = PF_iterateFloatSuite1;
 
   static double ToUnit(Channel channel) { return static_cast<double>(channel); }
   // Float keeps light above white and below black; only the precision is reduced.

@@ -3,6 +3,7 @@
 #include "entry/about.h"
 #include "entry/global_setup.h"
 #include "entry/light_controls.h"
+#include "entry/render_dispatch.h"
 #include "entry/smart_render.h"
 #include "host/command_context.h"
 #include "host/command_guard.h"
@@ -35,7 +36,7 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
     case kRender: {
       CommandContext context(in_data, out_data, params, output);
       context.input = &params[0]->u.ld;
-      return context.DispatchRender();
+      return DispatchRender(context);
     }
     case kUserChangedParam:
     case kUpdateParamsUi: {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "entry/render_dispatch.h"
 #include "host/command_context.h"
 #include "params/param_index.h"
 
@@ -88,7 +89,7 @@ PF_Err SmartRender(CommandContext& context, PF_SmartRenderExtra* extra) {
     return in_data->utils->fill(in_data->effect_ref, nullptr, nullptr, output);
   }
   if (input->width > 0 && input->height > 0 && output->width > 0 && output->height > 0) {
-    return context.DispatchRender();
+    return DispatchRender(context);
   }
   return PF_Err_NONE;
 }

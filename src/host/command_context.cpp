@@ -1,7 +1,5 @@
 #include "host/command_context.h"
 
-#include "render/render_driver.h"
-
 namespace {
 
 SPBasicSuite* RequireBasicSuite(PF_InData* in_data) {
@@ -41,17 +39,4 @@ PF_PixelFormat CommandContext::QueryPixelFormat() {
     basic->ReleaseSuite(kPFWorldSuite, kPFWorldSuiteVersion2);
   }
   return pixel_format;
-}
-
-PF_Err CommandContext::DispatchRender() {
-  switch (QueryPixelFormat()) {
-    case PF_PixelFormat_ARGB128:
-      return RenderDriver<PF_PixelFloat>(*this);
-    case PF_PixelFormat_ARGB64:
-      return RenderDriver<PF_Pixel16>(*this);
-    case PF_PixelFormat_ARGB32:
-      return RenderDriver<PF_Pixel8>(*this);
-    default:
-      return PF_Err_BAD_CALLBACK_PARAM;
-  }
 }

@@ -15,8 +15,6 @@ struct CommandContext {
 
   // The output world's pixel format, asked of the host once per call.
   PF_PixelFormat QueryPixelFormat();
-  // Runs the render driver of the output world's depth.
-  PF_Err DispatchRender();
 
   PF_InData* in_data;
   PF_OutData* out_data;

@@ -23,6 +23,11 @@ class SuiteCache {
   const AEGP_StreamSuite4* Stream();
   const PF_iterateFloatSuite1* IterateFloat();
 
+  // The same suites by type, for code written once over the pixel depths: the three sampling
+  // suites and the float iterator's.
+  template <typename Suite>
+  const Suite* Get();
+
   SPBasicSuite* basic() const { return basic_; }
 
  private:
@@ -45,3 +50,20 @@ class SuiteCache {
   SPBasicSuite* basic_;
   const void* slots_[kSlotCount] = {};
 };
+
+template <>
+inline const PF_Sampling8Suite1* SuiteCache::Get() {
+  return Sampling8();
+}
+template <>
+inline const PF_Sampling16Suite1* SuiteCache::Get() {
+  return Sampling16();
+}
+template <>
+inline const PF_SamplingFloatSuite1* SuiteCache::Get() {
+  return SamplingFloat();
+}
+template <>
+inline const PF_iterateFloatSuite1* SuiteCache::Get() {
+  return IterateFloat();
+}

@@ -16,11 +16,10 @@ constexpr double kLampDistanceBias = 1e-5;
 
 }  // namespace
 
-LightRig::LightRig(PF_InData* in_data, double ambient, double diffuse, double specular,
+LightRig::LightRig(const HostMaths& maths, double ambient, double diffuse, double specular,
                    double metal, double specular_exponent)
-    : in_data_(in_data),
-      sqrt_(in_data->utils->ansi.sqrt),
-      pow_(in_data->utils->ansi.pow),
+    : sqrt_(maths.sqrt),
+      pow_(maths.pow),
       ambient_(ambient),
       diffuse_(diffuse),
       specular_(specular),

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/host_maths.h"
 #include "core/light_description.h"
-#include "hostapi/pf_callbacks.h"
 
 struct ColorRgb {
   double red = 0.0;
@@ -42,10 +42,9 @@ class LightRig {
  public:
   static constexpr std::uint16_t kMaxLights = 19;
 
-  // Material factors are fractions (a percentage times 0.01). Square roots and powers go
-  // through in_data's ANSI callbacks, which must outlive the rig. An exponent of 0.5 or less
-  // is raised to 0.5.
-  LightRig(PF_InData* in_data, double ambient, double diffuse, double specular, double metal,
+  // Material factors are fractions (a percentage times 0.01). Square roots and powers are the
+  // host's, from maths. An exponent of 0.5 or less is raised to 0.5.
+  LightRig(const HostMaths& maths, double ambient, double diffuse, double specular, double metal,
            double specular_exponent);
   LightRig(const LightRig&) = delete;
   LightRig& operator=(const LightRig&) = delete;
@@ -63,7 +62,6 @@ class LightRig {
   // lies at z = 0). Alpha is copied from source; nothing is clamped. Allocates nothing.
   ColorArgb Shade(const ColorArgb& source, const Vector3& normal, double x, double y) const;
 
-  PF_InData* in_data() const { return in_data_; }
   double ambient() const { return ambient_; }
   double diffuse() const { return diffuse_; }
   double specular() const { return specular_; }
@@ -87,7 +85,6 @@ class LightRig {
   void AddTerms(ShadeSums& sums, const LightSource& light, const Vector3& toward,
                 const Vector3& normal, const Vector3& reflected, double weight) const;
 
-  PF_InData* in_data_;
   PF_FpLong (*sqrt_)(PF_FpLong);
   PF_FpLong (*pow_)(PF_FpLong, PF_FpLong);
   double ambient_;

@@ -2,179 +2,44 @@
 
 #include <numbers>
 
-#include "host/command_context.h"
-#include "light/light_rig.h"
-
 namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
-// A light layer's values at the composition time, as the host's streams give them.
-struct LayerLight {
-  AEGP_LightType host_type = AEGP_LightType_NONE;
-  A_Matrix4 transform{};
-  ColorArgb color;
-  double cone_angle = 0.0;
-  double cone_feather = 0.0;
-};
-
-// Walks the composition, stopping at the first host error. What it stops on does not matter:
-// the caller falls back to the effect light either way.
-class SceneWalk {
- public:
-  SceneWalk(CommandContext& context, LightRig& rig) : context_(context), rig_(rig) {}
-
-  bool Run(A_Time time) {
-    const PF_ProgPtr effect_ref = context_.in_data->effect_ref;
-    const AEGP_PFInterfaceSuite1* pf_interface = context_.suites.PFInterface();
-    if (pf_interface->AEGP_ConvertEffectToCompTime(effect_ref, time.value < 0 ? 0 : time.value,
-                                                   time.scale, &comp_time_) != 0) {
-      return false;
-    }
-    AEGP_LayerH effect_layer = nullptr;
-    if (pf_interface->AEGP_GetEffectLayer(effect_ref, &effect_layer) != 0 ||
-        effect_layer == nullptr) {
-      return false;
-    }
-    const AEGP_LayerSuite5* layers = context_.suites.Layer();
-    AEGP_CompH comp = nullptr;
-    if (layers->AEGP_GetLayerParentComp(effect_layer, &comp) != 0 || comp == nullptr) {
-      return false;
-    }
-    A_long count = 0;
-    if (layers->AEGP_GetCompNumLayers(comp, &count) != 0) {
-      return false;
-    }
-    // The effect's own layer is one of them, so fewer than two layers hold no light.
-    if (count < 2) {
-      return false;
-    }
-    for (A_long index = 0; index < count; ++index) {
-      if (!VisitLayer(comp, index)) {
-        return false;
-      }
-    }
-    return rig_.has_ambient() || rig_.lights_offered() > 0;
-  }
-
- private:
-  // False on a host error; a layer that is not an active light is passed over.
-  bool VisitLayer(AEGP_CompH comp, A_long index) {
-    const AEGP_LayerSuite5* layers = context_.suites.Layer();
-    AEGP_LayerH layer = nullptr;
-    if (layers->AEGP_GetCompLayerByIndex(comp, index, &layer) != 0) {
-      return false;
-    }
-    if (layer == nullptr) {
-      return true;
-    }
-    A_Boolean active = false;
-    if (layers->AEGP_IsVideoActive(layer, AEGP_LTimeMode_CompTime, &comp_time_, &active) != 0) {
-      return false;
-    }
-    if (!active) {
-      return true;
-    }
-    AEGP_ObjectType object_type = AEGP_ObjectType_NONE;
-    if (layers->AEGP_GetLayerObjectType(layer, &object_type) != 0) {
-      return false;
-    }
-    if (object_type != AEGP_ObjectType_LIGHT) {
-      return true;
-    }
-    LayerLight light;
-    if (context_.suites.Light()->AEGP_GetLightType(layer, &light.host_type) != 0) {
-      return false;
-    }
-    // Compared unsigned, so AEGP_LightType_NONE is passed over too.
-    if (static_cast<A_u_long>(light.host_type) > AEGP_LightType_AMBIENT) {
-      return true;
-    }
-    if (!ReadLight(layer, light)) {
-      return false;
-    }
-    AddToRig(light);
-    return true;
-  }
-
-  bool ReadStream(AEGP_LayerH layer, AEGP_LayerStream stream, AEGP_StreamVal2& value) {
-    AEGP_StreamType type = AEGP_StreamType_NO_DATA;
-    return context_.suites.Stream()->AEGP_GetLayerStreamValue(
-               layer, stream, AEGP_LTimeMode_CompTime, &comp_time_, false, &value, &type) == 0;
-  }
-
-  bool ReadLight(AEGP_LayerH layer, LayerLight& light) {
-    // Fetched for ambient lights as well, though they have no use for it.
-    if (context_.suites.Layer()->AEGP_GetLayerToWorldXformFromView(layer, &comp_time_, &comp_time_,
-                                                                   &light.transform) != 0) {
-      return false;
-    }
-    AEGP_StreamVal2 intensity{};
-    AEGP_StreamVal2 color{};
-    if (!ReadStream(layer, AEGP_LayerStream_INTENSITY, intensity) ||
-        !ReadStream(layer, AEGP_LayerStream_COLOR, color)) {
-      return false;
-    }
-    const double t = intensity.one_d * 0.01;
-    light.color = {1.0, color.color.red * t, color.color.green * t, color.color.blue * t};
-    if (light.host_type == AEGP_LightType_SPOT) {
-      AEGP_StreamVal2 angle{};
-      AEGP_StreamVal2 feather{};
-      if (!ReadStream(layer, AEGP_LayerStream_CONE_ANGLE, angle) ||
-          !ReadStream(layer, AEGP_LayerStream_CONE_FEATHER, feather)) {
-        return false;
-      }
-      light.cone_angle = angle.one_d;
-      light.cone_feather = feather.one_d;
-    }
-    return true;
-  }
-
-  void AddToRig(const LayerLight& light) {
-    if (light.host_type == AEGP_LightType_AMBIENT) {
-      rig_.AddAmbient(light.color);
-      return;
-    }
-    const PF_ANSICallbacks& ansi = context_.in_data->utils->ansi;
-    const auto& m = light.transform.mat;
-    LightDescription d;
-    d.color = light.color;
-    // The light's z axis is the way it shines; reversed it points toward the lamp, and its z
-    // turns from the composition's away-from-viewer sense to shading space's toward-viewer
-    // sense. A scaled parent lengthens the axis, so it is brought back to unit length; the
-    // origin row is the lamp's true composition position whatever the scale.
-    const Vector3 axis{-m[2][0], -m[2][1], m[2][2]};
-    const double length = ansi.sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
-    d.direction = {axis.x / length, axis.y / length, axis.z / length};
-    d.position = {m[3][0], m[3][1], -m[3][2]};
-    switch (light.host_type) {
-      case AEGP_LightType_PARALLEL:
-        d.type = LightType::kParallel;
-        break;
-      case AEGP_LightType_POINT:
-        d.type = LightType::kPoint;
-        break;
-      default: {
-        d.type = LightType::kSpot;
-        const double half_angle = light.cone_angle * 0.5 * kRadiansPerDegree;
-        // A feather under 1 percent counts as 1 percent, keeping the edge's two cosines apart.
-        const double feather = (light.cone_feather < 1.0 ? 1.0 : light.cone_feather) * 0.01;
-        d.cone_cos_inner = ansi.cos((1.0 - feather) * half_angle);
-        d.cone_cos_outer = ansi.cos(half_angle);
-        break;
-      }
-    }
-    // A full rig drops the light; the composition still counts as having offered it.
-    rig_.AddLight(d);
-  }
-
-  CommandContext& context_;
-  LightRig& rig_;
-  A_Time comp_time_{};
-};
-
 }  // namespace
 
-bool GatherSceneLights(CommandContext& context, LightRig& rig, A_Time time) {
-  return SceneWalk(context, rig).Run(time);
+void AddSceneLight(LightRig& rig, const SceneLight& light, const HostMaths& maths) {
+  if (light.host_type == AEGP_LightType_AMBIENT) {
+    rig.AddAmbient(light.color);
+    return;
+  }
+  const auto& m = light.transform.mat;
+  LightDescription d;
+  d.color = light.color;
+  // The light's z axis is the way it shines; reversed it points toward the lamp, and its z
+  // turns from the composition's away-from-viewer sense to shading space's toward-viewer
+  // sense. A scaled parent lengthens the axis, so it is brought back to unit length; the
+  // origin row is the lamp's true composition position whatever the scale.
+  const Vector3 axis{-m[2][0], -m[2][1], m[2][2]};
+  const double length = maths.sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+  d.direction = {axis.x / length, axis.y / length, axis.z / length};
+  d.position = {m[3][0], m[3][1], -m[3][2]};
+  switch (light.host_type) {
+    case AEGP_LightType_PARALLEL:
+      d.type = LightType::kParallel;
+      break;
+    case AEGP_LightType_POINT:
+      d.type = LightType::kPoint;
+      break;
+    default: {
+      d.type = LightType::kSpot;
+      const double half_angle = light.cone_angle * 0.5 * kRadiansPerDegree;
+      // A feather under 1 percent counts as 1 percent, keeping the edge's two cosines apart.
+      const double feather = (light.cone_feather < 1.0 ? 1.0 : light.cone_feather) * 0.01;
+      d.cone_cos_inner = maths.cos((1.0 - feather) * half_angle);
+      d.cone_cos_outer = maths.cos(half_angle);
+      break;
+    }
+  }
+  rig.AddLight(d);
 }

@@ -149,3 +149,21 @@ PF_PixelFloat ReadColorFloat(CommandContext& context, PF_ParamIndex index, A_lon
   }
   return ScaleColor(ReadColor8(context.in_data, index, what_time, time_step, time_scale));
 }
+
+template <>
+PF_Pixel8 ReadColorAt<PF_Pixel8>(CommandContext& context, PF_ParamIndex index, A_long what_time,
+                                 A_long time_step, A_u_long time_scale) {
+  return ReadColor8(context.in_data, index, what_time, time_step, time_scale);
+}
+
+template <>
+PF_Pixel16 ReadColorAt<PF_Pixel16>(CommandContext& context, PF_ParamIndex index, A_long what_time,
+                                   A_long time_step, A_u_long time_scale) {
+  return ReadColor16(context, index, what_time, time_step, time_scale);
+}
+
+template <>
+PF_PixelFloat ReadColorAt<PF_PixelFloat>(CommandContext& context, PF_ParamIndex index,
+                                         A_long what_time, A_long time_step, A_u_long time_scale) {
+  return ReadColorFloat(context, index, what_time, time_step, time_scale);
+}

@@ -29,3 +29,17 @@ PF_Pixel16 ReadColor16(CommandContext& context, PF_ParamIndex index, A_long what
                        A_long time_step, A_u_long time_scale);
 PF_PixelFloat ReadColorFloat(CommandContext& context, PF_ParamIndex index, A_long what_time,
                              A_long time_step, A_u_long time_scale);
+
+// The colour reader of the depth of Pixel, with the others' arguments.
+template <typename Pixel>
+Pixel ReadColorAt(CommandContext& context, PF_ParamIndex index, A_long what_time, A_long time_step,
+                  A_u_long time_scale);
+template <>
+PF_Pixel8 ReadColorAt<PF_Pixel8>(CommandContext& context, PF_ParamIndex index, A_long what_time,
+                                 A_long time_step, A_u_long time_scale);
+template <>
+PF_Pixel16 ReadColorAt<PF_Pixel16>(CommandContext& context, PF_ParamIndex index, A_long what_time,
+                                   A_long time_step, A_u_long time_scale);
+template <>
+PF_PixelFloat ReadColorAt<PF_PixelFloat>(CommandContext& context, PF_ParamIndex index,
+                                         A_long what_time, A_long time_step, A_u_long time_scale);

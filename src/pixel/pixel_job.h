@@ -1,50 +1,29 @@
 // The record behind the host pixel iterator's refcon: everything the per-pixel routine needs to
 // read the surface slope, displace and fold the sampling position, sample the input through the
 // host and light the result. Lengths are in full-resolution layer pixels; the fixed scales turn
-// layer positions into 16.16 positions in the input world's pixel grid. Filled once per render
+// layer positions into 16.16 positions in the input world's pixel grid. Made once per render
 // on the render thread, then only read while the iterator runs; it owns nothing it points to.
 #pragma once
 
-#include <type_traits>
-
+#include "core/height_field_view.h"
+#include "core/host_maths.h"
 #include "core/pixel_scale.h"
 #include "core/pixel_traits.h"
 #include "core/render_geometry.h"
 #include "hostapi/pf_entry.h"
 #include "light/light_rig.h"
 
-struct CommandContext;
-
-// One sampling function of the host; the member of the render's depth is the one in use.
-union PixelSampler {
-  PF_Sample8Func sample8;
-  PF_Sample16Func sample16;
-  PF_SampleFloatFunc sample_float;
-};
+// Which of the host's samplers the render takes: the subpixel sampler in draft, the area sampler
+// (a box along the displacement) at high quality.
+enum class SampleQuality { kDraft, kHigh };
 
 template <typename Pixel>
-typename PixelTraits<Pixel>::SampleFunc SamplerOf(const PixelSampler& sampler) {
-  if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
-    return sampler.sample8;
-  } else if constexpr (std::is_same_v<Pixel, PF_Pixel16>) {
-    return sampler.sample16;
-  } else {
-    return sampler.sample_float;
-  }
-}
-
-struct Samplers {
-  PixelSampler area_sampler;
-  PixelSampler subpixel_sampler;
-};
-
 struct PixelJob {
   const LightRig* rig;
+  // The host's square root, for the normal's length.
+  PF_FpLong (*sqrt)(PF_FpLong);
   double displacement;
-  bool high_quality;
-  PF_EffectWorld* height_field;
-  // Floats from one row of heights to the next.
-  A_long height_pitch;
+  HeightFieldView height_field;
   double max_x;
   double max_y;
   double inverse_scale_x;
@@ -59,30 +38,40 @@ struct PixelJob {
   PF_ProgPtr effect_ref;
   // src is the input layer; radii, area and every other field 0.
   PF_SampPB sample_template;
-  PF_InData* in_data;
-  PixelSampler area_sampler;
-  PixelSampler subpixel_sampler;
+  // The sampler of the render's quality.
+  typename PixelTraits<Pixel>::SampleFunc sample;
 };
 
-// The area and subpixel samplers of the depth's sampling suite, which stays acquired in the
-// context's cache until the call ends. A suite the host lacks is thrown as
-// PF_Err_BAD_CALLBACK_PARAM.
+// The job of one render. samplers is the depth's sampling suite, from which the sampler of
+// quality is taken.
 template <typename Pixel>
-Samplers SelectSamplers(CommandContext& context);
-
-PixelJob FillPixelJob(const LightRig& rig, double displacement, const CommandContext& context,
-                      PF_EffectWorld* height_field, const PixelScale& pixel_scale,
-                      const RenderGeometry& geometry, const Samplers& samplers);
-
-// Runs the host's iterator of the depth over the whole output world with the job and returns its
-// result unchanged. The float iterator's suite is held only for the iteration; its absence is
-// thrown as PF_Err_BAD_CALLBACK_PARAM.
-template <typename Pixel>
-PF_Err IteratePixels(CommandContext& context, const PixelJob& job);
-
-extern template Samplers SelectSamplers<PF_Pixel8>(CommandContext&);
-extern template Samplers SelectSamplers<PF_Pixel16>(CommandContext&);
-extern template Samplers SelectSamplers<PF_PixelFloat>(CommandContext&);
-extern template PF_Err IteratePixels<PF_Pixel8>(CommandContext&, const PixelJob&);
-extern template PF_Err IteratePixels<PF_Pixel16>(CommandContext&, const PixelJob&);
-extern template PF_Err IteratePixels<PF_PixelFloat>(CommandContext&, const PixelJob&);
+PixelJob<Pixel> MakePixelJob(const LightRig& rig, double displacement, const HostMaths& maths,
+                             const HeightFieldView& height_field, const PixelScale& pixel_scale,
+                             const RenderGeometry& geometry, PF_ProgPtr effect_ref,
+                             PF_EffectWorld* input,
+                             const typename PixelTraits<Pixel>::SamplingSuite& samplers,
+                             SampleQuality quality) {
+  using Traits = PixelTraits<Pixel>;
+  PF_SampPB sample_template{};
+  sample_template.src = input;
+  return PixelJob<Pixel>{
+      .rig = &rig,
+      .sqrt = maths.sqrt,
+      .displacement = displacement,
+      .height_field = height_field,
+      .max_x = geometry.layer_width - 1.0,
+      .max_y = geometry.layer_height - 1.0,
+      .inverse_scale_x = pixel_scale.inverse_scale_x,
+      .inverse_scale_y = pixel_scale.inverse_scale_y,
+      .fixed_scale_x = pixel_scale.fixed_scale_x,
+      .fixed_scale_y = pixel_scale.fixed_scale_y,
+      .slope_scale_x = -pixel_scale.scale_x,
+      .slope_scale_y = -pixel_scale.scale_y,
+      .pixel_offset_x = geometry.pixel_offset_x,
+      .pixel_offset_y = geometry.pixel_offset_y,
+      .effect_ref = effect_ref,
+      .sample_template = sample_template,
+      .sample = quality == SampleQuality::kHigh ? samplers.*Traits::kAreaSample
+                                                : samplers.*Traits::kSubpixelSample,
+  };
+}

@@ -30,21 +30,21 @@ double FoldAreaPosition(double s, double extent, double r) {
   return MirrorIntoRange(s, extent, period, offset);
 }
 
-template <typename Pixel>
-PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* out) {
-  using Traits = PixelTraits<Pixel>;
-  const PixelJob& job = *static_cast<const PixelJob*>(refcon);
+}  // namespace
 
-  const auto* row = reinterpret_cast<const std::byte*>(job.height_field->data) +
-                    static_cast<std::ptrdiff_t>(y) * job.height_field->rowbytes;
-  const float* here = reinterpret_cast<const float*>(row) + x;
-  const double h = *here;
-  const double h_left = x == 0 ? h : static_cast<double>(here[-1]);
-  const double h_up = y == 0 ? h : static_cast<double>(here[-job.height_pitch]);
+template <typename Pixel, SampleQuality kQuality>
+PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) {
+  using Traits = PixelTraits<Pixel>;
+  const PixelJob<Pixel>& job = *static_cast<const PixelJob<Pixel>*>(refcon);
+
+  const HeightRow row = job.height_field.Row(y);
+  const double h = row.At(x);
+  const double h_left = x == 0 ? h : static_cast<double>(row.At(x - 1));
+  const double h_up = y == 0 ? h : static_cast<double>(job.height_field.Row(y - 1).At(x));
 
   const double gx = (h_left - h) * job.slope_scale_x;
   const double gy = (h_up - h) * job.slope_scale_y;
-  const double len = job.in_data->utils->ansi.sqrt(gx * gx + gy * gy + kNormalZ * kNormalZ);
+  const double len = job.sqrt(gx * gx + gy * gy + kNormalZ * kNormalZ);
   const double k = 1.0 / (len + kNormalBias);
   const Vector3 normal{k * gx, k * gy, k * kNormalZ};
 
@@ -62,7 +62,7 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* out) {
   // A private copy: the area branch writes radii into it while other threads sample too.
   PF_SampPB block = job.sample_template;
   PF_Err result;
-  if (job.high_quality) {
+  if constexpr (kQuality == SampleQuality::kHigh) {
     double rx = std::abs(dx) * 0.25;
     if (rx > kMaxRadius) {
       rx = kMaxRadius;
@@ -80,13 +80,13 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* out) {
     const double folded_y = FoldAreaPosition(sample_y, job.max_y, ry);
     const auto fixed_x = static_cast<PF_Fixed>(folded_x * job.fixed_scale_x);
     const auto fixed_y = static_cast<PF_Fixed>(folded_y * job.fixed_scale_y);
-    result = SamplerOf<Pixel>(job.area_sampler)(job.effect_ref, fixed_x, fixed_y, &block, out);
+    result = job.sample(job.effect_ref, fixed_x, fixed_y, &block, out);
   } else {
     const double folded_x = MirrorIntoRange(sample_x, job.max_x, job.max_x, 0.0);
     const double folded_y = MirrorIntoRange(sample_y, job.max_y, job.max_y, 0.0);
     const auto fixed_x = static_cast<PF_Fixed>(folded_x * job.fixed_scale_x);
     const auto fixed_y = static_cast<PF_Fixed>(folded_y * job.fixed_scale_y);
-    result = SamplerOf<Pixel>(job.subpixel_sampler)(job.effect_ref, fixed_x, fixed_y, &block, out);
+    result = job.sample(job.effect_ref, fixed_x, fixed_y, &block, out);
   }
 
   // Lit even when the sampler failed: the pixel holds whatever the sampler left.
@@ -99,16 +99,15 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* out) {
   return result;
 }
 
-}  // namespace
-
-PF_Err RenderPixel8(void* refcon, A_long x, A_long y, PF_Pixel8*, PF_Pixel8* out) {
-  return RenderPixel<PF_Pixel8>(refcon, x, y, out);
-}
-
-PF_Err RenderPixel16(void* refcon, A_long x, A_long y, PF_Pixel16*, PF_Pixel16* out) {
-  return RenderPixel<PF_Pixel16>(refcon, x, y, out);
-}
-
-PF_Err RenderPixelFloat(void* refcon, A_long x, A_long y, PF_PixelFloat*, PF_PixelFloat* out) {
-  return RenderPixel<PF_PixelFloat>(refcon, x, y, out);
-}
+template PF_Err RenderPixel<PF_Pixel8, SampleQuality::kDraft>(void*, A_long, A_long, PF_Pixel8*,
+                                                              PF_Pixel8*);
+template PF_Err RenderPixel<PF_Pixel8, SampleQuality::kHigh>(void*, A_long, A_long, PF_Pixel8*,
+                                                             PF_Pixel8*);
+template PF_Err RenderPixel<PF_Pixel16, SampleQuality::kDraft>(void*, A_long, A_long, PF_Pixel16*,
+                                                               PF_Pixel16*);
+template PF_Err RenderPixel<PF_Pixel16, SampleQuality::kHigh>(void*, A_long, A_long, PF_Pixel16*,
+                                                              PF_Pixel16*);
+template PF_Err RenderPixel<PF_PixelFloat, SampleQuality::kDraft>(void*, A_long, A_long,
+                                                                  PF_PixelFloat*, PF_PixelFloat*);
+template PF_Err RenderPixel<PF_PixelFloat, SampleQuality::kHigh>(void*, A_long, A_long,
+                                                                 PF_PixelFloat*, PF_PixelFloat*);

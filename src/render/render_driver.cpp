@@ -3,16 +3,20 @@
 #include <memory>
 
 #include "core/frame_timing.h"
+#include "core/height_field_view.h"
+#include "core/host_maths.h"
 #include "core/pixel_scale.h"
 #include "core/render_geometry.h"
 #include "host/command_context.h"
 #include "host/scratch_world.h"
-#include "light/effect_light.h"
 #include "light/light_rig.h"
 #include "params/param_index.h"
 #include "params/param_readers.h"
 #include "pixel/pixel_job.h"
 #include "render/height_field.h"
+#include "render/host_replay.h"
+#include "render/light_building.h"
+#include "render/pixel_iteration.h"
 #include "ripple/drop_replay.h"
 
 namespace {
@@ -66,18 +70,24 @@ PF_Err RenderDriver(CommandContext& context) {
   if (err != PF_Err_NONE) {
     return err;
   }
-  err = ReplayDrops(context, timing, scale, geometry, longevity_frames, *height_field.World());
+  const HostMaths maths = MathsOf(in_data->utils->ansi);
+  const HeightFieldView field(*height_field.World());
+  HostReplay replay(in_data, timing);
+  err = ReplayDrops(timing, scale, geometry, longevity_frames, maths, replay, field);
   if (err != PF_Err_NONE) {
     return err;
   }
 
-  const Samplers samplers = SelectSamplers<Pixel>(context);
+  // The sampling suite stays acquired in the context's cache until the call ends.
+  const auto& samplers = *context.suites.Get<typename PixelTraits<Pixel>::SamplingSuite>();
   rig = BuildLightRig<Pixel>(context, scale.inverse_scale_x, scale.inverse_scale_y,
                              geometry.extent_width, geometry.extent_height,
                              geometry.origin_offset_x, geometry.origin_offset_y);
-  const PixelJob job =
-      FillPixelJob(*rig, displacement, context, height_field.World(), scale, geometry, samplers);
-  err = IteratePixels<Pixel>(context, job);
+  const SampleQuality quality = context.high_quality ? SampleQuality::kHigh : SampleQuality::kDraft;
+  const PixelJob<Pixel> job =
+      MakePixelJob<Pixel>(*rig, displacement, maths, field, scale, geometry, in_data->effect_ref,
+                          context.input, samplers, quality);
+  err = IteratePixels<Pixel>(context, job, quality);
 
   height_field.Release();
   rig.reset();

@@ -1,20 +1,16 @@
 #include "ripple/drop_replay.h"
 
 #include "core/truncation.h"
-#include "host/command_context.h"
-#include "params/param_index.h"
-#include "params/param_readers.h"
 #include "ripple/frame_drops.h"
 #include "ripple/past_frame.h"
 #include "ripple/ripple_kernel.h"
 
-PF_Err ReplayDrops(CommandContext& context, const FrameTiming& timing, const PixelScale& scale,
-                   const RenderGeometry& geometry, double longevity_frames,
-                   PF_EffectWorld& height_field) {
+PF_Err ReplayDrops(const FrameTiming& timing, const PixelScale& scale,
+                   const RenderGeometry& geometry, double longevity_frames, const HostMaths& maths,
+                   ReplayCallbacks& host, const HeightFieldView& height_field) {
   if (!(longevity_frames > 1.0)) {
     return PF_Err_NONE;
   }
-  PF_InData* const in_data = context.in_data;
   const double frames_per_second =
       static_cast<double>(timing.time_scale) / static_cast<double>(timing.local_time_step);
   const double inverse_longevity = 1.0 / longevity_frames;
@@ -25,16 +21,14 @@ PF_Err ReplayDrops(CommandContext& context, const FrameTiming& timing, const Pix
     const PastFrame frame = PastFrameAt(timing, steps_back);
     // Each frame's drops are shaped by the parameters at that frame's own time, so animating
     // them changes only the drops that fall from then on.
-    const auto read = [&](PF_ParamIndex index) {
-      return ReadSlider(in_data, index, frame.read_time, timing.local_time_step, timing.time_scale);
-    };
-    const double candidates = read(kParamDripRate) * 20.0;
+    const auto read = [&](DropControl control) { return host.ReadAt(control, frame.read_time); };
+    const double candidates = read(DropControl::kDripRate) * 20.0;
     if (!(candidates > 0.0)) {
       continue;
     }
-    const double wave_factor = read(kParamRippling) * (1.0 / 1800.0);
-    const double ripple_height = read(kParamRippleHeight) * 0.01 * 0.01;
-    const double spread = read(kParamSpreading);
+    const double wave_factor = read(DropControl::kRippling) * (1.0 / 1800.0);
+    const double ripple_height = read(DropControl::kRippleHeight) * 0.01 * 0.01;
+    const double spread = read(DropControl::kSpreading);
     const double amplitude = (1.0 - frame.age * inverse_longevity) * ripple_height;
     if (!(amplitude > 0.0)) {
       continue;
@@ -43,11 +37,11 @@ PF_Err ReplayDrops(CommandContext& context, const FrameTiming& timing, const Pix
     const FrameDrops drops{frame.seed, frame.age,         candidates, amplitude,
                            spread,     inverse_longevity, step30};
     drops.ForEach(geometry, [&](const Drop& drop) {
-      RippleKernel(*in_data, scale, drop.centre, drop.amplitude, drop.radius, wave_factor,
+      RippleKernel(maths, scale, drop.centre, drop.amplitude, drop.radius, wave_factor,
                    height_field);
     });
 
-    const PF_Err err = in_data->inter.progress(in_data->effect_ref, steps_back, progress_total);
+    const PF_Err err = host.Progress(steps_back, progress_total);
     if (err != PF_Err_NONE) {
       return err;
     }

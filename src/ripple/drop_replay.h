@@ -6,14 +6,16 @@
 #pragma once
 
 #include "core/frame_timing.h"
+#include "core/height_field_view.h"
+#include "core/host_maths.h"
 #include "core/pixel_scale.h"
 #include "core/render_geometry.h"
-#include "hostapi/pf_entry.h"
-
-struct CommandContext;
+#include "ripple/replay_callbacks.h"
 
 // longevity_frames: the life of a drop in local frame steps. height_field: the cleared field.
-// Returns 0, or the host's answer to a progress report that asked to stop.
-PF_Err ReplayDrops(CommandContext& context, const FrameTiming& timing, const PixelScale& scale,
-                   const RenderGeometry& geometry, double longevity_frames,
-                   PF_EffectWorld& height_field);
+// Each past frame reads drip rate, then (when it has candidates) rippling, ripple height and
+// spreading, then reports progress (when its amplitude is positive). Returns 0, or the answer
+// to a progress report that asked to stop.
+PF_Err ReplayDrops(const FrameTiming& timing, const PixelScale& scale,
+                   const RenderGeometry& geometry, double longevity_frames, const HostMaths& maths,
+                   ReplayCallbacks& host, const HeightFieldView& height_field);

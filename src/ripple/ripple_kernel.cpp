@@ -1,8 +1,5 @@
 #include "ripple/ripple_kernel.h"
 
-#include <cstddef>
-#include <cstring>
-
 #include "core/truncation.h"
 
 namespace {
@@ -39,19 +36,11 @@ double EdgeFade(double t) {
   return t * t * (3.0 - 2.0 * t);
 }
 
-// The host's rows need not keep floats aligned, so heights are moved bytewise.
-void AddHeight(unsigned char* at, float height) {
-  float value;
-  std::memcpy(&value, at, sizeof value);
-  value += height;
-  std::memcpy(at, &value, sizeof value);
-}
-
 }  // namespace
 
-void RippleKernel(const PF_InData& in_data, const PixelScale& scale, LayerPoint centre,
+void RippleKernel(const HostMaths& maths, const PixelScale& scale, LayerPoint centre,
                   double amplitude, double radius, double wave_factor,
-                  PF_EffectWorld& height_field) {
+                  const HeightFieldView& height_field) {
   if (!(radius > 0.0)) {
     return;
   }
@@ -62,34 +51,30 @@ void RippleKernel(const PF_InData& in_data, const PixelScale& scale, LayerPoint 
 
   Span columns;
   Span rows;
-  if (!ClipSpan(cx, rx, height_field.width, columns) ||
-      !ClipSpan(cy, ry, height_field.height, rows)) {
+  if (!ClipSpan(cx, rx, height_field.width(), columns) ||
+      !ClipSpan(cy, ry, height_field.height(), rows)) {
     return;
   }
 
-  const PF_ANSICallbacks& ansi = in_data.utils->ansi;
   const double inverse_radius = 1.0 / radius;
   const double radius_squared = radius * radius;
-  unsigned char* const data = reinterpret_cast<unsigned char*>(height_field.data);
 
   for (A_long y = rows.first; y <= rows.last; ++y) {
     const double dy = (cy - static_cast<double>(y)) * scale.inverse_scale_y;
     const double dy_squared = dy * dy;
-    unsigned char* pixel = data + static_cast<std::ptrdiff_t>(y) * height_field.rowbytes +
-                           static_cast<std::ptrdiff_t>(columns.first) * sizeof(float);
+    const HeightRow row = height_field.Row(y);
     double dx = (cx - static_cast<double>(columns.first)) * scale.inverse_scale_x;
-    for (A_long x = columns.first; x <= columns.last;
-         ++x, dx -= scale.inverse_scale_x, pixel += sizeof(float)) {
+    for (A_long x = columns.first; x <= columns.last; ++x, dx -= scale.inverse_scale_x) {
       const double q = dx * dx + dy_squared;
       // The squared distance decides first, so roots and sines are paid only inside the front.
       if (q >= radius_squared) {
         continue;
       }
-      const double d = ansi.sqrt(q);
+      const double d = maths.sqrt(q);
       const double fade = EdgeFade(d * inverse_radius);
       const double behind = radius - d;
-      const double height = -(ansi.sin(behind * wave_factor) * (fade * behind)) * amplitude;
-      AddHeight(pixel, static_cast<float>(height));
+      const double height = -(maths.sin(behind * wave_factor) * (fade * behind)) * amplitude;
+      row.Add(x, static_cast<float>(height));
     }
   }
 }

@@ -5,11 +5,12 @@
 // coordinates of the field, converted to layer space by the pixel scale.
 #pragma once
 
+#include "core/height_field_view.h"
+#include "core/host_maths.h"
 #include "core/layer_point.h"
 #include "core/pixel_scale.h"
-#include "hostapi/pf_callbacks.h"
 
-// Square root and sine come from the host's ANSI callbacks of in_data.
-void RippleKernel(const PF_InData& in_data, const PixelScale& scale, LayerPoint centre,
+// Square root and sine are the host's, from maths.
+void RippleKernel(const HostMaths& maths, const PixelScale& scale, LayerPoint centre,
                   double amplitude, double radius, double wave_factor,
-                  PF_EffectWorld& height_field);
+                  const HeightFieldView& height_field);

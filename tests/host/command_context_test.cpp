@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/render_dispatch.h"
 #include "host/command_guard.h"
 #include "simhost/host.h"
 #include "support/alloc_probe.h"
@@ -209,7 +210,7 @@ TEST(QueryPixelFormatTest, AnInvalidAnswerIsAskedAgainAndNotRendered) {
   host.Run(*call, [&](simhost::Call& running) {
     CommandContext context = MakeContext(running, &foreign);
     EXPECT_EQ(context.QueryPixelFormat(), PF_PixelFormat_INVALID);
-    EXPECT_EQ(context.DispatchRender(), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(DispatchRender(context), PF_Err_BAD_CALLBACK_PARAM);
     return PF_Err_NONE;
   });
   EXPECT_EQ(host.log().Count("PF_GetPixelFormat"), 2u);
@@ -287,7 +288,7 @@ TEST(QueryPixelFormatTest, NoOutputWorldAnswersInvalidWithoutHostCalls) {
   host.Run(*call, [&](simhost::Call& running) {
     CommandContext context = MakeContext(running, nullptr);
     EXPECT_EQ(context.QueryPixelFormat(), PF_PixelFormat_INVALID);
-    EXPECT_EQ(context.DispatchRender(), PF_Err_BAD_CALLBACK_PARAM);
+    EXPECT_EQ(DispatchRender(context), PF_Err_BAD_CALLBACK_PARAM);
     return PF_Err_NONE;
   });
   EXPECT_EQ(host.log().Services(), std::vector<std::string>{"MainEntry"});

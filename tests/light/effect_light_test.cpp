@@ -1,387 +1,118 @@
-// The light-building step on the simulated host with the effect's declared controls: the
-// material from "Shading", the effect light's direction, position and colour at each depth, the
-// choice between it and the composition's lights with the fallback, and the rig given back on
-// every path.
+// The light stage on plain values: the rig's material from the shading controls, the effect light
+// from the light controls, a composition light from its layer's values. The same steps through
+// the host are in tests/render/light_building_test.cpp and tests/params/scene_walk_test.cpp.
 #include "light/effect_light.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <new>
-#include <string>
-#include <vector>
 
-#include "entry/main_entry.h"
-#include "host/command_context.h"
-#include "params/param_index.h"
-#include "simhost/host.h"
-#include "support/alloc_probe.h"
+#include "light/scene_lights.h"
+#include "support/std_in_data.h"
 
 namespace {
 
-using simhost::Layer;
-using simhost::Point3;
+constexpr double kHalfRoot2 = 0.70710678118654752;
 
-// Where the rig places things: the factors from host to layer pixels, the layer's extent (which
-// sets the lamp's height) and the origin offset. Full resolution, 64 x 48, no offset unless a
-// test says otherwise.
-struct Frame {
-  double inverse_scale_x = 1;
-  double inverse_scale_y = 1;
-  double extent_width = 64;
-  double extent_height = 48;
-  double origin_offset_x = 0;
-  double origin_offset_y = 0;
-};
-
-struct Built {
-  double ambient = 0, diffuse = 0, specular = 0, metal = 0, exponent = 0;
-  int light_count = 0;
-  int lights_offered = 0;
-  bool has_ambient = false;
-  ColorRgb ambient_sum;
-  std::vector<LightSource> lights;
-};
-
-Built Snapshot(const LightRig& rig) {
-  Built b;
-  b.ambient = rig.ambient();
-  b.diffuse = rig.diffuse();
-  b.specular = rig.specular();
-  b.metal = rig.metal();
-  b.exponent = rig.specular_exponent();
-  b.light_count = rig.light_count();
-  b.lights_offered = rig.lights_offered();
-  b.has_ambient = rig.has_ambient();
-  b.ambient_sum = rig.ambient_sum();
-  for (std::uint16_t i = 0; i < rig.light_count(); ++i) {
-    b.lights.push_back(rig.light(i));
-  }
-  return b;
+TEST(LightStage, MaterialFromTheShadingPercentagesAndTheRoughness) {
+  testing_support::StdInData in;
+  const auto rig = MakeLightRig({50, 25, 80, 0.02, 10}, in.maths(), 3, -4);
+  EXPECT_EQ(rig->ambient(), 50 * 0.01);
+  EXPECT_EQ(rig->diffuse(), 25 * 0.01);
+  EXPECT_EQ(rig->specular(), 80 * 0.01);
+  EXPECT_EQ(rig->metal(), 10 * 0.01);
+  EXPECT_EQ(rig->specular_exponent(), 1.0 / 0.02);
+  EXPECT_EQ(rig->origin_offset_x(), 3);
+  EXPECT_EQ(rig->origin_offset_y(), -4);
+  EXPECT_EQ(rig->light_count(), 0);
 }
 
-simhost::HostSettings Settings() {
-  simhost::HostSettings settings;
-  settings.layer_width = 64;
-  settings.layer_height = 48;
-  return settings;
-}
-
-// The effect's controls declared on a host; diffuse and specular at 100 % so a stored light's
-// colour products equal its colour.
-class LightHost {
- public:
-  explicit LightHost(simhost::HostSettings settings = Settings()) : host_(&MainEntry, settings) {
-    EXPECT_EQ(host_.Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
-    Set(kParamDiffuse, 100);
-    Set(kParamSpecular, 100);
-  }
-
-  simhost::Host& host() { return host_; }
-  void Set(PF_ParamIndex index, const simhost::ParamValue& value) {
-    host_.params().SetValue(index, value);
-  }
-
-  // Runs body inside a render call with the call's command context.
-  void InRender(const std::function<void(CommandContext&)>& body) {
-    auto call = host_.NewCall(PF_Cmd_RENDER);
-    host_.Run(*call, [&](simhost::Call& c) {
-      CommandContext context(&c.in_data, &c.out_data, c.params.data(), c.output);
-      body(context);
-      return PF_Err_NONE;
-    });
-  }
-
-  template <typename Pixel = PF_Pixel8>
-  Built Build(const Frame& f = {}) {
-    Built built;
-    host_.log().Clear();
-    InRender([&](CommandContext& context) {
-      const std::unique_ptr<LightRig> rig =
-          BuildLightRig<Pixel>(context, f.inverse_scale_x, f.inverse_scale_y, f.extent_width,
-                               f.extent_height, f.origin_offset_x, f.origin_offset_y);
-      built = Snapshot(*rig);
-    });
-    EXPECT_TRUE(host_.ledger().Balanced()) << host_.ledger().Report();
-    return built;
-  }
-
- private:
-  simhost::Host host_;
-};
-
-void ExpectVector(const Vector3& v, const Vector3& expected, const std::string& what) {
-  EXPECT_NEAR(v.x, expected.x, 1e-12) << what;
-  EXPECT_NEAR(v.y, expected.y, 1e-12) << what;
-  EXPECT_NEAR(v.z, expected.z, 1e-12) << what;
-}
-
-TEST(EffectLight, DirectionFromHeightAndAngle) {
-  const double r = std::sqrt(0.5);
-  const double n = std::sqrt(0.545);
+TEST(LightStage, EffectLightFromItsControls) {
+  testing_support::StdInData in;
   struct Case {
-    double height;
-    double direction;
-    Vector3 expected;
+    const char* what;
+    EffectLightControls controls;
+    LightType type;
+    Vector3 direction;
+    Vector3 position;
+    double red;
   };
+  const LayerFrame frame{2.0, 1.0, 640.0, 480.0};
+  // clang-format off
   const Case cases[] = {
-      // Straight in front of the surface whatever the angle.
-      {100, 37, {0, 0, 1}},
-      {100, -45, {0, 0, 1}},
-      // Level with the surface: 0 degrees toward the top of the layer, 90 toward its right.
-      {0, 0, {0, -1, 0}},
-      {0, 90, {1, 0, 0}},
-      // From the upper left, lifted by 65 %.
-      {65, -45, {-0.35 * r / n, -0.35 * r / n, 0.65 / n}},
-      // Behind the surface.
-      {-50, 0, {0, -r, -r}},
+      {"distant, toward the right, level", {false, 0, 90, {100, 50}, 50, 255, 0, 0, 255}, LightType::kParallel, {1, 0, 0}, {200, 50, 0}, 0.5},
+      {"point, half up, toward the top", {true, 50, 0, {10, 20}, 100, 32768, 0, 0, 32768}, LightType::kPoint, {0, -kHalfRoot2, kHalfRoot2}, {20, 20, 280}, 1.0},
+      {"float colour over white", {false, -100, -45, {0, 0}, 200, 1.5, 0, 0, 1}, LightType::kParallel, {0, 0, -1}, {0, 0, -560}, 3.0},
   };
-  for (const Case& c : cases) {
-    LightHost host;
-    host.Set(kParamLightHeight, c.height);
-    host.Set(kParamLightDirection, c.direction);
-    const Built b = host.Build();
-    ASSERT_EQ(b.light_count, 1);
-    EXPECT_EQ(b.lights[0].type, LightType::kParallel);
-    ExpectVector(b.lights[0].direction, c.expected,
-                 "height " + std::to_string(c.height) + " angle " + std::to_string(c.direction));
+  // clang-format on
+  for (const auto& c : cases) {
+    LightRig rig(in.maths(), 1, 1, 1, 0, 10);
+    AddEffectLight(rig, c.controls, frame, in.maths());
+    EXPECT_TRUE(rig.has_ambient()) << c.what;
+    EXPECT_EQ(rig.ambient_sum().red, 1.0) << c.what;
+    ASSERT_EQ(rig.light_count(), 1) << c.what;
+    const LightSource& light = rig.light(0);
+    EXPECT_EQ(light.type, c.type) << c.what;
+    EXPECT_NEAR(light.direction.x, c.direction.x, 1e-12) << c.what;
+    EXPECT_NEAR(light.direction.y, c.direction.y, 1e-12) << c.what;
+    EXPECT_NEAR(light.direction.z, c.direction.z, 1e-12) << c.what;
+    EXPECT_EQ(light.position.x, c.position.x) << c.what;
+    EXPECT_EQ(light.position.y, c.position.y) << c.what;
+    EXPECT_EQ(light.position.z, c.position.z) << c.what;
+    EXPECT_NEAR(light.diffuse_color.red, c.red, 1e-15) << c.what;
   }
 }
 
-TEST(EffectLight, PointLampPlacedInShadingSpace) {
-  simhost::HostSettings settings = Settings();
-  settings.downsample_x = {1, 2};
-  settings.downsample_y = {1, 2};
-  struct Case {
-    double height;
-    double z;
-  };
-  // The lamp's height is half the layer's extent (64 + 48) times the height fraction.
-  const Case cases[] = {{0, 0}, {-50, -28}, {100, 56}};
-  for (const Case& c : cases) {
-    LightHost host(settings);
-    host.Set(kParamLightType, kLightTypePoint);
-    host.Set(kParamLightHeight, c.height);
-    host.Set(kParamLightPosition, simhost::LayerPoint{20, 10});
-    const Built b = host.Build(Frame{2, 2, 64, 48, -5, -3});
-    ASSERT_EQ(b.light_count, 1);
-    EXPECT_EQ(b.lights[0].type, LightType::kPoint);
-    ExpectVector(b.lights[0].position, {15, 7, c.z}, "height " + std::to_string(c.height));
-  }
+TEST(LightStage, ABlackEffectLightLeavesOnlyTheAmbientLight) {
+  testing_support::StdInData in;
+  LightRig rig(in.maths(), 1, 1, 1, 0, 10);
+  AddEffectLight(rig, {false, 65, -45, {0, 0}, 0, 255, 255, 255, 255}, {1, 1, 64, 48}, in.maths());
+  EXPECT_TRUE(rig.has_ambient());
+  EXPECT_EQ(rig.light_count(), 0);
+  EXPECT_EQ(rig.lights_offered(), 1);
 }
 
-TEST(EffectLight, ColourReadAtTheRenderDepth) {
-  struct Case {
-    const char* depth;
-    std::function<Built(LightHost&)> build;
-    ColorRgb expected;
-  };
-  // Half intensity on (1, 0.2, 0): 8 bits carry 51/255 exactly, 16 bits truncate 0.2 x 32768,
-  // float keeps the single-precision 0.2.
-  const Case cases[] = {
-      {"8-bit", [](LightHost& h) { return h.Build<PF_Pixel8>(); }, {0.5, 0.1, 0}},
-      {"16-bit", [](LightHost& h) { return h.Build<PF_Pixel16>(); }, {0.5, 6553 * 0.5 / 32768, 0}},
-      {"float",
-       [](LightHost& h) { return h.Build<PF_PixelFloat>(); },
-       {0.5, static_cast<double>(0.2f) * 0.5, 0}},
-  };
-  for (const Case& c : cases) {
-    LightHost host;
-    host.Set(kParamLightIntensity, 50);
-    host.Set(kParamLightColor, simhost::Rgba(1.0f, 0.2f, 0.0f, 0.0f));
-    const Built b = c.build(host);
-    ASSERT_EQ(b.light_count, 1) << c.depth;
-    EXPECT_NEAR(b.lights[0].diffuse_color.red, c.expected.red, 1e-15) << c.depth;
-    EXPECT_NEAR(b.lights[0].diffuse_color.green, c.expected.green, 1e-15) << c.depth;
-    EXPECT_EQ(b.lights[0].diffuse_color.blue, 0.0) << c.depth;
-  }
+SceneLight LayerLight(AEGP_LightType type) {
+  SceneLight light;
+  light.host_type = type;
+  light.color = {1, 0.5, 0.25, 1};
+  // Shining straight into the layer from (10, 20, -30), its axis lengthened by a parent's scale.
+  light.transform.mat[0][0] = light.transform.mat[1][1] = 1;
+  light.transform.mat[2][2] = 2;
+  light.transform.mat[3][0] = 10;
+  light.transform.mat[3][1] = 20;
+  light.transform.mat[3][2] = -30;
+  light.transform.mat[3][3] = 1;
+  return light;
 }
 
-TEST(EffectLight, MaterialFromShadingControls) {
-  LightHost host;
-  host.Set(kParamAmbient, 40);
-  host.Set(kParamDiffuse, 70);
-  host.Set(kParamSpecular, 30);
-  host.Set(kParamRoughness, 0.25);
-  host.Set(kParamMetal, 20);
-  const Built b = host.Build();
-  EXPECT_NEAR(b.ambient, 0.4, 1e-15);
-  EXPECT_NEAR(b.diffuse, 0.7, 1e-15);
-  EXPECT_NEAR(b.specular, 0.3, 1e-15);
-  EXPECT_NEAR(b.metal, 0.2, 1e-15);
-  EXPECT_EQ(b.exponent, 4.0);
-  // The white ambient light of the effect light.
-  EXPECT_TRUE(b.has_ambient);
-  EXPECT_NEAR(b.ambient_sum.red, 0.4, 1e-15);
-  EXPECT_NEAR(b.ambient_sum.blue, 0.4, 1e-15);
-}
-
-// Every control that can vary animated from a wrong value at time 0 to the worked one at time
-// 60, built at time 60: a read at any other time shows in the rig. "Using" and "Light Type"
-// cannot vary over time.
-TEST(EffectLight, EveryControlReadAtTheRendersTime) {
-  simhost::HostSettings settings = Settings();
-  settings.current_time = 60;
-  LightHost host(settings);
-  simhost::ParamStore& params = host.host().params();
-  const auto animate = [&](PF_ParamIndex index, const simhost::ParamValue& at_zero,
-                           const simhost::ParamValue& at_sixty) {
-    params.SetKeyframes(index, {{0, at_zero}, {60, at_sixty}}, settings.time_scale);
-  };
-  animate(kParamAmbient, 0.0, 40.0);
-  animate(kParamDiffuse, 0.0, 70.0);
-  animate(kParamSpecular, 0.0, 30.0);
-  animate(kParamRoughness, 0.5, 0.25);
-  animate(kParamMetal, 0.0, 20.0);
-  host.Set(kParamLightType, kLightTypePoint);
-  animate(kParamLightHeight, 0.0, 50.0);
-  animate(kParamLightDirection, 0.0, 90.0);
-  animate(kParamLightPosition, simhost::LayerPoint{0, 0}, simhost::LayerPoint{20, 10});
-  animate(kParamLightIntensity, 0.0, 50.0);
-  animate(kParamLightColor, simhost::Rgba(0.0f, 0.0f, 1.0f), simhost::Rgba(1.0f, 0.2f, 0.0f));
-
-  const Built b = host.Build<PF_PixelFloat>();
-  EXPECT_NEAR(b.ambient, 0.4, 1e-15);
-  EXPECT_NEAR(b.diffuse, 0.7, 1e-15);
-  EXPECT_NEAR(b.specular, 0.3, 1e-15);
-  EXPECT_NEAR(b.metal, 0.2, 1e-15);
-  EXPECT_EQ(b.exponent, 4.0);
-  ASSERT_EQ(b.light_count, 1);
-  const LightSource& l = b.lights[0];
-  EXPECT_EQ(l.type, LightType::kPoint);
-  // Height 50 % at 90 degrees: (0.5, 0, 0.5) normalised; the lamp at half of (64 + 48) / 2.
-  ExpectVector(l.direction, {std::sqrt(0.5), 0, std::sqrt(0.5)}, "direction");
-  ExpectVector(l.position, {20, 10, 28}, "position");
-  EXPECT_NEAR(l.diffuse_color.red, 0.7 * 0.5, 1e-15);
-  EXPECT_NEAR(l.diffuse_color.green, 0.7 * 0.5 * static_cast<double>(0.2f), 1e-15);
-  EXPECT_EQ(l.diffuse_color.blue, 0.0);
-}
-
-TEST(EffectLight, IntensityZeroLeavesTheAmbientLightAlone) {
-  LightHost host;
-  host.Set(kParamLightIntensity, 0);
-  const Built b = host.Build();
-  EXPECT_EQ(b.light_count, 0);
-  EXPECT_EQ(b.lights_offered, 1);
-  EXPECT_TRUE(b.has_ambient);
-}
-
-Layer CompLight(double x) {
-  Layer l = Layer::Light(AEGP_LightType_POINT, "lamp");
-  l.transform.position = Point3{x, 0, -10};
-  return l;
-}
-
-TEST(EffectLight, EffectOrCompositionLights) {
-  struct Case {
-    std::string name;
-    A_long using_choice;
-    std::function<void(simhost::Host&)> build;
-    int stored;
-    bool ambient;
-    // Type of the first stored light, and whether the effect light is last.
-    LightType first;
-    bool effect_light_last;
-  };
-  const std::vector<Case> cases = {
-      {"effect light never searches", kUsingEffectLight,
-       [](simhost::Host& h) { h.composition().Add(CompLight(7)); }, 1, true, LightType::kParallel,
-       true},
-      {"no composition lights falls back", kUsingCompLights, [](simhost::Host&) {}, 1, true,
-       LightType::kParallel, true},
-      {"composition light only", kUsingCompLights,
-       [](simhost::Host& h) { h.composition().Add(CompLight(7)); }, 1, false, LightType::kPoint,
-       false},
-      {"black composition light, no fallback", kUsingCompLights,
-       [](simhost::Host& h) {
-         Layer l = CompLight(7);
-         l.streams.intensity = 0.0;
-         h.composition().Add(l);
-       },
-       0, false, LightType::kParallel, false},
-      // The second light's first stream fails: the first light stays beside the effect light.
-      {"failure part-way keeps lights", kUsingCompLights,
-       [](simhost::Host& h) {
-         h.composition().Add(CompLight(7));
-         h.composition().Add(CompLight(8));
-         h.faults().FailCall("AEGP_GetLayerStreamValue", 3, PF_Err_INTERNAL_STRUCT_DAMAGED);
-       },
-       2, true, LightType::kPoint, true},
-  };
-  for (const Case& c : cases) {
-    LightHost host;
-    host.Set(kParamUsing, c.using_choice);
-    c.build(host.host());
-    const Built b = host.Build();
-    ASSERT_EQ(b.light_count, c.stored) << c.name;
-    EXPECT_EQ(b.has_ambient, c.ambient) << c.name;
-    if (c.stored > 0) {
-      EXPECT_EQ(b.lights.front().type, c.first) << c.name;
-      EXPECT_EQ(b.lights.back().type == LightType::kParallel, c.effect_light_last) << c.name;
-    }
-    if (c.first == LightType::kPoint) {
-      EXPECT_EQ(b.lights.front().position.x, 7.0) << c.name;
-    }
-    const bool searched = host.host().log().Count("AEGP_ConvertEffectToCompTime") > 0;
-    EXPECT_EQ(searched, c.using_choice == kUsingCompLights) << c.name;
-  }
-}
-
-TEST(EffectLight, RigGivenBackOnEveryPath) {
-  LightHost host;
-  host.Set(kParamUsing, kUsingCompLights);
-  host.host().composition().Add(CompLight(7));
-
-  host.InRender([&](CommandContext& context) {
-    {
-      alloc_probe::Scope probe;
-      BuildLightRig<PF_Pixel8>(context, 1, 1, 64, 48, 0, 0).reset();
-      EXPECT_EQ(probe.outstanding(), 0);
-    }
-    {
-      // The rig is the first thing built on the heap; its failure passes as std::bad_alloc.
-      alloc_probe::Scope probe;
-      alloc_probe::FailAllocation(1);
-      EXPECT_THROW(BuildLightRig<PF_Pixel8>(context, 1, 1, 64, 48, 0, 0), std::bad_alloc);
-      EXPECT_TRUE(alloc_probe::Fired());
-      EXPECT_EQ(probe.outstanding(), 0);
-    }
-  });
-  EXPECT_TRUE(host.host().ledger().Balanced()) << host.host().ledger().Report();
-
-  // A suite missing after the rig was made: its code passes and the rig is freed. The Light
-  // suite is asked for by the composition's light; the colour suite by the 16-bit colour of the
-  // effect light, reached here because the composition search fails first.
-  struct Missing {
-    const char* name;
-    int32_t version;
-    const char* failing_call;
-  };
-  const Missing missing[] = {
-      {kAEGPLightSuite, kAEGPLightSuiteVersion1, nullptr},
-      {kPFColorParamSuite, kPFColorParamSuiteVersion1, "AEGP_GetEffectLayer"},
-  };
-  for (const Missing& m : missing) {
-    LightHost h;
-    h.Set(kParamUsing, kUsingCompLights);
-    h.host().composition().Add(CompLight(7));
-    h.host().faults().MakeSuiteAbsent(m.name, m.version);
-    if (m.failing_call != nullptr) {
-      h.host().faults().FailCall(m.failing_call, 1, PF_Err_INTERNAL_STRUCT_DAMAGED);
-    }
-    h.InRender([&](CommandContext& context) {
-      alloc_probe::Scope probe;
-      try {
-        BuildLightRig<PF_Pixel16>(context, 1, 1, 64, 48, 0, 0);
-        ADD_FAILURE() << m.name << " missing went unnoticed";
-      } catch (PF_Err err) {
-        EXPECT_EQ(err, PF_Err_BAD_CALLBACK_PARAM) << m.name;
-      }
-      EXPECT_EQ(probe.outstanding(), 0) << m.name;
-    });
-    EXPECT_TRUE(h.host().ledger().Balanced()) << m.name << "\n" << h.host().ledger().Report();
-  }
+TEST(LightStage, CompositionLightsIntoShadingSpace) {
+  testing_support::StdInData in;
+  LightRig rig(in.maths(), 0.5, 1, 1, 0, 10);
+  SceneLight spot = LayerLight(AEGP_LightType_SPOT);
+  spot.cone_angle = 90;
+  spot.cone_feather = 50;
+  SceneLight narrow = spot;
+  narrow.cone_feather = 0.2;
+  AddSceneLight(rig, LayerLight(AEGP_LightType_PARALLEL), in.maths());
+  AddSceneLight(rig, spot, in.maths());
+  AddSceneLight(rig, narrow, in.maths());
+  AddSceneLight(rig, LayerLight(AEGP_LightType_AMBIENT), in.maths());
+  ASSERT_EQ(rig.light_count(), 3);
+  const LightSource& parallel = rig.light(0);
+  EXPECT_EQ(parallel.type, LightType::kParallel);
+  EXPECT_EQ(parallel.direction.z, 1.0);
+  EXPECT_EQ(parallel.position.x, 10);
+  EXPECT_EQ(parallel.position.y, 20);
+  EXPECT_EQ(parallel.position.z, 30);
+  EXPECT_EQ(rig.light(1).type, LightType::kSpot);
+  EXPECT_NEAR(rig.light(1).cone_cos_outer, kHalfRoot2, 1e-12);
+  EXPECT_NEAR(rig.light(1).cone_cos_inner, 0.92387953251128674, 1e-12);
+  // A feather under 1 percent counts as 1 percent.
+  EXPECT_NEAR(rig.light(2).cone_cos_inner, std::cos(0.99 * 45 * 3.14159265358979323846 / 180),
+              1e-12);
+  EXPECT_TRUE(rig.has_ambient());
+  EXPECT_EQ(rig.ambient_sum().green, 0.5 * 0.25);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ class ShadeTable : public ::testing::TestWithParam<ShadeCase> {};
 TEST_P(ShadeTable, LitColourMatchesWorkedValue) {
   const ShadeCase& c = GetParam();
   testing_support::StdInData in;
-  LightRig rig(in.get(), c.material.ambient, c.material.diffuse, c.material.specular,
+  LightRig rig(in.maths(), c.material.ambient, c.material.diffuse, c.material.specular,
                c.material.metal, c.material.exponent);
   for (const ColorArgb& a : c.ambients) {
     rig.AddAmbient(a);
@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LightRig, AddLightCountsEveryCallAndKeepsNineteen) {
   testing_support::StdInData in;
-  LightRig rig(in.get(), 0, 1, 1, 0, 10);
+  LightRig rig(in.maths(), 0, 1, 1, 0, 10);
 
   EXPECT_TRUE(rig.AddLight(Parallel(kUp, kBlack)));
   EXPECT_EQ(rig.light_count(), 0);
@@ -354,14 +354,14 @@ TEST(LightRig, AddLightCountsEveryCallAndKeepsNineteen) {
 
 TEST(LightRig, NanChannelCountsAsLit) {
   testing_support::StdInData in;
-  LightRig rig(in.get(), 0, 1, 1, 0, 10);
+  LightRig rig(in.maths(), 0, 1, 1, 0, 10);
   EXPECT_TRUE(rig.AddLight(Parallel(kUp, {1, 0, std::nan(""), 0})));
   EXPECT_EQ(rig.light_count(), 1);
 }
 
 TEST(LightRig, StoresColourProductsAndOffsetPosition) {
   testing_support::StdInData in;
-  LightRig rig(in.get(), 0, 0.5, 0.25, 0, 10);
+  LightRig rig(in.maths(), 0, 0.5, 0.25, 0, 10);
   rig.SetOriginOffset(3, -2);
   LightDescription d = Spot({1, 1, 7}, 0.25, 0.75);
   d.color = {0.5, 2, -1, 0.5};
@@ -386,7 +386,7 @@ TEST(LightRig, StoresColourProductsAndOffsetPosition) {
 
 TEST(LightRig, OffsetMovesLampsIntoTheShadedFrame) {
   testing_support::StdInData in;
-  LightRig rig(in.get(), 0, 1, 0, 0, 10);
+  LightRig rig(in.maths(), 0, 1, 0, 0, 10);
   rig.SetOriginOffset(-100, -50);
   // Lamp at (103, 54) of the layer, lying in the surface plane: after the offset it sits on
   // the point (3, 4) of the shaded frame and adds nothing there, while (0, 0) sees it level.
@@ -404,7 +404,7 @@ TEST(LightRig, ConstructionClampsExponentAndStartsEmpty) {
                         {-2.0, 0.5}, {0.75, 0.75}, {65536.0 / 983.0, 65536.0 / 983.0}};
   testing_support::StdInData in;
   for (const Case& c : cases) {
-    LightRig rig(in.get(), 0.1, 0.2, 0.3, 0.4, c.given);
+    LightRig rig(in.maths(), 0.1, 0.2, 0.3, 0.4, c.given);
     EXPECT_EQ(rig.specular_exponent(), c.stored) << c.given;
     EXPECT_EQ(rig.light_count(), 0);
     EXPECT_EQ(rig.lights_offered(), 0);
@@ -445,7 +445,7 @@ TEST(LightRig, RootsAndPowersOnlyWhereNeeded) {
       {"spot outside the cone", Spot({0, 0, 1}, 0.5, 0.9), 2, 1, 0},
   };
   for (const Case& c : cases) {
-    LightRig rig(in.get(), 0, 1, 1, 0, 10);
+    LightRig rig(in.maths(), 0, 1, 1, 0, 10);
     rig.AddLight(c.light);
     sqrt_calls = 0;
     pow_calls = 0;
@@ -459,7 +459,7 @@ TEST(LightRig, RootsAndPowersOnlyWhereNeeded) {
 // colours of shading it on one.
 TEST(LightRigThread, ConcurrentShadeMatchesSerial) {
   testing_support::StdInData in;
-  LightRig rig(in.get(), 0.2, 0.8, 0.6, 0.3, 20);
+  LightRig rig(in.maths(), 0.2, 0.8, 0.6, 0.3, 20);
   rig.AddAmbient(kWhite);
   rig.AddLight(Parallel({0, 0.6, 0.8}, kWhite));
   rig.AddLight(Point({8, 8, 10}, {1, 1, 0.5, 0.2}));

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -82,8 +83,8 @@ struct HeightField {
 
 // A rig whose lit colour shows the normal: parallel lights along +x, +z and +y put Nx into red,
 // Nz into green and Ny into blue of a white source.
-std::unique_ptr<LightRig> NormalProbeRig(PF_InData* in_data) {
-  auto rig = std::make_unique<LightRig>(in_data, 0.0, 1.0, 0.0, 0.0, 1.0);
+std::unique_ptr<LightRig> NormalProbeRig(const HostMaths& maths) {
+  auto rig = std::make_unique<LightRig>(maths, 0.0, 1.0, 0.0, 0.0, 1.0);
   LightDescription light;
   light.type = LightType::kParallel;
   light.color = {1, 1, 0, 0};
@@ -99,54 +100,46 @@ std::unique_ptr<LightRig> NormalProbeRig(PF_InData* in_data) {
 }
 
 // Lit = source times the ambient colour, so the output shows the sample and the conversions.
-std::unique_ptr<LightRig> AmbientRig(PF_InData* in_data, ColorArgb ambient = {1, 1, 1, 1}) {
-  auto rig = std::make_unique<LightRig>(in_data, 1.0, 0.0, 0.0, 0.0, 1.0);
+std::unique_ptr<LightRig> AmbientRig(const HostMaths& maths, ColorArgb ambient = {1, 1, 1, 1}) {
+  auto rig = std::make_unique<LightRig>(maths, 1.0, 0.0, 0.0, 0.0, 1.0);
   rig->AddAmbient(ambient);
   return rig;
 }
 
+// A job with the quality it was made for, so a test can run the routine of that quality.
 template <typename Pixel>
-PixelJob MakeJob(const LightRig& rig, HeightField& field, SamplerProbe<Pixel>& probe,
-                 PF_InData* in_data, bool high_quality) {
-  PixelJob job{};
+struct QualityJob : PixelJob<Pixel> {
+  SampleQuality quality;
+};
+
+template <typename Pixel>
+QualityJob<Pixel> MakeJob(const LightRig& rig, HeightField& field, SamplerProbe<Pixel>& probe,
+                          const HostMaths& maths, bool high_quality) {
+  QualityJob<Pixel> job{};
   job.rig = &rig;
+  job.sqrt = maths.sqrt;
   job.displacement = 20.0;
-  job.high_quality = high_quality;
-  job.height_field = &field.world;
-  job.height_pitch = field.world.rowbytes >> 2;
+  job.height_field = HeightFieldView(field.world);
   job.max_x = 639;
   job.max_y = 479;
   job.inverse_scale_x = job.inverse_scale_y = 1;
   job.fixed_scale_x = job.fixed_scale_y = 65536;
   job.slope_scale_x = job.slope_scale_y = -1;
   job.effect_ref = reinterpret_cast<PF_ProgPtr>(&probe);
-  job.in_data = in_data;
-  if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
-    job.area_sampler.sample8 = &AreaSample<Pixel>;
-    job.subpixel_sampler.sample8 = &SubpixelSample<Pixel>;
-  } else if constexpr (std::is_same_v<Pixel, PF_Pixel16>) {
-    job.area_sampler.sample16 = &AreaSample<Pixel>;
-    job.subpixel_sampler.sample16 = &SubpixelSample<Pixel>;
-  } else {
-    job.area_sampler.sample_float = &AreaSample<Pixel>;
-    job.subpixel_sampler.sample_float = &SubpixelSample<Pixel>;
-  }
+  job.sample = high_quality ? &AreaSample<Pixel> : &SubpixelSample<Pixel>;
+  job.quality = high_quality ? SampleQuality::kHigh : SampleQuality::kDraft;
   return job;
 }
 
-PF_Err Render(PixelJob& job, A_long x, A_long y, PF_Pixel8* out) {
-  return RenderPixel8(&job, x, y, nullptr, out);
-}
-PF_Err Render(PixelJob& job, A_long x, A_long y, PF_Pixel16* out) {
-  return RenderPixel16(&job, x, y, nullptr, out);
-}
-PF_Err Render(PixelJob& job, A_long x, A_long y, PF_PixelFloat* out) {
-  return RenderPixelFloat(&job, x, y, nullptr, out);
+template <typename Pixel>
+PF_Err Render(QualityJob<Pixel>& job, A_long x, A_long y, Pixel* out) {
+  PixelJob<Pixel>& plain = job;
+  return PixelRoutine<Pixel>(job.quality)(&plain, x, y, nullptr, out);
 }
 
 TEST(RenderPixel, NormalFromTheLeftAndUpperNeighbours) {
   testing_support::StdInData in;
-  const auto rig = NormalProbeRig(in.get());
+  const auto rig = NormalProbeRig(in.maths());
   struct Case {
     const char* what;
     // Heights set before rendering: x, y, h.
@@ -176,13 +169,45 @@ TEST(RenderPixel, NormalFromTheLeftAndUpperNeighbours) {
     }
     SamplerProbe<PF_PixelFloat> probe;
     probe.writes = {1, 1, 1, 1};
-    PixelJob job = MakeJob(*rig, field, probe, in.get(), false);
+    auto job = MakeJob(*rig, field, probe, in.maths(), false);
     job.slope_scale_x = job.slope_scale_y = c.slope_scale;
     PF_PixelFloat out{};
     ASSERT_EQ(Render(job, c.x, c.y, &out), PF_Err_NONE);
     EXPECT_NEAR(out.red, c.normal.x, 1e-6) << c.what;
     EXPECT_NEAR(out.blue, c.normal.y, 1e-6) << c.what;
     EXPECT_NEAR(out.green, c.normal.z, 1e-6) << c.what;
+  }
+}
+
+// The host promises neither aligned rows nor a pitch that is a multiple of 4: the heights of a
+// field whose rows start at odd addresses, one pitch of 3 x 4 + 3 bytes apart, padded with 7s,
+// give the normal of the same heights in an aligned field.
+TEST(RenderPixel, UnalignedRowsGiveTheNormalOfAlignedOnes) {
+  testing_support::StdInData in;
+  const auto rig = NormalProbeRig(in.maths());
+  constexpr A_long kPitch = 3 * 4 + 3;
+  std::vector<unsigned char> bytes(1 + 3 * kPitch, 0);
+  unsigned char* const start = bytes.data() + 1;
+  for (A_long y = 0; y < 3; ++y) {
+    const float seven = 7.0f;
+    std::memcpy(start + y * kPitch + 12, &seven, 3);
+  }
+  const float h = 0.05f;
+  std::memcpy(start + 2 * kPitch + 2 * 4, &h, sizeof h);
+  HeightField aligned(3, 3);
+  aligned.At(2, 2) = h;
+  for (HeightField* field : {&aligned, static_cast<HeightField*>(nullptr)}) {
+    SamplerProbe<PF_PixelFloat> probe;
+    probe.writes = {1, 1, 1, 1};
+    auto job = MakeJob(*rig, aligned, probe, in.maths(), false);
+    if (field == nullptr) {
+      job.height_field = HeightFieldView(start, 3, 3, kPitch);
+    }
+    PF_PixelFloat out{};
+    ASSERT_EQ(Render(job, 2, 2, &out), PF_Err_NONE);
+    EXPECT_NEAR(out.red, 0.666578, 1e-6);
+    EXPECT_NEAR(out.blue, 0.666578, 1e-6);
+    EXPECT_NEAR(out.green, 0.333289, 1e-6);
   }
 }
 
@@ -194,11 +219,11 @@ void SetWorkedSlope(HeightField& field) {
 
 TEST(RenderPixel, HighQualityAreaSamplesAlongTheSlope) {
   testing_support::StdInData in;
-  const auto rig = AmbientRig(in.get());
+  const auto rig = AmbientRig(in.maths());
   HeightField field(3, 3);
   SetWorkedSlope(field);
   SamplerProbe<PF_PixelFloat> probe;
-  PixelJob job = MakeJob(*rig, field, probe, in.get(), true);
+  auto job = MakeJob(*rig, field, probe, in.maths(), true);
   PF_PixelFloat out{};
   ASSERT_EQ(Render(job, 1, 1, &out), PF_Err_NONE);
   EXPECT_EQ(probe.area_calls, 1);
@@ -213,11 +238,11 @@ TEST(RenderPixel, HighQualityAreaSamplesAlongTheSlope) {
 
 TEST(RenderPixel, DraftSubpixelSamplesWithTheTemplatesZeroRadii) {
   testing_support::StdInData in;
-  const auto rig = AmbientRig(in.get());
+  const auto rig = AmbientRig(in.maths());
   HeightField field(3, 3);
   SetWorkedSlope(field);
   SamplerProbe<PF_PixelFloat> probe;
-  PixelJob job = MakeJob(*rig, field, probe, in.get(), false);
+  auto job = MakeJob(*rig, field, probe, in.maths(), false);
   job.sample_template.samp_behave = 5;
   PF_PixelFloat out{};
   ASSERT_EQ(Render(job, 1, 1, &out), PF_Err_NONE);
@@ -233,7 +258,7 @@ TEST(RenderPixel, DraftSubpixelSamplesWithTheTemplatesZeroRadii) {
 
 TEST(RenderPixel, BoxRadiiAreaAndTheirLimit) {
   testing_support::StdInData in;
-  const auto rig = AmbientRig(in.get());
+  const auto rig = AmbientRig(in.maths());
   struct Case {
     const char* what;
     bool diagonal;
@@ -254,7 +279,7 @@ TEST(RenderPixel, BoxRadiiAreaAndTheirLimit) {
     field.At(1, 1) = 0.05f;
     field.At(1, 0) = c.diagonal ? 0.0f : 0.05f;
     SamplerProbe<PF_PixelFloat> probe;
-    PixelJob job = MakeJob(*rig, field, probe, in.get(), true);
+    auto job = MakeJob(*rig, field, probe, in.maths(), true);
     job.displacement = c.displacement;
     job.fixed_scale_x = job.fixed_scale_y = c.fixed_scale;
     PF_PixelFloat out{};
@@ -267,7 +292,7 @@ TEST(RenderPixel, BoxRadiiAreaAndTheirLimit) {
 
 TEST(RenderPixel, FoldsPerQualityBranch) {
   testing_support::StdInData in;
-  const auto rig = AmbientRig(in.get());
+  const auto rig = AmbientRig(in.maths());
   struct Case {
     const char* what;
     bool high_quality;
@@ -286,7 +311,7 @@ TEST(RenderPixel, FoldsPerQualityBranch) {
     HeightField field(3, 3);
     SetWorkedSlope(field);
     SamplerProbe<PF_PixelFloat> probe;
-    PixelJob job = MakeJob(*rig, field, probe, in.get(), c.high_quality);
+    auto job = MakeJob(*rig, field, probe, in.maths(), c.high_quality);
     job.pixel_offset_x = c.pixel_offset_x;
     job.max_x = c.max_x;
     PF_PixelFloat out{};
@@ -297,7 +322,7 @@ TEST(RenderPixel, FoldsPerQualityBranch) {
 
 TEST(RenderPixel, FlatFieldSamplesEveryPixelWhereItLies) {
   testing_support::StdInData in;
-  const auto rig = AmbientRig(in.get());
+  const auto rig = AmbientRig(in.maths());
   struct Case {
     const char* what;
     double inverse_x, inverse_y, offset_x, offset_y;
@@ -316,7 +341,7 @@ TEST(RenderPixel, FlatFieldSamplesEveryPixelWhereItLies) {
       HeightField field(5, 4);
       SamplerProbe<PF_PixelFloat> probe;
       probe.encode_position = true;
-      PixelJob job = MakeJob(*rig, field, probe, in.get(), high_quality);
+      auto job = MakeJob(*rig, field, probe, in.maths(), high_quality);
       job.inverse_scale_x = c.inverse_x;
       job.inverse_scale_y = c.inverse_y;
       job.fixed_scale_x = 65536 / c.inverse_x;
@@ -340,7 +365,7 @@ TEST(RenderPixel, FlatFieldSamplesEveryPixelWhereItLies) {
 TEST(RenderPixel, LightsSeeThePixelInTheOutputWorldsFrame) {
   testing_support::StdInData in;
   // A spot straight above (4, 2) whose narrow cone lights only the point under it.
-  auto rig = std::make_unique<LightRig>(in.get(), 0.0, 1.0, 0.0, 0.0, 1.0);
+  auto rig = std::make_unique<LightRig>(in.maths(), 0.0, 1.0, 0.0, 0.0, 1.0);
   LightDescription spot;
   spot.type = LightType::kSpot;
   spot.color = {1, 1, 1, 1};
@@ -352,7 +377,7 @@ TEST(RenderPixel, LightsSeeThePixelInTheOutputWorldsFrame) {
   HeightField field(6, 4);
   SamplerProbe<PF_PixelFloat> probe;
   probe.writes = {1, 1, 1, 1};
-  PixelJob job = MakeJob(*rig, field, probe, in.get(), false);
+  auto job = MakeJob(*rig, field, probe, in.maths(), false);
   // Two layer pixels per column, and an input world placed elsewhere: the light stays over
   // column 2 of the output.
   job.inverse_scale_x = 2;
@@ -407,11 +432,11 @@ std::vector<DepthCase<PF_PixelFloat>> ConversionCases() {
 TYPED_TEST(RenderPixelDepth, ChannelsConvertAndAlphaStaysAsSampled) {
   testing_support::StdInData in;
   for (const auto& c : ConversionCases<TypeParam>()) {
-    const auto rig = AmbientRig(in.get(), c.ambient);
+    const auto rig = AmbientRig(in.maths(), c.ambient);
     HeightField field(2, 2);
     SamplerProbe<TypeParam> probe;
     probe.writes = c.sampled;
-    PixelJob job = MakeJob(*rig, field, probe, in.get(), false);
+    auto job = MakeJob(*rig, field, probe, in.maths(), false);
     TypeParam out{};
     ASSERT_EQ(Render(job, 1, 1, &out), PF_Err_NONE);
     EXPECT_EQ(out.alpha, c.written.alpha);
@@ -423,23 +448,19 @@ TYPED_TEST(RenderPixelDepth, ChannelsConvertAndAlphaStaysAsSampled) {
 
 template <typename Pixel>
 typename PixelTraits<Pixel>::Channel FullChannel() {
-  if constexpr (PixelTraits<Pixel>::kBounded) {
-    return static_cast<typename PixelTraits<Pixel>::Channel>(PixelTraits<Pixel>::kMax);
-  } else {
-    return 1.0f;
-  }
+  return static_cast<typename PixelTraits<Pixel>::Channel>(PixelTraits<Pixel>::kChannelMax);
 }
 
 TYPED_TEST(RenderPixelDepth, SamplerErrorIsReturnedAndThePixelStillLit) {
   testing_support::StdInData in;
-  const auto rig = AmbientRig(in.get(), {0, 0.5, 0.5, 0.5});
+  const auto rig = AmbientRig(in.maths(), {0, 0.5, 0.5, 0.5});
   HeightField field(2, 2);
   SamplerProbe<TypeParam> probe;
   const auto max = FullChannel<TypeParam>();
   probe.writes = TypeParam{max, max, max, max};
   probe.result = PF_Err_INTERNAL_STRUCT_DAMAGED;
   for (bool high_quality : {false, true}) {
-    PixelJob job = MakeJob(*rig, field, probe, in.get(), high_quality);
+    auto job = MakeJob(*rig, field, probe, in.maths(), high_quality);
     TypeParam out{};
     EXPECT_EQ(Render(job, 0, 0, &out), PF_Err_INTERNAL_STRUCT_DAMAGED);
     EXPECT_EQ(out.alpha, max);
@@ -456,14 +477,14 @@ TEST(RenderPixel, OneHostSquareRootAndOneSamplePerPixel) {
     sqrt_calls.fetch_add(1);
     return std::sqrt(v);
   };
-  const auto rig = AmbientRig(in.get());
+  const auto rig = AmbientRig(in.maths());
   HeightField field(4, 3);
   field.At(2, 1) = 0.3f;
   SamplerProbe<PF_Pixel16> probe;
   for (bool high_quality : {false, true}) {
     sqrt_calls = 0;
     probe.area_calls = probe.subpixel_calls = 0;
-    PixelJob job = MakeJob(*rig, field, probe, in.get(), high_quality);
+    auto job = MakeJob(*rig, field, probe, in.maths(), high_quality);
     for (A_long y = 0; y < 3; ++y) {
       for (A_long x = 0; x < 4; ++x) {
         PF_Pixel16 out{};

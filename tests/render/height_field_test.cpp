@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ripple/replay_host.h"
+#include "render/replay_host.h"
 #include "simhost/world.h"
 
 namespace {

@@ -34,8 +34,8 @@ const PixelScale kFullResolution = ScaleOf({1, 1}, {1, 1});
 
 void AddRing(FloatField& field, const Ring& ring, const PixelScale& scale = kFullResolution) {
   StdInData in;
-  RippleKernel(in.in_data, scale, ring.centre, ring.amplitude, ring.radius, ring.wave_factor,
-               field.world());
+  RippleKernel(in.maths(), scale, ring.centre, ring.amplitude, ring.radius, ring.wave_factor,
+               HeightFieldView(field.world()));
 }
 
 TEST(RippleKernel, WorkedPixelThreeColumnsAndFourRowsFromTheCentre) {
@@ -194,6 +194,23 @@ TEST(RippleKernel, AddsToTheHeightsAlreadyThere) {
   EXPECT_TRUE(field.PaddingIntact());
 }
 
+// The host promises neither aligned rows nor a pitch that is a multiple of 4: a field whose data
+// starts at an odd address, with rows 41 x 4 + 3 bytes apart, gets the heights of an aligned
+// field and keeps its padding.
+TEST(RippleKernel, UnalignedRowsGetTheHeightsOfAlignedOnes) {
+  FloatField aligned(41, 41);
+  FloatField unaligned(41, 41, 3, 1);
+  AddRing(aligned, kWorkedRing);
+  AddRing(unaligned, kWorkedRing);
+  EXPECT_GT(aligned.ChangedCount(), 200);
+  for (A_long y = 0; y < 41; ++y) {
+    for (A_long x = 0; x < 41; ++x) {
+      ASSERT_EQ(unaligned.At(x, y), aligned.At(x, y)) << x << ", " << y;
+    }
+  }
+  EXPECT_TRUE(unaligned.PaddingIntact());
+}
+
 thread_local int root_calls = 0;
 thread_local int sine_calls = 0;
 
@@ -218,7 +235,8 @@ TEST(RippleKernel, TakesRootAndSineFromTheHostOnlyStrictlyInsideTheFront) {
     root_calls = 0;
     sine_calls = 0;
     FloatField field(41, 41);
-    RippleKernel(in.in_data, kFullResolution, c.centre, 1.0, 10.0, 0.2, field.world());
+    RippleKernel(in.maths(), kFullResolution, c.centre, 1.0, 10.0, 0.2,
+                 HeightFieldView(field.world()));
     EXPECT_EQ(root_calls, c.calls) << "centre " << c.centre.x << "," << c.centre.y;
     EXPECT_EQ(sine_calls, c.calls) << "centre " << c.centre.x << "," << c.centre.y;
   }

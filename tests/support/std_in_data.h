@@ -1,11 +1,12 @@
-// A bare PF_InData whose ANSI block is the standard library's, for unit tests of arithmetic that
-// needs no other host service.
+// A bare PF_InData (and the maths record of the stages) whose ANSI block is the standard library's,
+// for unit tests of arithmetic that needs no other host service.
 #pragma once
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "core/host_maths.h"
 #include "hostapi/pf_callbacks.h"
 
 namespace testing_support {
@@ -30,6 +31,8 @@ struct StdInData {
   StdInData& operator=(const StdInData&) = delete;
 
   PF_InData* get() { return &in_data; }
+  // The maths functions as the stages take them, with whatever the test put into the block.
+  HostMaths maths() const { return MathsOf(utils.ansi); }
 };
 
 }  // namespace testing_support

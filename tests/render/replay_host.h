@@ -14,6 +14,7 @@
 #include "host/command_context.h"
 #include "host/scratch_world.h"
 #include "render/height_field.h"
+#include "render/host_replay.h"
 #include "ripple/drop_replay.h"
 #include "simhost/host.h"
 
@@ -101,7 +102,10 @@ class ReplayHost {
       if (err != PF_Err_NONE) {
         return err;
       }
-      err = ReplayDrops(r.context, r.timing, r.scale, r.geometry, longevity_frames, *field.World());
+      HostReplay host_replay(r.context.in_data, r.timing);
+      err = ReplayDrops(r.timing, r.scale, r.geometry, longevity_frames,
+                        MathsOf(r.context.in_data->utils->ansi), host_replay,
+                        HeightFieldView(*field.World()));
       if (heights != nullptr) {
         *heights = CopyHeights(*field.World());
       }

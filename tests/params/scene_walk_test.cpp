@@ -1,7 +1,7 @@
 // Lights taken from the simulated host's composition: which layers count, what each light
 // becomes in the rig (shading-space direction and position, cone cosines, colour times
 // intensity), the host calls in order, and how failures end the walk.
-#include "light/scene_lights.h"
+#include "params/scene_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 #include "host/command_context.h"
 #include "light/light_rig.h"
+#include "render/light_building.h"
 #include "simhost/host.h"
 
 namespace {
@@ -37,8 +38,10 @@ Gathered Gather(simhost::Host& host, A_long time = 0) {
   auto call = host.NewCall(PF_Cmd_RENDER);
   host.Run(*call, [&](simhost::Call& c) {
     CommandContext context(&c.in_data, &c.out_data, c.params.data(), nullptr);
-    LightRig rig(&c.in_data, 0.5, 1, 1, 0, 10);
-    g.result = GatherSceneLights(context, rig, A_Time{time, c.in_data.time_scale});
+    const HostMaths maths = MathsOf(c.in_data.utils->ansi);
+    LightRig rig(maths, 0.5, 1, 1, 0, 10);
+    RigSink sink(rig, maths);
+    g.result = WalkSceneLights(context, A_Time{time, c.in_data.time_scale}, sink);
     g.light_count = rig.light_count();
     g.lights_offered = rig.lights_offered();
     g.has_ambient = rig.has_ambient();
