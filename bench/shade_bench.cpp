@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "light/light_rig.h"
-#include "tests/support/std_in_data.h"
+#include "support/std_in_data.h"
 
 namespace {
 

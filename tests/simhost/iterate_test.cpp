@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "tests/simhost/padded_world.h"
+#include "simhost/padded_world.h"
 
 namespace {
 

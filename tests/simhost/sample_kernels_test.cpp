@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/simhost/padded_world.h"
+#include "simhost/padded_world.h"
 
 namespace {
 

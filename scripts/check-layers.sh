@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a folder its layer may not use, and names the include.
+# The effect's layers go one way:
+#
+#   core -> host -> params -> ripple, light, pixel -> render -> entry
+#
+# and the folders beside the effect use only what they are built on. The build enforces the same
+# (each library's include path holds only its own headers and its dependencies'); this check
+# says in one line what went wrong and where, also for an include the build has not compiled yet.
+#
+#   bash scripts/check-layers.sh [ROOT]
+set -euo pipefail
+root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+
+# What each folder may include besides itself.
+declare -A may_use=(
+  [hostapi]=""
+  [resources]="hostapi"
+  [src/core]="hostapi"
+  [src/host]="core hostapi"
+  [src/params]="host core hostapi"
+  [src/ripple]="core hostapi"
+  [src/light]="core hostapi"
+  [src/pixel]="light core hostapi"
+  [src/render]="params ripple light pixel host core hostapi"
+  [src/entry]="render params ripple light pixel host core resources hostapi"
+  [simhost]="hostapi"
+  [text]=""
+  [scene]="simhost text hostapi"
+  [renderer]="scene simhost text hostapi"
+)
+
+faults=0
+for folder in "${!may_use[@]}"; do
+  [[ -d $root/$folder ]] || continue
+  own=${folder#src/}
+  allowed=" $own ${may_use[$folder]} "
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    rest=${hit#*:}
+    line=${rest%%:*}
+    included=$(sed -E 's/^[^"]*"([^"]*)".*/\1/' <<<"${rest#*:}")
+    top=${included%%/*}
+    if [[ $included != */* || $included == *..* ]]; then
+      echo "${file#"$root"/}:$line: includes \"$included\", which names no folder of a layer"
+      faults=$((faults + 1))
+    elif [[ $allowed != *" $top "* ]]; then
+      echo "${file#"$root"/}:$line: includes \"$included\", but $own may use only: ${may_use[$folder]:-nothing but itself}"
+      faults=$((faults + 1))
+    fi
+  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$root/$folder" \
+             --include='*.h' --include='*.cpp' || true)
+done
+if [[ $faults -ne 0 ]]; then
+  echo "$faults include(s) against the layers"
+  exit 1
+fi
+echo "every include follows the layers"
