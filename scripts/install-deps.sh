@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs, as root through apt-get, the Debian packages a release build of the module and the
 # renderer needs, with ffmpeg for its previews: all the demo needs. With --tests also what the
-# test command needs: the test and benchmark libraries, clang-format, the Windows
-# cross-compiler and wine, and Slurm with munge for the farm test. Packages already present are
-# left alone.
+# test command needs: the test and benchmark libraries, clang-format, clang with its fuzzer
+# and sanitizer runtimes, the Windows cross-compiler and wine, and Slurm with munge for the
+# farm test. Packages already present are left alone.
 #
 # Usage: install-deps.sh [--tests]
 set -euo pipefail
@@ -15,6 +15,7 @@ packages=(
 )
 test_packages=(
   clang-format libgtest-dev libgmock-dev libbenchmark-dev openimageio-tools
+  clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   slurm-wlm munge
 )

@@ -1,0 +1,67 @@
+// An image file of arbitrary bytes, read the way the renderer reads its input and turned into a
+// layer at each depth: either the file becomes a layer of its own size or it is refused with
+// one RunError. The first byte picks the file's extension (so the image library tries that
+// format first), the rest is the file. Files whose header claims more than a small picture are
+// passed over here: reading them whole is a matter of memory, not of parsing.
+#include <OpenImageIO/imageio.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+
+#include "fuzz/scratch_file.h"
+#include "renderer/image_files.h"
+#include "renderer/rgba_image.h"
+#include "renderer/run_failure.h"
+
+namespace {
+
+constexpr const char* kExtensions[] = {".png", ".jpg", ".tif",  ".exr",  ".gif", ".bmp",
+                                       ".tga", ".pnm", ".webp", ".heif", ".hdr", ""};
+constexpr std::int64_t kMaxValues = std::int64_t{1} << 22;
+
+bool SmallEnough(const std::string& path) {
+  auto input = OIIO::ImageInput::open(path);
+  if (!input) {
+    (void)OIIO::geterror();
+    return true;  // the reader's own refusal is what is tested
+  }
+  const OIIO::ImageSpec& spec = input->spec();
+  return spec.width <= 1 << 16 && spec.height <= 1 << 16 && spec.nchannels <= 64 &&
+         std::int64_t{spec.width} * spec.height * spec.nchannels * std::max(spec.depth, 1) <=
+             kMaxValues;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // One thread, so a fault is found where it happens and each input costs the same.
+  OIIO::attribute("threads", 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) {
+    return 0;
+  }
+  const char* extension = kExtensions[data[0] % std::size(kExtensions)];
+  const std::string path = plinket_fuzz::WriteScratchFile(data + 1, size - 1, extension);
+  if (!SmallEnough(path)) {
+    return 0;
+  }
+  try {
+    const plinket::RgbaImage image = plinket::ReadImageFile(path);
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+      std::abort();
+    }
+    for (const plinket::PixelDepth depth :
+         {plinket::PixelDepth::k8, plinket::PixelDepth::k16, plinket::PixelDepth::kFloat}) {
+      (void)plinket::ToLayerWorld(image, depth);
+    }
+  } catch (const plinket::RunError&) {
+  }
+  return 0;
+}
