@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine and runs every test: a normal build, a build under AddressSanitizer
-# and UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and the Windows
-# module's checks under wine.
+# and UndefinedBehaviorSanitizer, the fuzzers for 30 s each, the threaded tests under
+# ThreadSanitizer, and the Windows module's checks under wine.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -24,6 +24,9 @@ configure_and_build asan -DCMAKE_BUILD_TYPE=Debug -DPLINKET_SANITIZE=address,und
   -DPLINKET_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build/asan" --output-on-failure -j"$jobs"
+
+echo "== libFuzzer targets, 30 s each, all at once"
+"$root/scripts/fuzz.sh" 30
 
 echo "== ThreadSanitizer over the threaded tests"
 configure_and_build tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLINKET_SANITIZE=thread \
