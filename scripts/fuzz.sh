@@ -30,8 +30,6 @@ else
   done
 fi
 
-# The image library's own leak on an unreadable PNG is not ours to mend.
-export LSAN_OPTIONS=suppressions=$root/tests/renderer/lsan_suppressions.txt
 export UBSAN_OPTIONS=print_stacktrace=1
 pids=()
 for target in "${targets[@]}"; do
