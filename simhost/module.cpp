@@ -123,11 +123,13 @@ std::vector<unsigned char> ReadElfSection(const std::string& path, const std::st
   const uint64_t names_size = read(entry(layout.names_section) + layout.size_at, layout.word);
   for (uint64_t i = 0; i < layout.section_count; ++i) {
     const uint64_t name = read(entry(i) + layout.name_at, 4);
-    if (name >= names_size || names + name >= file.size()) {
+    // Compared without a sum that could wrap: a names offset near 2^64 must not pass.
+    if (name >= names_size || names >= file.size() || name >= file.size() - names) {
       continue;
     }
-    const std::string_view rest(reinterpret_cast<const char*>(file.data() + names + name),
-                                static_cast<std::size_t>(file.size() - (names + name)));
+    const uint64_t name_at = names + name;
+    const std::string_view rest(reinterpret_cast<const char*>(file.data() + name_at),
+                                static_cast<std::size_t>(file.size() - name_at));
     if (rest.substr(0, rest.find('\0')) != section) {
       continue;
     }
