@@ -1,9 +1,10 @@
-// The frame-rate and frame-range readers on arbitrary text, one option per line: --fps, then
-// --frame, --frames and --duration (a line that starts with '!' means the option is not
-// given). Either the options are read into frames the host's clock can carry, or refused with
-// one UsageError.
+// The frame-rate, frame-list and chunk readers on arbitrary text, one option per line: --fps,
+// then --frame, --frames and --duration, then --chunk (a line that starts with '!' means the
+// option is not given). Either the options are read into frames the host's clock can carry, or
+// refused with one UsageError; a range read back from its own description is the same range.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 #include "fuzz/input_text.h"
@@ -20,6 +21,27 @@ std::optional<std::string> Given(const std::vector<std::string>& lines, std::siz
   return lines[index];
 }
 
+void Check(bool holds) {
+  if (!holds) {
+    std::abort();
+  }
+}
+
+void Explore(const plinket::FrameRange& range, const plinket::FrameRate& rate) {
+  if (range.Empty()) {
+    return;
+  }
+  Check(range.At(0) == range.First() && range.At(range.Count() - 1) == range.Last());
+  Check(range.Contains(range.First()) && range.Contains(range.Last()));
+  (void)rate.HostTime(range.First());
+  (void)rate.HostTime(range.Last());
+  (void)range.Contiguous();
+  (void)range.Slice(range.Count() / 2, 3);
+  const plinket::FrameRange again = plinket::ParseFrameList(range.Describe(), "--frames");
+  Check(again.Count() == range.Count() && again.First() == range.First() &&
+        again.Last() == range.Last());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -30,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)rate.Describe();
     const plinket::FrameRangeText text{Given(lines, 1), Given(lines, 2), Given(lines, 3)};
     const plinket::FrameRange range = plinket::ParseFrameRange(text, rate);
-    (void)range.Count();
-    (void)rate.HostTime(range.first);
-    (void)rate.HostTime(range.last);
+    Explore(range, rate);
+    if (const std::optional<std::string> chunk = Given(lines, 4)) {
+      Explore(plinket::ChunkOf(range, plinket::ParseChunk(*chunk)), rate);
+    }
   } catch (const plinket::UsageError&) {
   }
   return 0;

@@ -1,8 +1,8 @@
 // The control-value readers on arbitrary text, against the effect's own controls as its
 // parameter set-up declares them: one argument per line, "S" then the text of a --set or "K"
-// then the text of a --key (numbers, popup choices, colours, points and keyframe lists). Either
-// every argument is read into a value inside its control's range, or the run is refused with
-// one UsageError.
+// then the text of a --key (numbers, popup choices, colours, points and keyframe lists, at
+// seconds or frame numbers). Either every argument is read into a value inside its control's
+// range, or the run is refused with one UsageError.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,8 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (line[0] == 'K' ? keys : sets).push_back(line.substr(1));
     }
   }
+  // A rate whose frames fall between whole seconds, so keyframes at frame numbers and at
+  // seconds meet on one clock.
+  const plinket::FrameRate rate{30000, 1001};
   try {
-    (void)plinket::ParseParamSettings(catalog, sets, keys);
+    const std::vector<plinket::ParamSetting> settings =
+        plinket::ParseParamSettings(catalog, sets, keys, rate);
+    (void)plinket::KeyframeWarnings(settings, plinket::FrameRange::Between(0, 89), rate);
   } catch (const plinket::UsageError&) {
   }
   return 0;
