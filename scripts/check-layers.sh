@@ -28,6 +28,7 @@ declare -A may_use=(
   [text]=""
   [scene]="simhost text hostapi"
   [renderer]="scene simhost text hostapi"
+  [fuzz]="renderer scene simhost text entry hostapi"
 )
 
 faults=0
