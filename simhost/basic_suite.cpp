@@ -32,7 +32,7 @@ SPErr AcquireSuite(const char* name, int32_t version, const void** suite) {
       *suite = table;
       call->NoteSuiteAcquired(key);
       host.ledger().SuiteAcquired(key);
-      return PF_Err_NONE;
+      return host.faults().SuiteError(key).value_or(PF_Err_NONE);
     });
   });
 }

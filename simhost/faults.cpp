@@ -19,6 +19,20 @@ bool Faults::IsAbsent(const SuiteKey& key) const {
   return absent_.count(key) != 0;
 }
 
+void Faults::HandSuiteWithError(const std::string& name, int32_t version, PF_Err error) {
+  std::lock_guard lock(mutex_);
+  handed_with_error_[SuiteKey{name, version}] = error;
+}
+
+std::optional<PF_Err> Faults::SuiteError(const SuiteKey& key) const {
+  std::lock_guard lock(mutex_);
+  const auto found = handed_with_error_.find(key);
+  if (found == handed_with_error_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
 void Faults::FailCall(const std::string& service, int k, PF_Err error) {
   std::lock_guard lock(mutex_);
   auto found = counts_.find(service);
@@ -40,6 +54,7 @@ void Faults::FailWorldAllocation(int k) {
 void Faults::Clear() {
   std::lock_guard lock(mutex_);
   absent_.clear();
+  handed_with_error_.clear();
   armed_.clear();
   armed_count_.store(0, std::memory_order_release);
 }

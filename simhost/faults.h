@@ -1,5 +1,6 @@
-// Faults a test arms on the host: a suite that is absent, the k-th call of a service (or of any
-// service) that returns a chosen error instead of doing its work, and failing world allocation.
+// Faults a test arms on the host: a suite that is absent or handed out with an error, the k-th
+// call of a service (or of any service) that returns a chosen error instead of doing its work,
+// and failing world allocation.
 // k counts the calls made after the fault is armed, from 1; each such fault fires once.
 // Thread-safe; every host call passes through Due() exactly once.
 #pragma once
@@ -26,6 +27,11 @@ class Faults {
   void MakeSuiteAbsent(const std::string& name, int32_t version);
   void MakeSuitePresent(const std::string& name, int32_t version);
   bool IsAbsent(const SuiteKey& key) const;
+  // AcquireSuite of this name and version hands the suite out, and counts it as held, but
+  // answers error all the same: the effect must not use it and must still give it back.
+  void HandSuiteWithError(const std::string& name, int32_t version, PF_Err error);
+  // The error to hand the suite out with, if one is armed.
+  std::optional<PF_Err> SuiteError(const SuiteKey& key) const;
 
   // The k-th call of service from now returns error and does nothing else.
   void FailCall(const std::string& service, int k, PF_Err error);
@@ -52,6 +58,7 @@ class Faults {
 
   mutable std::mutex mutex_;
   std::set<SuiteKey> absent_;
+  std::map<SuiteKey, PF_Err> handed_with_error_;
   std::map<std::string, int64_t, std::less<>> counts_;
   int64_t all_count_ = 0;
   std::vector<Armed> armed_;

@@ -1,6 +1,7 @@
 // The values a new Call starts from: the time base, the effect API version, render quality,
-// downsampling, pixel aspect ratio, the layer's full-resolution size and pixel format, and the
-// thread count of the host's pixel iterators. Times are in units of 1/time_scale seconds.
+// downsampling, pixel aspect ratio, the layer's full-resolution size and pixel format, the
+// thread count of the host's pixel iterators and how strictly they check a world's depth. Times are
+// in units of 1/time_scale seconds.
 #pragma once
 
 #include "hostapi/pf_entry.h"
@@ -22,6 +23,10 @@ struct HostSettings {
   A_long layer_height = 12;
   PF_PixelFormat pixel_format = PF_PixelFormat_ARGB32;
   int iterator_threads = 4;
+  // The host's samplers and iterators refuse a world of another depth than theirs. A host that
+  // does not (false) reads and writes such a world as if it were of their depth, so an effect
+  // that picks the wrong depth gets a garbled frame and no error.
+  bool refuse_wrong_depth = true;
 };
 
 }  // namespace simhost

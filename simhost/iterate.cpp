@@ -41,7 +41,8 @@ PF_Err IterateService(const char* service, PF_InData* in_data, A_long progress_b
           for (const PF_EffectWorld* world : {src, dst}) {
             const PF_PixelFormat format =
                 world != nullptr ? World::FormatOf(*world) : PF_PixelFormat_INVALID;
-            if (format != PF_PixelFormat_INVALID && format != PixelFormatOf<Pixel>::value) {
+            if (format != PF_PixelFormat_INVALID && format != PixelFormatOf<Pixel>::value &&
+                host.settings().refuse_wrong_depth) {
               return PF_Err_BAD_CALLBACK_PARAM;
             }
           }

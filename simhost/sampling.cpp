@@ -39,6 +39,7 @@ PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* pa
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
+    Host& host = call->host();
     const auto sample = [&]() -> PF_Err {
       if (params == nullptr || params->src == nullptr || dst == nullptr) {
         return PF_Err_BAD_CALLBACK_PARAM;
@@ -46,13 +47,13 @@ PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* pa
       // A world of another depth would be read as garbage; one this host did not make is
       // taken to be of the suite's depth.
       const PF_PixelFormat format = World::FormatOf(*params->src);
-      if (format != PF_PixelFormat_INVALID && format != PixelFormatOf<Pixel>::value) {
+      if (format != PF_PixelFormat_INVALID && format != PixelFormatOf<Pixel>::value &&
+          host.settings().refuse_wrong_depth) {
         return PF_Err_BAD_CALLBACK_PARAM;
       }
       *dst = Kernel<Pixel, kind>(*params, x, y);
       return PF_Err_NONE;
     };
-    Host& host = call->host();
     // Called once per output pixel: nothing to count or record unless someone listens.
     if (!host.faults().AnyArmed() && !host.log().enabled()) {
       return sample();

@@ -26,15 +26,17 @@ constexpr auto kNoticeAndDescription =
 // Room for the whole text whatever the host left in return_msg; only 255 characters are kept.
 constexpr std::size_t kBufferSize = 1280;
 constexpr std::size_t kKeptLength = 255;
+constexpr int kMessageField = static_cast<int>(sizeof(PF_OutData::return_msg));
 
 }  // namespace
 
 PF_Err About(PF_InData* in_data, PF_OutData* out_data) {
   char buffer[kBufferSize];
   const PF_ANSICallbacks& ansi = in_data->utils->ansi;
-  ansi.sprintf(buffer, "%s\r%s, v%d.%d  (%s)\r%s%s", identity::kFamily, identity::kEffectName,
+  // The incoming message is read no further than its field: a host may leave it unterminated.
+  ansi.sprintf(buffer, "%s\r%s, v%d.%d  (%s)\r%s%.*s", identity::kFamily, identity::kEffectName,
                identity::kMajorVersion, identity::kMinorVersion, identity::kPlatformTag,
-               kNoticeAndDescription.data(), out_data->return_msg);
+               kNoticeAndDescription.data(), kMessageField, out_data->return_msg);
   buffer[kKeptLength] = '\0';
   ansi.sprintf(out_data->return_msg, "%s", buffer);
   return PF_Err_NONE;

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "host/command_context.h"
+#include "params/param_checkout.h"
 #include "params/param_index.h"
-#include "params/param_readers.h"
 
 namespace {
 
@@ -58,19 +58,29 @@ PF_Err DisableParam(CommandContext& context, PF_ParamIndex index) {
 PF_Err UpdateLightControls(CommandContext& context) {
   const A_long using_choice = context.params[kParamUsing]->u.pd.value;
   const A_long light_type = context.params[kParamLightType]->u.pd.value;
-  PF_Err err = PF_Err_NONE;
+  // Every control is updated whatever an earlier update answered, and the first failure is
+  // the one reported: a later success must not hide it.
+  PF_Err first_err = PF_Err_NONE;
   for (const PF_ParamIndex index : kLightControls) {
-    err = ShowsControl(using_choice, light_type, index) ? EnableParam(context, index)
-                                                        : DisableParam(context, index);
+    const PF_Err err = ShowsControl(using_choice, light_type, index) ? EnableParam(context, index)
+                                                                     : DisableParam(context, index);
+    if (first_err == PF_Err_NONE) {
+      first_err = err;
+    }
   }
-  return err;
+  return first_err;
 }
 
 PF_Err QueryDynamicFlags(CommandContext& context) {
   PF_InData* in_data = context.in_data;
-  const A_long using_choice = ReadPopup(in_data, kParamUsing, in_data->current_time,
-                                        in_data->time_step, in_data->time_scale);
-  if (using_choice == kUsingEffectLight) {
+  const ParamCheckout checkout(in_data, kParamUsing, in_data->current_time, in_data->time_step,
+                               in_data->time_scale);
+  // Without the value the host's own answer stands: clearing the lights flag on a guess would
+  // let the host reuse frames after a light moves.
+  if (checkout.failed()) {
+    return PF_Err_NONE;
+  }
+  if (checkout.def().u.pd.value == kUsingEffectLight) {
     context.out_data->out_flags2 &= ~PF_OutFlag2_I_USE_3D_LIGHTS;
   } else {
     context.out_data->out_flags2 |= PF_OutFlag2_I_USE_3D_LIGHTS;

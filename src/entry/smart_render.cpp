@@ -77,10 +77,9 @@ PF_Err SmartRender(CommandContext& context, PF_SmartRenderExtra* extra) {
   if (err != PF_Err_NONE) {
     return err;
   }
-  if (input == nullptr || output == nullptr) {
+  if (output == nullptr) {
     return PF_Err_NONE;
   }
-
   context.input = input;
   context.output = output;
   context.smart_extra = extra;
@@ -88,8 +87,12 @@ PF_Err SmartRender(CommandContext& context, PF_SmartRenderExtra* extra) {
   if (IsEmpty(extra->input->output_request.rect)) {
     return in_data->utils->fill(in_data->effect_ref, nullptr, nullptr, output);
   }
-  if (input->width > 0 && input->height > 0 && output->width > 0 && output->height > 0) {
-    return DispatchRender(context);
+  if (output->width <= 0 || output->height <= 0) {
+    return PF_Err_NONE;
   }
-  return PF_Err_NONE;
+  // No layer pixels to show: the output is made transparent, not left as the host handed it.
+  if (input == nullptr || input->width <= 0 || input->height <= 0) {
+    return in_data->utils->fill(in_data->effect_ref, nullptr, nullptr, output);
+  }
+  return DispatchRender(context);
 }

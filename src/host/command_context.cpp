@@ -24,14 +24,16 @@ PF_PixelFormat CommandContext::QueryPixelFormat() {
   if (pixel_format != PF_PixelFormat_INVALID || output == nullptr) {
     return pixel_format;
   }
-  // Asked of the basic suite directly: a missing world suite is no error here, the world's own
-  // flags still tell 8 from 16 bits.
+  // Asked of the basic suite directly: a missing world suite is no error in a classic render,
+  // whose worlds the host makes 8 or 16 bits only and the world's own flags tell apart. A smart
+  // render's world may be float, which the flags cannot tell: its format stays unknown, and the
+  // render ends with the missing suite's code rather than guess.
   SPBasicSuite* basic = suites.basic();
   const void* suite = nullptr;
   const SPErr err = basic->AcquireSuite(kPFWorldSuite, kPFWorldSuiteVersion2, &suite);
   if (err == kSPNoError && suite != nullptr) {
     static_cast<const PF_WorldSuite2*>(suite)->PF_GetPixelFormat(output, &pixel_format);
-  } else {
+  } else if (smart_extra == nullptr) {
     pixel_format = (output->world_flags & PF_WorldFlag_DEEP) != 0 ? PF_PixelFormat_ARGB64
                                                                   : PF_PixelFormat_ARGB32;
   }

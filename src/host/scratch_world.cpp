@@ -16,11 +16,18 @@ PF_Err ScratchWorld::Create(A_long width, A_long height, PF_PixelFormat pixel_fo
   const PF_WorldSuite2* suite = context_->suites.World();
   const PF_Err err = suite->PF_NewWorld(context_->in_data->effect_ref, width, height,
                                         static_cast<PF_Boolean>(clear), pixel_format, &world_);
-  if (err == PF_Err_NONE) {
-    created_ = true;
-    pixel_format_ = pixel_format;
+  if (err != PF_Err_NONE) {
+    return err;
   }
-  return err;
+  created_ = true;
+  pixel_format_ = pixel_format;
+  // A world without pixels is of no use to any caller: it goes back, and the render ends as it
+  // would for a world the host could not make.
+  if (world_.data == nullptr) {
+    Release();
+    return PF_Err_OUT_OF_MEMORY;
+  }
+  return PF_Err_NONE;
 }
 
 PF_Err ScratchWorld::Release() {

@@ -43,6 +43,11 @@ const void* SuiteCache::Acquire(Slot slot) {
   const void* suite = nullptr;
   const SPErr err = basic_->AcquireSuite(kSuiteNames[slot].name, kSuiteNames[slot].version, &suite);
   if (err != kSPNoError || suite == nullptr) {
+    // A suite that came back together with an error is not used, but it was handed out and so
+    // goes back, as the format query does with one.
+    if (suite != nullptr) {
+      basic_->ReleaseSuite(kSuiteNames[slot].name, kSuiteNames[slot].version);
+    }
     throw static_cast<PF_Err>(PF_Err_BAD_CALLBACK_PARAM);
   }
   slots_[slot] = suite;

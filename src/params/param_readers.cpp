@@ -50,6 +50,12 @@ A_u_short DeepFromFloat(PF_FpShort f) {
   return static_cast<A_u_short>(v);
 }
 
+// A NaN channel from the host becomes 0, as the 16-bit reader makes it; float keeps every other
+// value, also beyond 0..1.
+PF_FpShort FiniteOrZero(PF_FpShort f) {
+  return f != f ? 0.0f : f;
+}
+
 PF_Pixel16 WidenColor(const PF_Pixel8& c) {
   return {WidenByte(c.alpha), WidenByte(c.red), WidenByte(c.green), WidenByte(c.blue)};
 }
@@ -141,7 +147,8 @@ PF_PixelFloat ReadColorFloat(CommandContext& context, PF_ParamIndex index, A_lon
   PF_PixelFloat color{};
   switch (FloatColorFromHost(context, index, what_time, time_step, time_scale, color)) {
     case HostColor::kDelivered:
-      return color;
+      return {FiniteOrZero(color.alpha), FiniteOrZero(color.red), FiniteOrZero(color.green),
+              FiniteOrZero(color.blue)};
     case HostColor::kCheckoutFailed:
       return ScaleColor(OpaqueDefaultColor(index));
     case HostColor::kNotDelivered:

@@ -170,17 +170,27 @@ TEST_F(LightControlsTest, DisablingCollapsesEveryTypeOutsideTheNoTwirlySet) {
   }
 }
 
-TEST_F(LightControlsTest, EveryCallIsMadeAndTheLastOnesResultIsTheCommands) {
+// A failure is reported even when later calls succeed, and the first one is reported when
+// several fail; no failure stops the calls after it.
+TEST_F(LightControlsTest, EveryCallIsMadeAndTheFirstFailureIsTheCommandsResult) {
   struct Case {
-    int failing_call;
+    std::vector<int> failing_calls;  // each fails with its own code, in this order
     PF_Err result;
   };
-  const Case cases[] = {{1, PF_Err_NONE}, {5, PF_Err_NONE}, {6, PF_Err_INVALID_INDEX}};
+  const Case cases[] = {
+      {{}, PF_Err_NONE},           {{1}, PF_Err_INVALID_INDEX},    {{5}, PF_Err_INVALID_INDEX},
+      {{6}, PF_Err_INVALID_INDEX}, {{2, 4}, PF_Err_INVALID_INDEX},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.failing_calls));
     host_.log().Clear();
-    host_.faults().FailCall("PF_UpdateParamUI", c.failing_call, PF_Err_INVALID_INDEX);
-    EXPECT_EQ(host_.Run(PF_Cmd_UPDATE_PARAMS_UI), c.result) << c.failing_call;
-    EXPECT_EQ(host_.log().Count("PF_UpdateParamUI"), 6u) << c.failing_call;
+    PF_Err code = PF_Err_INVALID_INDEX;
+    for (int k : c.failing_calls) {
+      host_.faults().FailCall("PF_UpdateParamUI", k, code);
+      code = PF_Err_OUT_OF_MEMORY;
+    }
+    EXPECT_EQ(host_.Run(PF_Cmd_UPDATE_PARAMS_UI), c.result);
+    EXPECT_EQ(host_.log().Count("PF_UpdateParamUI"), 6u);
   }
 }
 
@@ -211,6 +221,9 @@ TEST_F(LightControlsTest, DynamicFlagSaysWhetherTheCompositionsLightsAreUsed) {
     host_.log().Clear();
     auto call = host_.NewCall(PF_Cmd_QUERY_DYNAMIC_FLAGS);
     call->in_data.current_time = 42;
+    // The composition's frame step, not the layer's, goes with the checkout.
+    call->in_data.time_step = 3;
+    call->in_data.local_time_step = 2;
     call->out_data.out_flags2 = c.incoming_flags2;
     call->out_data.out_flags = 0x1234;
     EXPECT_EQ(host_.Run(*call), PF_Err_NONE);
@@ -221,18 +234,27 @@ TEST_F(LightControlsTest, DynamicFlagSaysWhetherTheCompositionsLightsAreUsed) {
     ASSERT_EQ(checkouts.size(), 1u);
     EXPECT_EQ(checkouts[0].ints[0], kParamUsing);
     EXPECT_EQ(checkouts[0].ints[1], 42);
+    EXPECT_EQ(checkouts[0].ints[2], 3);
+    EXPECT_EQ(checkouts[0].ints[3], 30);
     EXPECT_TRUE(host_.ledger().Balanced()) << host_.ledger().Report();
   }
 }
 
-TEST_F(LightControlsTest, DynamicFlagFallsBackOnTheEffectLightWhenUsingCannotBeRead) {
-  host_.params().SetValue("Using", kUsingCompLights);
-  host_.faults().FailCall("checkout_param", 1, PF_Err_INTERNAL_STRUCT_DAMAGED);
-  auto call = host_.NewCall(PF_Cmd_QUERY_DYNAMIC_FLAGS);
-  call->out_data.out_flags2 = PF_OutFlag2_I_USE_3D_LIGHTS;
-  EXPECT_EQ(host_.Run(*call), PF_Err_NONE);
-  EXPECT_EQ(call->out_data.out_flags2, 0);
-  EXPECT_EQ(host_.log().Count("checkin_param"), 1u);
+// Without the value of "Using" the host's flags stand as it passed them: clearing the lights
+// flag on a guess would let the host keep a frame after a light moved.
+TEST_F(LightControlsTest, DynamicFlagsStayAsTheHostPassedThemWhenUsingCannotBeRead) {
+  for (A_long incoming : {A_long{PF_OutFlag2_I_USE_3D_LIGHTS}, A_long{0x08001405}, A_long{0}}) {
+    SCOPED_TRACE(incoming);
+    host_.log().Clear();
+    host_.params().SetValue("Using", kUsingEffectLight);
+    host_.faults().FailCall("checkout_param", 1, PF_Err_INTERNAL_STRUCT_DAMAGED);
+    auto call = host_.NewCall(PF_Cmd_QUERY_DYNAMIC_FLAGS);
+    call->out_data.out_flags2 = incoming;
+    EXPECT_EQ(host_.Run(*call), PF_Err_NONE);
+    EXPECT_EQ(call->out_data.out_flags2, incoming);
+    EXPECT_EQ(host_.log().Count("checkin_param"), 1u);
+    EXPECT_TRUE(host_.ledger().Balanced()) << host_.ledger().Report();
+  }
 }
 
 }  // namespace

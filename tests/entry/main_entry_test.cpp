@@ -3,6 +3,8 @@
 #include "entry/main_entry.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdarg>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "simhost/host.h"
+#include "support/std_in_data.h"
 
 namespace {
 
@@ -44,6 +47,29 @@ TEST(AboutTest, IncomingMessageIsAppendedAndTheWholeCutAfter255Characters) {
   }
 }
 
+// The out record placed so that its last byte is the last one before an unreadable page, its
+// message field filled to the brim without a terminator and every field after it non-zero: a
+// read past the field runs on into the page and stops the test.
+TEST(AboutTest, AnUnterminatedIncomingMessageIsReadNoFurtherThanItsField) {
+  const long page = sysconf(_SC_PAGESIZE);
+  void* pages = mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, static_cast<std::size_t>(page), PROT_NONE),
+            0);
+  auto* out_data =
+      reinterpret_cast<PF_OutData*>(static_cast<char*>(pages) + page - sizeof(PF_OutData));
+  std::memset(out_data, 'w', sizeof(PF_OutData));
+  std::memset(out_data->return_msg, 'z', sizeof out_data->return_msg);
+  testing_support::StdInData in;
+
+  EXPECT_EQ(MainEntry(PF_Cmd_ABOUT, in.get(), out_data, nullptr, nullptr, nullptr), PF_Err_NONE);
+  const std::string expected =
+      (std::string(kAboutText) + std::string(sizeof out_data->return_msg, 'z')).substr(0, 255);
+  EXPECT_EQ(std::string(out_data->return_msg), expected);
+  munmap(pages, static_cast<std::size_t>(2 * page));
+}
+
 // Records the formats the effect hands the host's sprintf.
 thread_local std::vector<std::string> sprintf_formats;
 int RecordingSprintf(A_char* buffer, const A_char* format, ...) {
@@ -63,7 +89,7 @@ TEST(AboutTest, FormatsWithTheHostsSprintf) {
   call->in_data.utils = &utils;
   sprintf_formats.clear();
   EXPECT_EQ(host.Run(*call), PF_Err_NONE);
-  EXPECT_EQ(sprintf_formats, (std::vector<std::string>{"%s\r%s, v%d.%d  (%s)\r%s%s", "%s"}));
+  EXPECT_EQ(sprintf_formats, (std::vector<std::string>{"%s\r%s, v%d.%d  (%s)\r%s%.*s", "%s"}));
   EXPECT_STREQ(call->out_data.return_msg, kAboutText);
 }
 

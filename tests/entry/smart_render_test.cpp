@@ -95,7 +95,12 @@ TEST_P(ResultRectTest, PreRenderAnswersTheRequestClampedToTheWholeLayer) {
 }
 
 TEST(SmartPreRenderTest, ProbesOnePixelThenAsksForTheWholeLayerAtTheCurrentTime) {
-  FrameHost frame(40, 30);
+  // The composition's frame step differs from the layer's, so a checkout made with the wrong
+  // one shows.
+  simhost::HostSettings settings = testing_support::FrameSettings(40, 30);
+  settings.time_step = 3;
+  settings.local_time_step = 2;
+  FrameHost frame(settings, testing_support::CodedLayer(40, 30));
   simhost::RenderRequest request = frame.Request(PF_PixelFormat_ARGB32, RenderPath::kSmart);
   request.region = PF_LRect{4, 3, 20, 15};
   request.time = 123;
@@ -103,8 +108,8 @@ TEST(SmartPreRenderTest, ProbesOnePixelThenAsksForTheWholeLayerAtTheCurrentTime)
   const auto checkouts = frame.host().log().Of("checkout_layer");
   ASSERT_EQ(checkouts.size(), 2u);
   // Parameter, checkout id, rectangle, time, time step, time scale.
-  EXPECT_EQ(checkouts[0].ints, (std::vector<int64_t>{0, 9999, 0, 0, 1, 1, 123, 1, 30}));
-  EXPECT_EQ(checkouts[1].ints, (std::vector<int64_t>{0, 0, 0, 0, 40, 30, 123, 1, 30}));
+  EXPECT_EQ(checkouts[0].ints, (std::vector<int64_t>{0, 9999, 0, 0, 1, 1, 123, 3, 30}));
+  EXPECT_EQ(checkouts[1].ints, (std::vector<int64_t>{0, 0, 0, 0, 40, 30, 123, 3, 30}));
   const auto pixels = frame.host().log().Of("checkout_layer_pixels");
   ASSERT_EQ(pixels.size(), 1u);
   EXPECT_EQ(pixels[0].ints, std::vector<int64_t>{0});
@@ -266,8 +271,8 @@ const SmartRenderCase kSmartRenderCases[] = {
     {"EmptyHeightRequestFills", {0, 3, 8, 3}, 16, 12, 16, 12, true},
     {"InvertedRequestFills", {9, 0, 2, 4}, 16, 12, 16, 12, true},
     {"EmptyRequestFillsEvenWithAnEmptyInput", {5, 5, 5, 10}, 0, 12, 16, 12, true},
-    {"InputOfWidthZeroDrawsNothing", {0, 0, 16, 12}, 0, 12, 16, 12, false},
-    {"InputOfHeightZeroDrawsNothing", {0, 0, 16, 12}, 16, 0, 16, 12, false},
+    {"InputOfWidthZeroFillsTheOutputTransparent", {0, 0, 16, 12}, 0, 12, 16, 12, true},
+    {"InputOfHeightZeroFillsTheOutputTransparent", {0, 0, 16, 12}, 16, 0, 16, 12, true},
     {"OutputOfWidthZeroDrawsNothing", {0, 0, 16, 12}, 16, 12, 0, 12, false},
     {"OutputOfHeightZeroDrawsNothing", {0, 0, 16, 12}, 16, 12, 16, 0, false},
 };
@@ -308,22 +313,31 @@ TEST_P(SmartRenderWorldsTest, RunsNoDriverAndTouchesTheOutputOnlyToFillIt) {
   EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
 }
 
-TEST(SmartRenderTest, NullWorldFromTheHostIsNoError) {
+// A null world from the host is no error. Without an output there is nothing to write; without
+// an input the output is made transparent, not left holding whatever the host put there.
+TEST(SmartRenderTest, NullWorldFromTheHostIsNoErrorAndANullInputFillsTheOutput) {
   for (bool null_input : {true, false}) {
+    SCOPED_TRACE(null_input ? "null input" : "null output");
     FrameHost frame(16, 12);
     simhost::Host& host = frame.host();
     auto call = host.NewCall(PF_Cmd_SMART_RENDER);
+    call->SetOutputWorld(simhost::World(16, 12, PF_PixelFormat_ARGB32, false));
+    call->output = nullptr;
     StandInWorlds seen;
     seen.null_input = null_input;
     seen.null_output = !null_input;
     worlds = &seen;
     StandInSmartRender records(PF_LRect{0, 0, 5, 5});
     call->extra = &records.extra;
-    EXPECT_EQ(host.Run(*call), PF_Err_NONE) << null_input;
+    EXPECT_EQ(host.Run(*call), PF_Err_NONE);
     worlds = nullptr;
     EXPECT_EQ(seen.output_checkouts, 1);
-    EXPECT_EQ(host.log().Count("fill"), 0u);
+    EXPECT_EQ(host.log().Count("fill"), null_input ? 1u : 0u);
     EXPECT_EQ(host.log().Count("checkout_param"), 0u);
+    const std::string bytes = PixelBytes(*call->output_world());
+    const char expected = null_input ? '\0' : static_cast<char>(simhost::World::kUnclearedByte);
+    EXPECT_EQ(bytes, std::string(bytes.size(), expected));
+    EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
   }
 }
 

@@ -197,6 +197,50 @@ TEST(QueryPixelFormatTest, WithoutWorldSuiteTheDeepFlagDecides) {
   }
 }
 
+// A smart render's world may be float, which no world flag tells: without the world suite its
+// format stays unknown (and the depth dispatch refuses an unknown format) instead of taking the
+// world for 8 or 16 bits.
+TEST(QueryPixelFormatTest, WithoutWorldSuiteASmartRendersFormatIsNotGuessed) {
+  for (const A_long flags : {A_long{0}, A_long{PF_WorldFlag_DEEP}}) {
+    simhost::Host host;
+    host.settings().pixel_format = PF_PixelFormat_ARGB128;
+    host.faults().MakeSuiteAbsent(kPFWorldSuite, kPFWorldSuiteVersion2);
+    auto call = host.NewCall(PF_Cmd_RENDER);
+    call->output->world_flags = flags;
+    PF_SmartRenderExtra extra{};
+    host.Run(*call, [&](simhost::Call& running) {
+      CommandContext context = MakeContext(running, running.output);
+      context.smart_extra = &extra;
+      EXPECT_EQ(context.QueryPixelFormat(), PF_PixelFormat_INVALID) << flags;
+      return PF_Err_NONE;
+    });
+    EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
+  }
+}
+
+// A suite handed out together with an error is not used, but the host counts it as held: the
+// suite cache and the format query both give it back, so the host's balance returns to zero.
+TEST(SuiteCacheTest, ASuiteHandedOutWithAnErrorIsNotUsedButGivenBack) {
+  for (bool through_cache : {true, false}) {
+    SCOPED_TRACE(through_cache ? "suite cache" : "format query");
+    simhost::Host host;
+    host.faults().HandSuiteWithError(kPFWorldSuite, kPFWorldSuiteVersion2, kSPSuiteNotFoundError);
+    auto call = host.NewCall(PF_Cmd_RENDER);
+    host.Run(*call, [&](simhost::Call& running) {
+      CommandContext context = MakeContext(running, running.output);
+      if (through_cache) {
+        EXPECT_THROW(context.suites.World(), PF_Err);
+      } else {
+        EXPECT_EQ(context.QueryPixelFormat(), PF_PixelFormat_ARGB32);
+      }
+      return PF_Err_NONE;
+    });
+    EXPECT_EQ(host.log().Count("ReleaseSuite"), 1u);
+    EXPECT_EQ(host.log().Count("PF_GetPixelFormat"), 0u);
+    EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
+  }
+}
+
 // A world the host cannot name leaves the format INVALID, so the next query asks again, and the
 // dispatch refuses to render.
 TEST(QueryPixelFormatTest, AnInvalidAnswerIsAskedAgainAndNotRendered) {

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "entry/main_entry.h"
 #include "host/command_context.h"
 #include "host/command_guard.h"
 #include "simhost/host.h"
+#include "simhost/world_suite.h"
 
 namespace {
 
@@ -148,6 +150,58 @@ TEST(ScratchWorldTest, ScopeEndGivesTheWorldBackAlsoWhenAnExceptionPasses) {
     EXPECT_EQ(host.log().Count("PF_DisposeWorld"), 1u);
     EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
   }
+}
+
+// A world suite that makes real worlds but hands each back without its pixels, and takes such a
+// record back by disposing of the real world behind it.
+thread_local PF_EffectWorld world_behind{};
+PF_Err NewWorldWithoutPixels(PF_ProgPtr effect_ref, A_long width, A_long height,
+                             PF_Boolean clear_pix, PF_PixelFormat pixel_format,
+                             PF_EffectWorld* world) {
+  const PF_Err err = simhost::WorldSuite2()->PF_NewWorld(effect_ref, width, height, clear_pix,
+                                                         pixel_format, &world_behind);
+  *world = world_behind;
+  world->data = nullptr;
+  return err;
+}
+PF_Err DisposeWorldWithoutPixels(PF_ProgPtr effect_ref, PF_EffectWorld* world) {
+  if (world->data != nullptr) {
+    return simhost::WorldSuite2()->PF_DisposeWorld(effect_ref, world);
+  }
+  return simhost::WorldSuite2()->PF_DisposeWorld(effect_ref, &world_behind);
+}
+PF_Err PixelFormatOfAnyWorld(const PF_EffectWorld* world, PF_PixelFormat* pixel_format) {
+  return simhost::WorldSuite2()->PF_GetPixelFormat(world, pixel_format);
+}
+const PF_WorldSuite2 kWorldSuiteWithoutPixels{&NewWorldWithoutPixels, &DisposeWorldWithoutPixels,
+                                              &PixelFormatOfAnyWorld};
+
+// A world handed back without pixels is of no use: it goes back to the host at once and the
+// creation fails as a world the host could not make would, so no caller reads through it.
+TEST(ScratchWorldTest, AWorldWithoutPixelsIsGivenBackAndCountsAsOutOfMemory) {
+  simhost::Host host;
+  host.suites().Register(kPFWorldSuite, kPFWorldSuiteVersion2, &kWorldSuiteWithoutPixels);
+  WithContext(host, [&](CommandContext& context) {
+    ScratchWorld scratch(&context);
+    EXPECT_EQ(scratch.Create(8, 8, PF_PixelFormat_ARGB32, false), PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(scratch.World(), nullptr);
+    EXPECT_EQ(host.log().Count("PF_DisposeWorld"), 1u);
+    EXPECT_EQ(scratch.Release(), PF_Err_NONE);
+    return PF_Err_NONE;
+  });
+  EXPECT_EQ(host.log().Count("PF_DisposeWorld"), 1u);
+  EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
+}
+
+// The same through a whole render: the height field cannot be had, so the render reports the
+// want of memory and gives everything back.
+TEST(ScratchWorldTest, ARenderWhoseHeightFieldComesWithoutPixelsEndsOutOfMemory) {
+  simhost::Host host(&MainEntry);
+  ASSERT_EQ(host.Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+  host.suites().Register(kPFWorldSuite, kPFWorldSuiteVersion2, &kWorldSuiteWithoutPixels);
+  EXPECT_EQ(host.Run(PF_Cmd_RENDER), PF_Err_OUT_OF_MEMORY);
+  EXPECT_EQ(host.log().Count("PF_DisposeWorld"), 1u);
+  EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
 }
 
 TEST(ScratchWorldTest, MissingWorldSuiteThrows516) {

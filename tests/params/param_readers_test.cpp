@@ -190,8 +190,9 @@ PF_Err NanColorFromColorDef(PF_ProgPtr, const PF_ParamDef*, PF_PixelFloat* color
 }
 
 // A NaN is not above zero, so at 16 bits it takes the bottom of the range rather than being
-// truncated into an integer it cannot become; the float reader passes it on as the host gave it.
-TEST_F(ReaderTest, ANanChannelFromTheColourSuiteGivesZeroAtSixteenBits) {
+// truncated into an integer it cannot become; the float reader makes it 0 too, and keeps the
+// other channels as the host gave them.
+TEST_F(ReaderTest, ANanChannelFromTheColourSuiteGivesZeroAtSixteenBitsAndInFloat) {
   static const PF_ColorParamSuite1 kNanColorSuite{&NanColorFromColorDef};
   host_.suites().Register(kPFColorParamSuite, kPFColorParamSuiteVersion1, &kNanColorSuite);
   InCall([&](simhost::Call& c) {
@@ -202,8 +203,10 @@ TEST_F(ReaderTest, ANanChannelFromTheColourSuiteGivesZeroAtSixteenBits) {
     EXPECT_EQ(deep.green, 16384);
     EXPECT_EQ(deep.blue, 0);
     const PF_PixelFloat f = ReadColorFloat(context, kParamLightColor, 0, 1, kScale);
-    EXPECT_TRUE(std::isnan(f.alpha));
+    EXPECT_EQ(f.alpha, 0.0f);
+    EXPECT_EQ(f.red, 0.0f);
     EXPECT_EQ(f.green, 0.5f);
+    EXPECT_EQ(f.blue, 0.0f);
   });
   ExpectEveryCheckoutCheckedIn();
 }

@@ -89,9 +89,12 @@ PF_Err ExpectedResult(const SweepCase& c, const simhost::LoggedCall& call,
   }
   if (call.service == "AcquireSuite") {
     if (next == "PF_GetPixelFormat") {
-      // The pixel-format query falls back on the deep-world flag, which tells 8 and 16 bits
-      // apart but takes a float world for 8 bits; the host refuses to iterate it so.
-      return c.format == PF_PixelFormat_ARGB128 ? PF_Err_BAD_CALLBACK_PARAM : PF_Err_NONE;
+      // A classic render's format query falls back on the deep-world flag, which tells 8 and
+      // 16 bits apart (the host refuses to iterate a float world as 8 bits); a smart render's
+      // world may be float, so it ends with the missing suite's code.
+      return c.format == PF_PixelFormat_ARGB128 || c.path == RenderPath::kSmart
+                 ? PF_Err_BAD_CALLBACK_PARAM
+                 : PF_Err_NONE;
     }
     return PF_Err_BAD_CALLBACK_PARAM;
   }

@@ -182,6 +182,37 @@ TEST_P(FrameDepthTest, ClassicAndSmartRenderOfTheWholeLayerGiveTheSamePixels) {
   }
 }
 
+// A host that does not refuse a world of the wrong depth would iterate a float world as 8 bits
+// and report success. When the format query cannot reach the world suite, a smart render, whose
+// world may be float, ends with the missing suite's code instead; a classic render, which the
+// host only gives 8 or 16 bits, still goes by the world's flags.
+TEST(FrameFormatTest, ASmartRenderWhoseFormatCannotBeAskedIsNotTakenForEightBits) {
+  struct Case {
+    PF_PixelFormat format;
+    RenderPath path;
+    PF_Err expected;
+  };
+  const Case cases[] = {
+      {PF_PixelFormat_ARGB128, RenderPath::kSmart, PF_Err_BAD_CALLBACK_PARAM},
+      {PF_PixelFormat_ARGB32, RenderPath::kSmart, PF_Err_BAD_CALLBACK_PARAM},
+      {PF_PixelFormat_ARGB32, RenderPath::kClassic, PF_Err_NONE},
+      {PF_PixelFormat_ARGB64, RenderPath::kClassic, PF_Err_NONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(DepthName(c.format)) + " " + PathName(c.path));
+    FrameHost frame;
+    frame.host().settings().refuse_wrong_depth = false;
+    // The render's first suite is the world suite of the format query.
+    frame.host().faults().FailCall("AcquireSuite", 1, kSPSuiteNotFoundError);
+    simhost::RenderRequest request = frame.Request(c.format, c.path);
+    request.clear_output = false;
+    const simhost::RenderResult result = frame.Render(request);
+    EXPECT_EQ(result.err, c.expected);
+    EXPECT_EQ(IterationsLogged(frame.host()), c.expected == PF_Err_NONE ? 1u : 0u);
+    EXPECT_TRUE(frame.host().ledger().Balanced()) << frame.host().ledger().Report();
+  }
+}
+
 // Inside the region the surface, the lights and the samples are those of the full frame; only
 // its first column and row have no left or upper neighbour in the region's height field, so
 // the surface is flat there. The default distant light with no diffuse share shades alike
