@@ -14,10 +14,12 @@ struct RenderGeometry {
                  const PF_EffectWorld* output, bool smart_render);
 
   bool smart;
-  // Bounds for sampling the input world.
-  double layer_width;
-  double layer_height;
-  // W and H: the layer's full extent, which places the drop area and the light height.
+  // The last pixel centre of the input world, measured from its first one: sampling stays on or
+  // inside it, so a reduced-resolution world never blends its edge with what lies beyond.
+  double last_centre_x;
+  double last_centre_y;
+  // W and H: the layer's full extent, which places the drop area and the light height. Taken
+  // from the host's layer size in both paths: a downsampled world rounds its size up.
   double extent_width;
   double extent_height;
   // Added to a position measured from the layer's top-left corner to place it on the output.

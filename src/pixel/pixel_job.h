@@ -24,6 +24,7 @@ struct PixelJob {
   PF_FpLong (*sqrt)(PF_FpLong);
   double displacement;
   HeightFieldView height_field;
+  // The fold's extents: the input world's last pixel centre in layer pixels.
   double max_x;
   double max_y;
   double inverse_scale_x;
@@ -59,8 +60,8 @@ PixelJob<Pixel> MakePixelJob(const LightRig& rig, double displacement, const Hos
       .sqrt = maths.sqrt,
       .displacement = displacement,
       .height_field = height_field,
-      .max_x = geometry.layer_width - 1.0,
-      .max_y = geometry.layer_height - 1.0,
+      .max_x = geometry.last_centre_x,
+      .max_y = geometry.last_centre_y,
       .inverse_scale_x = pixel_scale.inverse_scale_x,
       .inverse_scale_y = pixel_scale.inverse_scale_y,
       .fixed_scale_x = pixel_scale.fixed_scale_x,

@@ -17,15 +17,16 @@ PF_EffectWorld WorldOf(A_long width, A_long height, A_long origin_x = 0, A_long 
 
 TEST(RenderGeometry, ClassicRenderCentresTheDropAreaOnTheLayer) {
   testing_support::StdInData in;
-  in.in_data.width = 999;  // a classic render sizes everything from the input world
+  in.in_data.width = 640;
+  in.in_data.height = 480;
   const PixelScale scale(in.in_data);
   const PF_EffectWorld input = WorldOf(640, 480);
   const PF_EffectWorld output = WorldOf(640, 480, 7, 9);
   const RenderGeometry geometry(in.get(), scale, &input, &output, false);
 
   EXPECT_FALSE(geometry.smart);
-  EXPECT_EQ(geometry.layer_width, 640.0);
-  EXPECT_EQ(geometry.layer_height, 480.0);
+  EXPECT_EQ(geometry.last_centre_x, 639.0);
+  EXPECT_EQ(geometry.last_centre_y, 479.0);
   EXPECT_EQ(geometry.extent_width, 640.0);
   EXPECT_EQ(geometry.extent_height, 480.0);
   EXPECT_EQ(geometry.centre_x, 320.0);
@@ -37,18 +38,28 @@ TEST(RenderGeometry, ClassicRenderCentresTheDropAreaOnTheLayer) {
   EXPECT_EQ(geometry.pixel_offset_y, 0.0);
 }
 
-TEST(RenderGeometry, HalfResolutionMeasuresTheLayerInFullResolutionPixels) {
-  testing_support::StdInData in;
-  in.in_data.downsample_x = {1, 2};
-  in.in_data.downsample_y = {1, 2};
-  const PixelScale scale(in.in_data);
-  const PF_EffectWorld input = WorldOf(360, 243);
-  const RenderGeometry geometry(in.get(), scale, &input, &input, false);
+// A 719 x 485 layer at half resolution is a world of 360 x 243 pixels, rounded up. The extent
+// is the layer's own size in both paths, and sampling ends at the world's last pixel centre,
+// 359 and 242 half-resolution pixels from its first.
+TEST(RenderGeometry, ReducedResolutionTakesTheLayersSizeAndTheWorldsLastPixelCentre) {
+  for (bool smart : {false, true}) {
+    SCOPED_TRACE(smart ? "smart" : "classic");
+    testing_support::StdInData in;
+    in.in_data.width = 719;
+    in.in_data.height = 485;
+    in.in_data.downsample_x = {1, 2};
+    in.in_data.downsample_y = {1, 2};
+    const PixelScale scale(in.in_data);
+    const PF_EffectWorld input = WorldOf(360, 243);
+    const RenderGeometry geometry(in.get(), scale, &input, &input, smart);
 
-  EXPECT_EQ(geometry.layer_width, 720.0);
-  EXPECT_EQ(geometry.layer_height, 486.0);
-  EXPECT_EQ(geometry.centre_x, 360.0);
-  EXPECT_EQ(geometry.centre_y, 243.0);
+    EXPECT_EQ(geometry.extent_width, 719.0);
+    EXPECT_EQ(geometry.extent_height, 485.0);
+    EXPECT_EQ(geometry.centre_x, 359.5);
+    EXPECT_EQ(geometry.centre_y, 242.5);
+    EXPECT_EQ(geometry.last_centre_x, 718.0);
+    EXPECT_EQ(geometry.last_centre_y, 484.0);
+  }
 }
 
 struct SmartCase {
@@ -154,6 +165,8 @@ TEST(RenderGeometry, OriginDifferenceIsTakenInIntegersBeforeScaling) {
 TEST(RenderGeometry, DiagonalComesFromTheHostsSquareRoot) {
   testing_support::StdInData in;
   in.utils.ansi.sqrt = [](double v) { return v + 0.25; };
+  in.in_data.width = 3;
+  in.in_data.height = 4;
   const PixelScale scale(in.in_data);
   const PF_EffectWorld input = WorldOf(3, 4);
   const RenderGeometry geometry(in.get(), scale, &input, &input, false);

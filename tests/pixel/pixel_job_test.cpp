@@ -116,6 +116,35 @@ TEST(PixelJob, AFlatFieldSamplesEachOutputPixelWhereItLiesOnTheInput) {
   }
 }
 
+// The fold ends at the input world's last pixel centre, in layer pixels: 319 half-resolution
+// pixels are 638 layer pixels, not the 639 of the layer's own last column, whose place lies
+// half a pixel beyond the world's last centre.
+TEST(PixelJob, TheFoldEndsAtTheInputWorldsLastPixelCentre) {
+  struct Case {
+    const char* what;
+    Layout layout;
+    double max_x, max_y;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"full resolution", {{1, 1}, {1, 1}, {1, 1}, 640, 480, false, 0, 0}, 639, 479},
+      {"half resolution", {{1, 2}, {1, 2}, {1, 1}, 320, 240, false, 0, 0}, 638, 478},
+      {"pixel aspect 2", {{1, 1}, {1, 1}, {2, 1}, 320, 480, false, 0, 0}, 638, 479},
+      {"smart, output origin (100, 50)", {{1, 1}, {1, 1}, {1, 1}, 640, 480, true, 100, 50}, 639, 479},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    JobRun run(c.layout);
+    const PixelScale scale(run.in.in_data);
+    const RenderGeometry geometry(run.in.get(), scale, &run.input, &run.output, c.layout.smart);
+    const PixelJob<PF_PixelFloat> job = MakePixelJob<PF_PixelFloat>(
+        run.rig, 0.0, run.in.maths(), HeightFieldView(run.heights.data(), 5, 4, 20), scale,
+        geometry, nullptr, &run.input, run.suite, SampleQuality::kDraft);
+    EXPECT_EQ(job.max_x, c.max_x) << c.what;
+    EXPECT_EQ(job.max_y, c.max_y) << c.what;
+  }
+}
+
 // The worked slope (h_left 0, h 0.05, h_up 0.05) displaced by 20 at full resolution moves the
 // sample 17.885344 pixels right; at half resolution the slope per layer pixel halves while the
 // displacement stays in layer pixels (20 times the normal's 0.706907), and the input grid is half

@@ -165,19 +165,63 @@ simhost::RenderRequest ScaledRequest(const FrameHost& frame, PF_PixelFormat form
   return request;
 }
 
+// Sizes that no downsampling divides as well as ones it does: a downsampled world rounds its
+// size up, and both paths must still place the drops on the layer's own extent.
 TEST_P(FrameDepthTest, ClassicAndSmartRenderOfTheWholeLayerGiveTheSamePixels) {
-  for (const Scale& scale : kScales) {
+  struct Size {
+    A_long width, height;
+  };
+  for (const Size size : {Size{36, 24}, Size{37, 25}, Size{641, 359}}) {
+    for (const Scale& scale : kScales) {
+      for (PF_Quality quality : kBothQualities) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
+                     scale.name + " quality " + std::to_string(quality));
+        FrameHost frame(size.width, size.height);
+        simhost::RenderRequest request =
+            ScaledRequest(frame, GetParam(), RenderPath::kClassic, scale, quality);
+        const simhost::RenderResult classic = frame.Render(request);
+        request.path = RenderPath::kSmart;
+        const simhost::RenderResult smart = frame.Render(request);
+        ASSERT_EQ(classic.err, PF_Err_NONE);
+        ASSERT_EQ(smart.err, PF_Err_NONE);
+        EXPECT_EQ(PixelBytes(*smart.output), PixelBytes(*classic.output));
+      }
+    }
+  }
+}
+
+// An opaque layer stays opaque at every resolution and pixel shape: the fold keeps each sample
+// on or inside the input world's last pixel centre, so no sample blends the edge with the
+// transparent black beyond it, however far the rings push it.
+TEST_P(FrameDepthTest, AnOpaqueLayerStaysOpaqueUnderStrongRainAtEveryScale) {
+  constexpr Scale kReducedScales[] = {
+      {"half", {1, 2}, {1, 1}},
+      {"third", {1, 3}, {1, 1}},
+      {"quarter", {1, 4}, {1, 1}},
+      {"aspect 2", {1, 1}, {2, 1}},
+      {"aspect 10/11 at a third", {1, 3}, {10, 11}},
+  };
+  simhost::World opaque = testing_support::CodedLayer(50, 37);
+  opaque.ForEach<PF_Pixel8>([](A_long, A_long, PF_Pixel8& p) { p.alpha = PF_MAX_CHAN8; });
+  FrameHost frame(testing_support::FrameSettings(50, 37), std::move(opaque));
+  frame.Set("Drip Rate", 8.0);
+  frame.Set("Displacement", 60.0);
+  for (const Scale& scale : kReducedScales) {
     for (PF_Quality quality : kBothQualities) {
-      SCOPED_TRACE(std::string(scale.name) + " quality " + std::to_string(quality));
-      FrameHost frame(36, 24);
-      simhost::RenderRequest request =
-          ScaledRequest(frame, GetParam(), RenderPath::kClassic, scale, quality);
-      const simhost::RenderResult classic = frame.Render(request);
-      request.path = RenderPath::kSmart;
-      const simhost::RenderResult smart = frame.Render(request);
-      ASSERT_EQ(classic.err, PF_Err_NONE);
-      ASSERT_EQ(smart.err, PF_Err_NONE);
-      EXPECT_EQ(PixelBytes(*smart.output), PixelBytes(*classic.output));
+      for (RenderPath path : kBothPaths) {
+        SCOPED_TRACE(std::string(scale.name) + " quality " + std::to_string(quality) + " " +
+                     PathName(path));
+        const simhost::RenderResult result =
+            frame.Render(ScaledRequest(frame, GetParam(), path, scale, quality));
+        ASSERT_EQ(result.err, PF_Err_NONE);
+        double lowest = 1.0;
+        for (A_long y = 0; y < result.output->height(); ++y) {
+          for (A_long x = 0; x < result.output->width(); ++x) {
+            lowest = std::min(lowest, UnitAt(*result.output, x, y).alpha);
+          }
+        }
+        EXPECT_EQ(lowest, 1.0);
+      }
     }
   }
 }

@@ -45,6 +45,8 @@ Heights ExpectedField(simhost::Host& host, const std::vector<ExpectedFrame>& fra
   in.downsample_x = {1, 1};
   in.downsample_y = {1, 1};
   in.pixel_aspect_ratio = {1, 1};
+  in.width = 64;
+  in.height = 48;
   const PixelScale scale(in);
   testing_support::FloatField field(64, 48);
   const RenderGeometry geometry(&in, scale, &field.world(), &field.world(), false);

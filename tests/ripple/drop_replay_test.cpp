@@ -58,6 +58,8 @@ struct Replay {
     in.in_data.time_step = 1;
     in.in_data.local_time_step = 1;
     in.in_data.current_time = 300;
+    in.in_data.width = 64;
+    in.in_data.height = 48;
   }
   PF_Err Run(double longevity_frames) {
     const FrameTiming timing(in.in_data);

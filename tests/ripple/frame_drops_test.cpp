@@ -11,6 +11,8 @@ namespace {
 // A classic full-resolution 640 x 480 render: drops centre on (320, 240), diagonal 800.
 RenderGeometry Geometry640x480() {
   testing_support::StdInData in;
+  in.in_data.width = 640;
+  in.in_data.height = 480;
   const PixelScale scale(in.in_data);
   PF_EffectWorld layer{};
   layer.width = 640;
