@@ -3,6 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
+#include <utility>
 
 #include "renderer/run_failure.h"
 #include "text/nearest_name.h"
@@ -10,6 +13,16 @@
 namespace plinket {
 
 namespace {
+
+// A command's name as typed after the program's: "render", "farm slurm".
+std::string FullName(const CLI::App* command) {
+  std::string name = command->get_name();
+  for (const CLI::App* parent = command->get_parent();
+       parent != nullptr && parent->get_parent() != nullptr; parent = parent->get_parent()) {
+    name = parent->get_name() + " " + name;
+  }
+  return name;
+}
 
 struct Builder {
   CLI::App app{"plinket: rain on any image or sequence, rendered by the Plinket effect module",
@@ -19,22 +32,45 @@ struct Builder {
   // Options that take a value, so the render options a farm passes on keep each value with its
   // option even when the value looks like an option.
   std::vector<std::string> value_options;
+  // The commands that take each option, to say where an option given to the wrong one belongs.
+  std::map<std::string, std::vector<std::string>> takers;
+  // Every option's value as typed, with the option's long name, checked once parsing is done.
+  std::vector<std::pair<std::string, std::string>> values;
 
   // Registers an option whose text is kept for checking later, when the whole command line is
   // known.
   void Text(CLI::App* command, const std::string& names, std::optional<std::string>& target,
             const std::string& description) {
     command->add_option_function<std::string>(
-        names, [&target](const std::string& value) { target = value; }, description);
-    Remember(names, true);
+        names,
+        [this, &target, name = LongName(names)](const std::string& value) {
+          values.emplace_back(name, value);
+          target = value;
+        },
+        description);
+    Remember(command, names, true);
   }
   void List(CLI::App* command, const std::string& names, std::vector<std::string>& target,
             const std::string& description) {
     // One value per occurrence, so an INPUT after a --set is not taken as a second value.
-    command->add_option(names, target, description)->allow_extra_args(false)->take_all();
-    Remember(names, true);
+    command
+        ->add_option_function<std::vector<std::string>>(
+            names,
+            [this, &target, name = LongName(names)](const std::vector<std::string>& given) {
+              for (const std::string& value : given) {
+                values.emplace_back(name, value);
+              }
+              target = given;
+            },
+            description)
+        ->allow_extra_args(false)
+        ->take_all();
+    Remember(command, names, true);
   }
-  void Remember(const std::string& names, bool takes_value = false) {
+  static std::string LongName(const std::string& names) {
+    return names.substr(names.rfind(',') + 1);
+  }
+  void Remember(const CLI::App* command, const std::string& names, bool takes_value = false) {
     std::size_t start = 0;
     while (start < names.size()) {
       const std::size_t comma = names.find(',', start);
@@ -43,6 +79,11 @@ struct Builder {
         option_names.push_back(name);
         if (takes_value) {
           value_options.push_back(name);
+        }
+        std::vector<std::string>& commands = takers[name];
+        const std::string taker = FullName(command);
+        if (std::find(commands.begin(), commands.end(), taker) == commands.end()) {
+          commands.push_back(taker);
         }
       }
       start = comma == std::string::npos ? names.size() : comma + 1;
@@ -67,7 +108,7 @@ struct Builder {
     command->add_flag("--skip-existing", options.skip_existing,
                       "Leave frames whose file exists (frames are written whole, so a file that "
                       "exists is complete), for a re-queued task");
-    Remember("--skip-existing");
+    Remember(command, "--skip-existing");
   }
 
   // The render options as typed after the farm's command names, without the farm's own.
@@ -132,15 +173,42 @@ struct Builder {
          "SERVICE,K,CODE: make the K-th call of a host service answer CODE, to see how the "
          "effect reports host failures (repeatable)");
     command->add_flag("-q,--quiet", options.quiet, "No progress and no summary");
-    Remember("-q,--quiet");
+    Remember(command, "-q,--quiet");
     Module(command);
   }
 };
 
-[[noreturn]] void UnexpectedArgument(const std::string& argument,
-                                     const std::vector<std::string>& known) {
+// CLI11 takes whatever follows an option as its value, so "-o --quiet" would write a file named
+// "--quiet", and an empty value could fall back to a default; both are faults of the command
+// line. A value such as "-3" is a number, not an option; a file whose name starts with '-' is
+// still reached as ./-name.
+void CheckValues(const std::vector<std::pair<std::string, std::string>>& values) {
+  for (const auto& [name, value] : values) {
+    if (value.empty()) {
+      throw UsageError(name + " needs a value, not an empty one; see plinket --help");
+    }
+    // sbatch's own options are the values of --sbatch-arg.
+    if (name != "--sbatch-arg" && value.size() > 1 && value[0] == '-' &&
+        (value[1] == '-' || std::isalpha(static_cast<unsigned char>(value[1])))) {
+      throw UsageError(name + " needs a value, not the option \"" + value + "\"");
+    }
+  }
+}
+
+[[noreturn]] void UnexpectedArgument(
+    const std::string& argument, const std::vector<std::string>& known,
+    const std::string& command = {},
+    const std::map<std::string, std::vector<std::string>>& takers = {}) {
   if (argument.size() > 1 && argument[0] == '-') {
     const std::string name = argument.substr(0, argument.find('='));
+    if (const auto found = takers.find(name); found != takers.end()) {
+      std::string listed;
+      for (const std::string& taker : found->second) {
+        listed += (listed.empty() ? "" : " and ") + ("plinket " + taker);
+      }
+      throw UsageError(name + " is not an option of plinket " + command + "; " + listed + " take" +
+                       (found->second.size() == 1 ? "s" : "") + " it");
+    }
     throw UsageError("unknown option \"" + name + "\"" + DidYouMean(name, known) +
                      "; see plinket --help");
   }
@@ -192,7 +260,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                "(repeatable)");
   slurm->add_flag("--dry-run", builder.options.dry_run,
                   "Print the job script instead of submitting it");
-  builder.Remember("--dry-run");
+  builder.Remember(slurm, "--dry-run");
 
   for (CLI::App* command : {render, bench, params, about, farm, slurm}) {
     command->allow_extras();
@@ -258,9 +326,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
     builder.options.render_arguments = builder.RenderArguments(argc, argv, first + 1);
   }
+  // An option taken as another's value leaves that option's own value over as a stray
+  // argument; the value is the cause, so it is named first.
+  CheckValues(builder.values);
   const std::vector<std::string> extras = command->remaining();
   if (!extras.empty()) {
-    UnexpectedArgument(extras.front(), builder.option_names);
+    UnexpectedArgument(extras.front(), builder.option_names, FullName(command), builder.takers);
   }
   line.options = builder.options;
   line.command = command == render   ? Command::kRender

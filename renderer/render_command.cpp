@@ -3,12 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <system_error>
 
 #include "renderer/commands.h"
 #include "renderer/frame_scheduler.h"
 #include "renderer/image_files.h"
+#include "renderer/input_guard.h"
 #include "renderer/interrupt_watch.h"
 #include "renderer/prepared_run.h"
 #include "renderer/preview_maker.h"
@@ -20,30 +20,6 @@ namespace plinket {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Canonical(const std::string& path) {
-  std::error_code error;
-  const fs::path canonical = fs::weakly_canonical(fs::absolute(path), error);
-  return error ? path : canonical.string();
-}
-
-void RefuseToOverwriteInput(const PreparedRun& run) {
-  std::set<std::string> inputs;
-  for (const std::string& file : run.source().files()) {
-    inputs.insert(Canonical(file));
-  }
-  const RunSettings& settings = run.settings();
-  settings.frames.ForEach([&](std::int64_t frame) {
-    const std::string path = settings.output.PathFor(frame);
-    if (inputs.count(Canonical(path)) != 0) {
-      throw RunError("--output \"" + settings.output.Text() + "\" would overwrite the input \"" +
-                     path + "\"");
-    }
-  });
-  if (settings.preview && inputs.count(Canonical(*settings.preview)) != 0) {
-    throw RunError("--preview \"" + *settings.preview + "\" would overwrite the input");
-  }
-}
 
 // Makes the folder of path and proves it takes a new file, before any frame is rendered.
 void CheckFolderWritable(const std::string& path) {
@@ -94,7 +70,11 @@ std::vector<std::int64_t> FramesToRender(const PreparedRun& run) {
 int RunRender(const RawOptions& options) {
   PreparedRun run(options, false);
   const RunSettings& settings = run.settings();
-  RefuseToOverwriteInput(run);
+  const InputGuard inputs(run.source().files());
+  inputs.Check(settings.output, settings.frames, "--output");
+  if (settings.preview) {
+    inputs.Check(*settings.preview, "--preview");
+  }
   CheckFolderWritable(settings.output.PathFor(settings.frames.First()));
   if (settings.preview) {
     CheckFolderWritable(*settings.preview);

@@ -32,6 +32,10 @@ std::vector<std::string> SetUpFixtures(const ScratchFolder& folder) {
       << R"({"lights": [{"type": "ambient", "colour": [1,1,1]}]})";
   std::ofstream(folder / "blocker") << "a file, not a folder";
   std::ofstream(folder / "not_a_module.so") << "text";
+  // Other names of the inputs: hard links to the image and to the sequence's second frame.
+  std::filesystem::create_hard_link(folder / "in.png", folder / "alias.png");
+  std::filesystem::create_hard_link(folder / "seq_0001.png", folder / "copy_0001.png");
+  std::filesystem::create_hard_link(folder / "in.png", folder / "take_777.png");
   return folder.Files();
 }
 
@@ -78,6 +82,30 @@ const BadInput kBadInputs[] = {
     {"UnknownCommand", {"rendr"}, 2, "unknown command \"rendr\" (did you mean \"render\"?)"},
     {"StrayArgument", {"render", "@/in.png", "extra.png"}, 2, "unexpected argument \"extra.png\""},
     {"MissingValue", {"render", "--fps"}, 2, "--fps needs a value"},
+    {"EmptyOutput",
+     {"render", "@/in.png", "-o", ""},
+     2,
+     "--output needs a value, not an empty one"},
+    {"EmptyThreads",
+     {"render", "@/in.png", "--threads", "", "-o", "@/out/f_%04d.png"},
+     2,
+     "--threads needs a value, not an empty one"},
+    {"OptionTakenAsAValue",
+     {"render", "@/in.png", "--lights", "--quiet", "-o", "@/out/f_%04d.png"},
+     2,
+     "--lights needs a value, not the option \"--quiet\""},
+    {"OptionTakenAsASetting",
+     {"render", "@/in.png", "--set", "--frames", "0-3", "-o", "@/out/f_%04d.png"},
+     2,
+     "--set needs a value, not the option \"--frames\""},
+    {"OptionOfBench",
+     {"render", "--repeat", "3"},
+     2,
+     "--repeat is not an option of plinket render; plinket bench takes it"},
+    {"OptionOfRender",
+     {"bench", "-o", "@/f.png"},
+     2,
+     "-o is not an option of plinket bench; plinket render takes it"},
     {"UnknownParameter",
      {"render", "@/in.png", "--set", "Drip Rat=2", "-o", "@/out/f_%04d.png"},
      2,
@@ -158,6 +186,18 @@ const BadInput kBadInputs[] = {
      {"render", "@/seq_%04d.png", "--frames", "0-1", "-o", "@/seq_####.png"},
      1,
      "would overwrite the input \"@/seq_0000.png\""},
+    {"OutputIsAHardLinkOfTheInput",
+     {"render", "@/in.png", "--frame", "0", "-o", "@/alias.png"},
+     1,
+     "--output \"@/alias.png\" would overwrite the input \"@/in.png\""},
+    {"OutputFrameIsAHardLinkOfAnInputFrame",
+     {"render", "@/seq_%04d.png", "--frames", "0-1", "-o", "@/copy_%04d.png"},
+     1,
+     "--output \"@/copy_0001.png\" would overwrite the input \"@/seq_0001.png\""},
+    {"OneOfManyOutputFramesIsTheInput",
+     {"render", "@/in.png", "--frames", "0-999", "-o", "@/./take_%d.png"},
+     1,
+     "--output \"@/./take_777.png\" would overwrite the input \"@/in.png\""},
     {"SceneNotJson",
      {"render", "@/in.png", "--lights", "@/broken.json", "-o", "@/out/f_%04d.png"},
      1,
