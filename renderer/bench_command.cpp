@@ -33,13 +33,23 @@ int RunBench(const RawOptions& options) {
         std::lock_guard lock(mutex);
         milliseconds.push_back(ms);
       },
-      [](std::int64_t) {}, [&] { return interrupt.Requested(); });
+      [](std::int64_t) {},
+      [&] {
+        // Nothing is written, so nothing needs finishing before the program ends.
+        if (interrupt.Ending() != 0) {
+          interrupt.EndNow();
+        }
+        return interrupt.Requested();
+      });
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (outcome.failure) {
     std::rethrow_exception(outcome.failure);
   }
-  if (outcome.interrupted || milliseconds.empty()) {
+  if (interrupt.Ending() != 0) {
+    interrupt.EndNow();
+  }
+  if (outcome.interrupted || interrupt.Requested() || milliseconds.empty()) {
     std::fprintf(stderr, "plinket: interrupted after %zu frames\n", milliseconds.size());
     return kExitInterrupted;
   }

@@ -54,7 +54,8 @@ struct Pipe {
 
 }  // namespace
 
-ChildResult RunChild(const std::vector<std::string>& arguments, const std::string& input) {
+ChildResult RunChild(const std::vector<std::string>& arguments, const std::string& input,
+                     const std::function<bool()>& should_stop) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -100,7 +101,13 @@ ChildResult RunChild(const std::vector<std::string>& arguments, const std::strin
     if (fds[0].fd < 0 && fds[1].fd < 0 && fds[2].fd < 0) {
       break;
     }
-    if (::poll(fds, 3, -1) < 0) {
+    if (should_stop && should_stop()) {
+      result.stopped = true;
+      ::kill(child, SIGTERM);
+      break;
+    }
+    // With a stop to look for, the wait is short, so a signal that comes meanwhile is noticed.
+    if (::poll(fds, 3, should_stop ? 100 : -1) < 0) {
       if (errno == EINTR) {
         continue;
       }

@@ -4,6 +4,7 @@
 // output and messages are collected.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,15 @@ struct ChildResult {
   int exit_code = 0;
   std::string out;
   std::string err;
+  // Ended early because should_stop asked for it.
+  bool stopped = false;
 };
 
 // Runs arguments[0] with arguments and waits for it; throws RunError when it cannot be started
-// for another reason than not being there.
-ChildResult RunChild(const std::vector<std::string>& arguments, const std::string& input = "");
+// for another reason than not being there. should_stop, when given, is polled while the program
+// runs; when it answers true the program is ended with SIGTERM and waited for.
+ChildResult RunChild(const std::vector<std::string>& arguments, const std::string& input = "",
+                     const std::function<bool()>& should_stop = {});
 
 // The last non-empty line of a program's messages, for a one-line error.
 std::string LastLine(const std::string& text);

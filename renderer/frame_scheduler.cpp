@@ -72,7 +72,9 @@ ScheduleOutcome RunFrames(const std::vector<std::int64_t>& frames, int workers,
         done(frame);
         lock.lock();
       }
-      if (!stop && next < frames.size() && should_stop()) {
+      // Polled to the end: a stop asked for while the last frames render is an interrupt too,
+      // not a run that finished.
+      if (!outcome.interrupted && should_stop()) {
         stop = true;
         outcome.interrupted = true;
       }

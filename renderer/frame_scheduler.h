@@ -21,7 +21,8 @@ struct ScheduleOutcome {
 };
 
 // Runs work(frame) for each frame of frames on `workers` threads; done(frame) is called on the
-// calling thread after each frame whose work returned; should_stop is polled between frames.
+// calling thread after each frame whose work returned; should_stop is polled on the calling
+// thread until the last frame is done.
 ScheduleOutcome RunFrames(const std::vector<std::int64_t>& frames, int workers,
                           const std::function<void(std::int64_t)>& work,
                           const std::function<void(std::int64_t)>& done,

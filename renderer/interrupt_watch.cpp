@@ -1,42 +1,74 @@
 #include "renderer/interrupt_watch.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <csignal>
+#include <cstdlib>
 
 namespace plinket {
 
 namespace {
 
-// A signal handler can only reach the program through a flag like this one.
-volatile std::sig_atomic_t interrupt_requested = 0;
+// A signal handler can only reach the program through flags like these.
+volatile std::sig_atomic_t interrupts = 0;
+volatile std::sig_atomic_t ending_signal = 0;
 
-struct sigaction previous_int;
-struct sigaction previous_term;
+constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+struct sigaction previous[sizeof kWatched / sizeof kWatched[0]];
 
-extern "C" void OnInterrupt(int) {
-  interrupt_requested = 1;
+extern "C" void OnSignal(int signal) {
+  if (signal == SIGINT && interrupts == 0) {
+    interrupts = 1;
+    return;
+  }
+  if (ending_signal == 0) {
+    ending_signal = signal;
+  }
 }
 
 }  // namespace
 
 InterruptWatch::InterruptWatch() {
-  interrupt_requested = 0;
+  interrupts = 0;
+  ending_signal = 0;
   struct sigaction action {};
-  action.sa_handler = &OnInterrupt;
+  action.sa_handler = &OnSignal;
   sigemptyset(&action.sa_mask);
-  // The handler gives way to the default after the first signal, so a second Ctrl-C ends the
-  // program at once.
-  action.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &action, &previous_int);
-  sigaction(SIGTERM, &action, &previous_term);
+  // Reads and writes of files carry on across a signal; the waits that must notice one poll.
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
+    sigaction(kWatched[i], &action, &previous[i]);
+  }
 }
 
 InterruptWatch::~InterruptWatch() {
-  sigaction(SIGINT, &previous_int, nullptr);
-  sigaction(SIGTERM, &previous_term, nullptr);
+  for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
+    sigaction(kWatched[i], &previous[i], nullptr);
+  }
 }
 
 bool InterruptWatch::Requested() const {
-  return interrupt_requested != 0;
+  return interrupts != 0;
+}
+
+int InterruptWatch::Ending() const {
+  return ending_signal;
+}
+
+void InterruptWatch::EndNow() const {
+  const int signal = ending_signal != 0 ? static_cast<int>(ending_signal) : SIGINT;
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  std::raise(signal);
+  // Only reached if the signal's default is to go on, which none of the watched ones is.
+  std::_Exit(128 + signal);
 }
 
 }  // namespace plinket

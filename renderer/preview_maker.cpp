@@ -78,14 +78,19 @@ std::vector<std::string> FfmpegArguments(const PreviewRequest& request,
   return arguments;
 }
 
-PreviewOutcome MakePreview(const PreviewRequest& request) {
+PreviewOutcome MakePreview(const PreviewRequest& request,
+                           const std::function<bool()>& should_stop) {
   const std::string temporary = TemporaryPathFor(request.path);
   const std::vector<std::string> arguments = FfmpegArguments(request, temporary);
-  const ChildResult ffmpeg = RunChild(arguments);
+  const ChildResult ffmpeg = RunChild(arguments, "", should_stop);
   if (!ffmpeg.found) {
     return PreviewOutcome::kNoFfmpeg;
   }
   std::error_code ignored;
+  if (ffmpeg.stopped) {
+    fs::remove(temporary, ignored);
+    return PreviewOutcome::kStopped;
+  }
   if (ffmpeg.exit_code != 0) {
     fs::remove(temporary, ignored);
     const std::string why = LastLine(ffmpeg.err);

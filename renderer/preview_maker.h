@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,12 @@ struct PreviewRequest {
   std::string path;
 };
 
-enum class PreviewOutcome { kMade, kNoFfmpeg };
+enum class PreviewOutcome { kMade, kNoFfmpeg, kStopped };
 
 // Runs ffmpeg and waits for it. kNoFfmpeg when it is not installed (nothing written); throws
-// RunError with ffmpeg's own last message when it fails.
-PreviewOutcome MakePreview(const PreviewRequest& request);
+// RunError with ffmpeg's own last message when it fails. should_stop is polled while ffmpeg
+// runs; when it answers true, ffmpeg is ended, its temporary file removed and kStopped given.
+PreviewOutcome MakePreview(const PreviewRequest& request, const std::function<bool()>& should_stop);
 
 // The argument vector given to ffmpeg (program name first), for the given temporary output.
 std::vector<std::string> FfmpegArguments(const PreviewRequest& request,

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <shared_mutex>
 #include <system_error>
 
 #include "renderer/commands.h"
@@ -93,6 +95,15 @@ int RunRender(const RawOptions& options) {
   }
 
   InterruptWatch interrupt;
+  // Frames are written under a shared hold of this lock; a signal that ends the run takes it
+  // whole, so a frame being written is finished and renamed first and no new one starts.
+  std::shared_mutex writing;
+  const auto end_if_asked = [&] {
+    if (interrupt.Ending() != 0) {
+      writing.lock();
+      interrupt.EndNow();
+    }
+  };
   ProgressDisplay progress(ProgressDisplay::StyleFor(stderr, settings.quiet),
                            static_cast<std::int64_t>(frames.size()));
   const auto start = std::chrono::steady_clock::now();
@@ -104,14 +115,22 @@ int RunRender(const RawOptions& options) {
         std::error_code error;
         fs::create_directories(FolderOf(path), error);
         try {
-          WriteWholeFile(EncodeFrame(output, path), path);
+          const auto file = EncodeFrame(output, path);
+          std::shared_lock hold(writing);
+          // Checked again as each frame is written, in case a file came into the folder since.
+          inputs.Check(path, "--output");
+          WriteWholeFile(file, path);
         } catch (const RunError& failure) {
           throw RunError("frame " + std::to_string(frame) + ": " + failure.what());
         }
       },
       [&](std::int64_t frame) { progress.FrameDone(frame); },
-      [&] { return interrupt.Requested(); });
+      [&] {
+        end_if_asked();
+        return interrupt.Requested();
+      });
   progress.Finish();
+  end_if_asked();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (outcome.failure) {
@@ -119,7 +138,7 @@ int RunRender(const RawOptions& options) {
   }
   const std::string first = settings.output.PathFor(settings.frames.First());
   const std::string last = settings.output.PathFor(settings.frames.Last());
-  if (outcome.interrupted) {
+  if (outcome.interrupted || interrupt.Requested()) {
     std::fprintf(
         stderr, "plinket: interrupted: %lld of %zu frames written, each one whole, into %s\n",
         static_cast<long long>(outcome.frames_done), frames.size(), FolderOf(first).c_str());
@@ -140,7 +159,16 @@ int RunRender(const RawOptions& options) {
   if (settings.preview) {
     const PreviewRequest request{settings.output, settings.frames.First(), settings.frames.Count(),
                                  settings.rate, *settings.preview};
-    if (MakePreview(request) == PreviewOutcome::kNoFfmpeg) {
+    const PreviewOutcome made =
+        MakePreview(request, [&] { return interrupt.Requested() || interrupt.Ending() != 0; });
+    end_if_asked();
+    if (made == PreviewOutcome::kStopped) {
+      std::fprintf(stderr,
+                   "plinket: interrupted: no preview made; the %lld frames are written, into %s\n",
+                   static_cast<long long>(outcome.frames_done), FolderOf(first).c_str());
+      return kExitInterrupted;
+    }
+    if (made == PreviewOutcome::kNoFfmpeg) {
       std::fprintf(stderr,
                    "plinket: no preview: ffmpeg is not installed (on Debian: apt-get install "
                    "ffmpeg); the frames are written\n");
@@ -148,6 +176,7 @@ int RunRender(const RawOptions& options) {
       std::printf("Preview: %s\n", settings.preview->c_str());
     }
   }
+  end_if_asked();
   return 0;
 }
 

@@ -60,6 +60,7 @@ RunningProcess StartProgram(const std::string& program, const std::vector<std::s
   if (options.path) {
     env_text.push_back("PATH=" + *options.path);
   }
+  env_text.insert(env_text.end(), options.environment.begin(), options.environment.end());
   std::vector<char*> envp;
   for (std::string& text : env_text) {
     envp.push_back(text.data());
@@ -71,8 +72,18 @@ RunningProcess StartProgram(const std::string& program, const std::vector<std::s
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, process.out_file.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, process.err_file.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int closed_pipe[2] = {-1, -1};
+  if (options.stderr_closed) {
+    if (::pipe2(closed_pipe, O_CLOEXEC) != 0) {
+      throw std::runtime_error("cannot make a pipe");
+    }
+    posix_spawn_file_actions_adddup2(&actions, closed_pipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, closed_pipe[0]);
+    posix_spawn_file_actions_addclose(&actions, closed_pipe[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, process.err_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   // Changing folder in the child is not in every libc's spawn; the program is given absolute
   // paths instead when a test needs a working folder, which it gets by running from there.
   std::string previous;
@@ -104,6 +115,11 @@ RunningProcess StartProgram(const std::string& program, const std::vector<std::s
     fs::current_path(previous);
   }
   posix_spawn_file_actions_destroy(&actions);
+  if (options.stderr_closed) {
+    // With the reading end gone, the program's first write to stderr breaks the pipe.
+    ::close(closed_pipe[0]);
+    ::close(closed_pipe[1]);
+  }
   if (spawned != 0) {
     throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
   }

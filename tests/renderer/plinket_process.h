@@ -21,6 +21,21 @@ struct ProcessOptions {
   // Bytes any one file the program writes may hold, with SIGXFSZ ignored, so that a write past
   // it fails as on a full disk.
   std::optional<long> file_size_limit = std::nullopt;
+  // More environment entries, "NAME=value" (LD_LIBRARY_PATH, for instance).
+  std::vector<std::string> environment = {};
+  // stderr is a pipe nobody reads, as when the program's reader has gone away.
+  bool stderr_closed = false;
+
+  static ProcessOptions In(const std::string& folder) {
+    ProcessOptions options;
+    options.working_folder = folder;
+    return options;
+  }
+  static ProcessOptions WithPath(const std::string& path) {
+    ProcessOptions options;
+    options.path = path;
+    return options;
+  }
 };
 
 // Runs PLINKET_BINARY with arguments and waits for it.

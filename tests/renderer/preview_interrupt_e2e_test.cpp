@@ -1,13 +1,15 @@
 // Runs that end other than plainly: the animated preview made by ffmpeg (or a clear word when
-// ffmpeg is missing, the frames written all the same), and Ctrl-C, after which only whole
-// frames are left.
+// ffmpeg is missing, the frames written all the same), and Ctrl-C and the other signals that
+// end a run, after which only whole frames are left.
 #include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,7 +54,7 @@ TEST(RenderPreview, OfOneUnnumberedFrameAndFromAFolderWithAColonInItsName) {
     std::vector<std::string> arguments = {"render",    folder / "in.png", "-o",     c.output,
                                           "--preview", c.preview,         "--quiet"};
     arguments.insert(arguments.end(), c.frames.begin(), c.frames.end());
-    const ProcessResult run = RunPlinket(arguments, ProcessOptions{folder.path(), {}});
+    const ProcessResult run = RunPlinket(arguments, ProcessOptions::In(folder.path()));
     EXPECT_EQ(run.exit_code, 0) << c.output << ": " << run.err;
     EXPECT_TRUE(std::filesystem::exists(folder / c.preview)) << c.preview;
   }
@@ -64,7 +66,7 @@ TEST(RenderPreview, WithoutFfmpegSaysHowToGetItAndStillWritesTheFrames) {
   const ProcessResult run =
       RunPlinket({"render", folder / "in.png", "--frames", "0-2", "-o", folder / "out/f_####.png",
                   "--preview", folder / "out/preview.gif", "--quiet"},
-                 ProcessOptions{{}, folder.path()});
+                 ProcessOptions::WithPath(folder.path()));
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("ffmpeg is not installed (on Debian: apt-get install ffmpeg); the "
                          "frames are written"),
@@ -72,6 +74,41 @@ TEST(RenderPreview, WithoutFfmpegSaysHowToGetItAndStillWritesTheFrames) {
       << run.err;
   EXPECT_EQ(folder.Files(), (std::vector<std::string>{"in.png", "out/f_0000.png", "out/f_0001.png",
                                                       "out/f_0002.png"}));
+}
+
+// Every file in the folder is a frame whose pixels read back whole; no temporary is left.
+void ExpectOnlyWholeFrames(const ScratchFolder& folder,
+                           const std::vector<std::string>& others = {}) {
+  for (const std::string& file : folder.Files()) {
+    if (std::find(others.begin(), others.end(), file) != others.end()) {
+      continue;
+    }
+    ASSERT_EQ(file.rfind("out/f_", 0), 0u) << "not a frame: " << file;
+    auto input = OIIO::ImageInput::open(folder / file);
+    ASSERT_TRUE(input) << file << ": " << OIIO::geterror();
+    std::vector<unsigned char> pixels(1280 * 720 * 4);
+    EXPECT_TRUE(input->read_image(0, 0, 0, 4, OIIO::TypeDesc::UINT8, pixels.data()))
+        << file << " is not whole: " << input->geterror();
+  }
+}
+
+// Whether a frame is being written (its temporary file exists) in folder/out.
+bool WritingAFrame(const ScratchFolder& folder, const std::string& name = "") {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "out", ignored)) {
+    const std::string file = entry.path().filename().string();
+    if (file.find(".part") != std::string::npos && file.find(name) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the process still runs, leaving its exit status for Wait to collect.
+bool Running(const RunningProcess& process) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(process.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
 }
 
 TEST(RenderInterrupt, CtrlCLeavesOnlyWholeFrames) {
@@ -101,14 +138,111 @@ TEST(RenderInterrupt, CtrlCLeavesOnlyWholeFrames) {
     EXPECT_LT(files.size(), static_cast<std::size_t>(kFrames));
   }
   EXPECT_FALSE(files.empty());
-  for (const std::string& file : files) {
-    ASSERT_EQ(file.rfind("out/f_", 0), 0u) << "not a frame: " << file;
-    auto input = OIIO::ImageInput::open(folder / file);
-    ASSERT_TRUE(input) << file << ": " << OIIO::geterror();
-    std::vector<unsigned char> pixels(1280 * 720 * 4);
-    EXPECT_TRUE(input->read_image(0, 0, 0, 4, OIIO::TypeDesc::UINT8, pixels.data()))
-        << file << " is not whole: " << input->geterror();
+  ExpectOnlyWholeFrames(folder);
+}
+
+struct SignalCase {
+  const char* what;
+  // Sent one after the other while a frame is being written (of the frame named, if any).
+  std::vector<int> signals;
+  std::string during_frame;
+  int frames = 400;
+  bool stderr_closed = false;
+  int exit_code;
+  const char* message;  // on stderr, when it is open
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class RenderSignal : public ::testing::TestWithParam<SignalCase> {};
+
+// The signal comes while a frame's temporary file exists, where ending at once without care
+// leaves the temporary behind; the run must still leave only whole frames and the exit code
+// of the signal.
+TEST_P(RenderSignal, LeavesOnlyWholeFramesAndTheSignalsExitCode) {
+  const SignalCase& c = GetParam();
+  // A frame is written in a few tens of milliseconds; should the test miss every one of them on
+  // a loaded machine, it tries again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ScratchFolder folder;
+    // 16-bit PNG frames of the test card, slow enough to write that the signal finds one open.
+    ProcessOptions options;
+    options.stderr_closed = c.stderr_closed;
+    const RunningProcess process = StartPlinket(
+        {"render", "--frames", "0-" + std::to_string(c.frames - 1), "-o", folder / "out/f_%04d.png",
+         "--depth", "16", "--frames-at-once", c.during_frame.empty() ? "2" : "1"},
+        options);
+    bool sent = c.signals.empty();
+    while (!sent && Running(process)) {
+      if (WritingAFrame(folder, c.during_frame)) {
+        for (const int signal : c.signals) {
+          ASSERT_EQ(::kill(process.pid, signal), 0);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sent = true;
+      }
+    }
+    const ProcessResult run = Wait(process);
+    if (!sent) {
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    if (!c.stderr_closed) {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    ExpectOnlyWholeFrames(folder);
+    return;
   }
+  FAIL() << "no frame was seen being written";
+}
+
+const SignalCase kSignals[] = {
+    {"SecondCtrlC", {SIGINT, SIGINT}, "", 400, false, 130, ""},
+    {"Hangup", {SIGHUP}, "", 400, false, 129, ""},
+    {"Terminate", {SIGTERM}, "", 400, false, 143, ""},
+    // The first progress line breaks the pipe; no signal is sent by the test.
+    {"StderrClosed", {}, "", 400, true, 141, ""},
+    {"CtrlCDuringTheLastFrame",
+     {SIGINT},
+     "f_0007",
+     8,
+     false,
+     130,
+     "interrupted: 8 of 8 frames written, each one whole"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderSignal, ::testing::ValuesIn(kSignals),
+                         [](const ::testing::TestParamInfo<SignalCase>& param_info) {
+                           return std::string(param_info.param.what);
+                         });
+
+TEST(RenderInterrupt, CtrlCDuringThePreviewSaysTheFramesAreWritten) {
+  ScratchFolder folder;
+  // An ffmpeg that says it started and then takes its time.
+  std::filesystem::create_directory(folder / "bin");
+  std::ofstream(folder / "bin/ffmpeg")
+      << "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\nexec sleep 60\n";
+  std::filesystem::permissions(folder / "bin/ffmpeg", std::filesystem::perms::owner_all);
+  plinket::WriteFrameFile(PatternLayer(32, 24, plinket::PixelDepth::k8), folder / "in.png");
+  const RunningProcess process =
+      StartPlinket({"render", folder / "in.png", "--frames", "0-2", "-o", folder / "out/f_%04d.png",
+                    "--preview", folder / "out/preview.gif"},
+                   ProcessOptions::WithPath(folder / "bin:/usr/bin:/bin"));
+  while (!std::filesystem::exists(folder / "bin/started")) {
+    ASSERT_TRUE(Running(process)) << "plinket ended before the preview";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(::kill(process.pid, SIGINT), 0);
+  const ProcessResult run = Wait(process);
+  EXPECT_EQ(run.exit_code, 130) << run.err;
+  EXPECT_NE(run.err.find("plinket: interrupted: no preview made; the 3 frames are written"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(folder.Files(),
+            (std::vector<std::string>{"bin/ffmpeg", "bin/started", "in.png", "out/f_0000.png",
+                                      "out/f_0001.png", "out/f_0002.png"}));
 }
 
 }  // namespace

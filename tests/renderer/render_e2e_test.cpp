@@ -410,7 +410,7 @@ TEST(RenderBench, TimesTheFramesAndWritesNothing) {
   plinket::WriteFrameFile(PatternLayer(kWidth, kHeight, PixelDepth::k8), input);
   const ProcessResult run = RunPlinket(
       Join({"bench", input, "--frames", "0-2", "--repeat", "2", "--frames-at-once", "1"}, kRainy),
-      ProcessOptions{folder.path(), {}});
+      ProcessOptions::In(folder.path()));
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("6 frames of 64x48 (8-bit, smart, high quality), 1 frame at once"),
             std::string::npos)
