@@ -72,6 +72,9 @@ std::vector<std::int64_t> FramesToRender(const PreparedRun& run) {
 int RunRender(const RawOptions& options) {
   PreparedRun run(options, false);
   const RunSettings& settings = run.settings();
+  // From here on a signal is heard, so none can end the program while the folder's probe file
+  // exists.
+  InterruptWatch interrupt;
   const InputGuard inputs(run.source().files());
   inputs.Check(settings.output, settings.frames, "--output");
   if (settings.preview) {
@@ -94,7 +97,6 @@ int RunRender(const RawOptions& options) {
                  skipped, run.frames().size());
   }
 
-  InterruptWatch interrupt;
   // Frames are written under a shared hold of this lock; a signal that ends the run takes it
   // whole, so a frame being written is finished and renamed first and no new one starts.
   std::shared_mutex writing;

@@ -97,7 +97,8 @@ bool WritingAFrame(const ScratchFolder& folder, const std::string& name = "") {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::directory_iterator(folder / "out", ignored)) {
     const std::string file = entry.path().filename().string();
-    if (file.find(".part") != std::string::npos && file.find(name) != std::string::npos) {
+    if (file.rfind(".f_", 0) == 0 && file.find(".part") != std::string::npos &&
+        file.find(name) != std::string::npos) {
       return true;
     }
   }
