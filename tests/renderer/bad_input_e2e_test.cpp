@@ -105,7 +105,7 @@ const BadInput kBadInputs[] = {
     {"OptionOfRender",
      {"bench", "-o", "@/f.png"},
      2,
-     "-o is not an option of plinket bench; plinket render takes it"},
+     "-o is not an option of plinket bench; plinket render and plinket farm slurm take it"},
     {"UnknownParameter",
      {"render", "@/in.png", "--set", "Drip Rat=2", "-o", "@/out/f_%04d.png"},
      2,

@@ -64,7 +64,9 @@ TEST(FarmSlurm, FaultsStopItBeforeAnythingIsSubmitted) {
       {{"farm", "slurm", "--frames", "0-3", "--chunks", "5"}, 2, "4 frames make no 5 chunks"},
       {{"farm", "slurm", "--chunks", "0"}, 2, "N must lie in 1 to"},
       {{"farm", "slurm", "--frames", "3-1", "--chunks", "2"}, 2, "is reversed"},
-      {{"farm", "slurm", "--chunks", "2", "--chunk", "1/2"}, 2, "unknown option \"--chunk\""},
+      {{"farm", "slurm", "--chunks", "2", "--chunk", "1/2"},
+       2,
+       "--chunk is not an option of plinket farm slurm; plinket render and plinket bench take it"},
       {{"farm", "slurmm"}, 2, "unknown farm \"slurmm\" (did you mean \"slurm\"?)"},
       // No sbatch on PATH: exit 1, with the way to see the script anyway.
       {{"farm", "slurm", "--frames", "0-3", "--chunks", "2"}, 1, "sbatch is not installed"},
