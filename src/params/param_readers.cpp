@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "host/command_context.h"
+#include "params/control_decls.h"
 #include "params/param_checkout.h"
-#include "params/param_table.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ PF_Fixed FirstUnionField(const PF_ParamDef& def) {
 }
 
 PF_Pixel8 OpaqueDefaultColor(PF_ParamIndex index) {
-  PF_Pixel8 color = SpecOf(index).color_dephault;
+  PF_Pixel8 color = DeclOf(index).color_dephault;
   color.alpha = PF_MAX_CHAN8;
   return color;
 }
@@ -91,7 +91,7 @@ HostColor FloatColorFromHost(CommandContext& context, PF_ParamIndex index, A_lon
 double ReadSlider(PF_InData* in_data, PF_ParamIndex index, A_long what_time, A_long time_step,
                   A_u_long time_scale) {
   const ParamCheckout checkout(in_data, index, what_time, time_step, time_scale);
-  return FixedToDouble(checkout.failed() ? SpecOf(index).dephault
+  return FixedToDouble(checkout.failed() ? DeclOf(index).dephault
                                          : FirstUnionField(checkout.def()));
 }
 
@@ -101,7 +101,7 @@ PointValue ReadPoint(PF_InData* in_data, PF_ParamIndex index, A_long what_time, 
   if (checkout.failed()) {
     // The default is a percentage of the layer's size; the caller expects host pixels of the
     // render, as the host would have delivered the untouched control.
-    const ParamSpec& control = SpecOf(index);
+    const ControlDecl& control = DeclOf(index);
     return {FixedToDouble(control.x_dephault) * in_data->width / 100.0 * in_data->downsample_x.num /
                 in_data->downsample_x.den,
             FixedToDouble(control.y_dephault) * in_data->height / 100.0 *
@@ -113,7 +113,7 @@ PointValue ReadPoint(PF_InData* in_data, PF_ParamIndex index, A_long what_time, 
 A_long ReadPopup(PF_InData* in_data, PF_ParamIndex index, A_long what_time, A_long time_step,
                  A_u_long time_scale) {
   const ParamCheckout checkout(in_data, index, what_time, time_step, time_scale);
-  return checkout.failed() ? SpecOf(index).choice_dephault : checkout.def().u.pd.value;
+  return checkout.failed() ? DeclOf(index).choice_dephault : checkout.def().u.pd.value;
 }
 
 PF_Pixel8 ReadColor8(PF_InData* in_data, PF_ParamIndex index, A_long what_time, A_long time_step,

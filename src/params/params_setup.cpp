@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "params/param_table.h"
+#include "params/control_decls.h"
 
 namespace {
 
 // Every field the table does not give stays zero, so the host sees exactly the declared control.
-void FillDefinition(PF_InData* in_data, const ParamSpec& control, PF_ParamDef& def) {
+void FillDefinition(PF_InData* in_data, const ControlDecl& control, PF_ParamDef& def) {
   std::memset(&def, 0, sizeof def);
   def.param_type = control.type;
   def.flags = control.flags;
@@ -58,7 +58,7 @@ void FillDefinition(PF_InData* in_data, const ParamSpec& control, PF_ParamDef& d
 PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef** /*params*/) {
   for (PF_ParamIndex index = kParamInputLayer + 1; index < kParamCount; ++index) {
     PF_ParamDef def;
-    FillDefinition(in_data, SpecOf(index), def);
+    FillDefinition(in_data, DeclOf(index), def);
     if (const PF_Err err = in_data->inter.add_param(in_data->effect_ref, -1, &def)) {
       return err;
     }

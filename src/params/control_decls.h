@@ -10,7 +10,7 @@
 #include "hostapi/pf_params.h"
 #include "params/param_index.h"
 
-struct ParamSpec {
+struct ControlDecl {
   A_long id = 0;
   PF_ParamType type = PF_Param_LAYER;
   const char* name = "";
@@ -46,7 +46,7 @@ inline constexpr PF_ParamFlags kSupervisedUnanimated =
     PF_ParamFlag_SUPERVISE | PF_ParamFlag_CANNOT_TIME_VARY;
 
 // Indexed by ParamIndex; entry 0 stands for the input layer, which the host supplies.
-inline constexpr std::array<ParamSpec, kParamCount> kParamSpecs = {{
+inline constexpr std::array<ControlDecl, kParamCount> kControls = {{
     {.type = PF_Param_LAYER},
     {.id = 1,
      .type = PF_Param_FIX_SLIDER,
@@ -204,7 +204,6 @@ inline constexpr std::array<ParamSpec, kParamCount> kParamSpecs = {{
 }};
 
 // The entry of index, or the empty entry of the input layer for an index outside the table.
-constexpr const ParamSpec& SpecOf(PF_ParamIndex index) {
-  return index > 0 && index < kParamCount ? kParamSpecs[static_cast<size_t>(index)]
-                                          : kParamSpecs[0];
+constexpr const ControlDecl& DeclOf(PF_ParamIndex index) {
+  return index > 0 && index < kParamCount ? kControls[static_cast<size_t>(index)] : kControls[0];
 }
