@@ -11,7 +11,7 @@
 #endif
 
 // Answers nine selectors and succeeds on every other without touching anything. Whatever a
-// command throws becomes its result: an allocation failure PF_Err_OUT_OF_MEMORY, a thrown PF_Err
-// that code, anything else PF_Err_BAD_CALLBACK_PARAM.
+// command throws becomes its result: an allocation failure PF_Err_OUT_OF_MEMORY, a HostError
+// its code, anything else PF_Err_BAD_CALLBACK_PARAM.
 extern "C" PLINKET_EXPORT PF_Err MainEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
                                            PF_ParamDef* params[], PF_LayerDef* output, void* extra);

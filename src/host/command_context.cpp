@@ -1,10 +1,11 @@
 #include "host/command_context.h"
+#include "host/host_error.h"
 
 namespace {
 
 SPBasicSuite* RequireBasicSuite(PF_InData* in_data) {
   if (in_data->pica_basicP == nullptr) {
-    throw static_cast<PF_Err>(PF_Err_BAD_CALLBACK_PARAM);
+    throw HostError{PF_Err_BAD_CALLBACK_PARAM};
   }
   return in_data->pica_basicP;
 }

@@ -7,7 +7,7 @@
 #include "hostapi/pf_entry.h"
 
 struct CommandContext {
-  // Throws PF_Err_BAD_CALLBACK_PARAM when in_data carries no basic suite.
+  // Throws a HostError of PF_Err_BAD_CALLBACK_PARAM when in_data carries no basic suite.
   CommandContext(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef** params,
                  PF_EffectWorld* output);
   CommandContext(const CommandContext&) = delete;

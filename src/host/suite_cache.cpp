@@ -1,4 +1,5 @@
 #include "host/suite_cache.h"
+#include "host/host_error.h"
 
 #include <iterator>
 
@@ -48,7 +49,7 @@ const void* SuiteCache::Acquire(Slot slot) {
     if (suite != nullptr) {
       basic_->ReleaseSuite(kSuiteNames[slot].name, kSuiteNames[slot].version);
     }
-    throw static_cast<PF_Err>(PF_Err_BAD_CALLBACK_PARAM);
+    throw HostError{PF_Err_BAD_CALLBACK_PARAM};
   }
   slots_[slot] = suite;
   return suite;

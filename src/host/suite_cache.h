@@ -1,5 +1,5 @@
 // Host suites acquired on first use within one call and all released when the call ends. A
-// suite the host cannot supply is thrown as the code PF_Err_BAD_CALLBACK_PARAM.
+// suite the host cannot supply is thrown as a HostError of PF_Err_BAD_CALLBACK_PARAM.
 #pragma once
 
 #include "hostapi/pf_entry.h"

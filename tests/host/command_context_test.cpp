@@ -12,6 +12,7 @@
 
 #include "entry/render_dispatch.h"
 #include "host/command_guard.h"
+#include "host/host_error.h"
 #include "simhost/host.h"
 #include "support/alloc_probe.h"
 
@@ -106,7 +107,7 @@ TEST(SuiteCacheTest, FailedAcquireThrows516AndTheNextRequestAsksAgain) {
   auto call = host.NewCall(PF_Cmd_RENDER);
   host.Run(*call, [&](simhost::Call& running) {
     CommandContext context = MakeContext(running, nullptr);
-    EXPECT_THROW(context.suites.World(), PF_Err);
+    EXPECT_THROW(context.suites.World(), HostError);
     EXPECT_NE(context.suites.World(), nullptr);
     return PF_Err_NONE;
   });
@@ -229,7 +230,7 @@ TEST(SuiteCacheTest, ASuiteHandedOutWithAnErrorIsNotUsedButGivenBack) {
     host.Run(*call, [&](simhost::Call& running) {
       CommandContext context = MakeContext(running, running.output);
       if (through_cache) {
-        EXPECT_THROW(context.suites.World(), PF_Err);
+        EXPECT_THROW(context.suites.World(), HostError);
       } else {
         EXPECT_EQ(context.QueryPixelFormat(), PF_PixelFormat_ARGB32);
       }
@@ -347,9 +348,9 @@ TEST(CommandGuardTest, WhatACommandThrowsBecomesItsResult) {
   const Case cases[] = {
       {"returned code", [] { return PF_Interrupt_CANCEL; }, PF_Interrupt_CANCEL},
       {"bad_alloc", []() -> PF_Err { throw std::bad_alloc(); }, PF_Err_OUT_OF_MEMORY},
-      {"thrown 516", []() -> PF_Err { throw PF_Err{PF_Err_BAD_CALLBACK_PARAM}; },
+      {"thrown 516", []() -> PF_Err { throw HostError{PF_Err_BAD_CALLBACK_PARAM}; },
        PF_Err_BAD_CALLBACK_PARAM},
-      {"thrown 517", []() -> PF_Err { throw PF_Err{PF_Interrupt_CANCEL}; }, PF_Interrupt_CANCEL},
+      {"thrown 517", []() -> PF_Err { throw HostError{PF_Interrupt_CANCEL}; }, PF_Interrupt_CANCEL},
       {"runtime_error", []() -> PF_Err { throw std::runtime_error("x"); },
        PF_Err_BAD_CALLBACK_PARAM},
       {"a 64-bit code", []() -> PF_Err { throw int64_t{4}; }, PF_Err_BAD_CALLBACK_PARAM},

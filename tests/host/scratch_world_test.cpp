@@ -142,7 +142,7 @@ TEST(ScratchWorldTest, ScopeEndGivesTheWorldBackAlsoWhenAnExceptionPasses) {
       ScratchWorld scratch(&context);
       scratch.Create(5, 5, PF_PixelFormat_ARGB64, true);
       if (throws) {
-        throw PF_Err{PF_Interrupt_CANCEL};
+        throw HostError{PF_Interrupt_CANCEL};
       }
       return PF_Err_NONE;
     });

@@ -13,6 +13,7 @@
 
 #include "entry/main_entry.h"
 #include "host/command_context.h"
+#include "host/host_error.h"
 #include "params/param_index.h"
 #include "simhost/host.h"
 
@@ -273,8 +274,8 @@ TEST_F(ReaderTest, AMissingColourSuiteEndsTheCallWith516AfterTheCheckIn) {
           ReadColorFloat(context, kParamLightColor, 0, 1, kScale);
         }
         ADD_FAILURE() << "no error";
-      } catch (const PF_Err err) {
-        EXPECT_EQ(err, PF_Err_BAD_CALLBACK_PARAM);
+      } catch (const HostError& error) {
+        EXPECT_EQ(error.code, PF_Err_BAD_CALLBACK_PARAM);
       }
     });
     EXPECT_EQ(host_.log().Count("checkout_param"), 1u);

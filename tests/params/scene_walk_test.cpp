@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/command_context.h"
+#include "host/host_error.h"
 #include "light/light_rig.h"
 #include "render/light_building.h"
 #include "simhost/host.h"
@@ -392,8 +393,8 @@ TEST(SceneLights, EachHostCallFailedInTurn) {
       EXPECT_GE(g.light_count, kept_before) << "call " << k;
       EXPECT_LT(g.light_count, 2) << "call " << k;
       kept_before = g.light_count;
-    } catch (PF_Err err) {
-      EXPECT_EQ(err, PF_Err_BAD_CALLBACK_PARAM) << "call " << k;
+    } catch (const HostError& error) {
+      EXPECT_EQ(error.code, PF_Err_BAD_CALLBACK_PARAM) << "call " << k;
       EXPECT_EQ(host.log().Entries()[k - 1].service, "AcquireSuite") << "call " << k;
     }
     EXPECT_TRUE(host.ledger().Balanced()) << "call " << k << "\n" << host.ledger().Report();
@@ -405,7 +406,7 @@ TEST(SceneLights, MissingSuiteThrowsOnlyWhenNeeded) {
   host.faults().MakeSuiteAbsent(kAEGPStreamSuite, kAEGPStreamSuiteVersion4);
   EXPECT_FALSE(Gather(host).result);
   host.composition().Add(Light(AEGP_LightType_POINT, {0, 0, -10}));
-  EXPECT_THROW(Gather(host), PF_Err);
+  EXPECT_THROW(Gather(host), HostError);
   EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
 }
 

@@ -14,6 +14,7 @@
 
 #include "entry/main_entry.h"
 #include "host/command_context.h"
+#include "host/host_error.h"
 #include "params/param_index.h"
 #include "simhost/host.h"
 #include "support/alloc_probe.h"
@@ -375,8 +376,8 @@ TEST(EffectLight, RigGivenBackOnEveryPath) {
       try {
         BuildLightRig<PF_Pixel16>(context, 1, 1, 64, 48, 0, 0);
         ADD_FAILURE() << m.name << " missing went unnoticed";
-      } catch (PF_Err err) {
-        EXPECT_EQ(err, PF_Err_BAD_CALLBACK_PARAM) << m.name;
+      } catch (const HostError& error) {
+        EXPECT_EQ(error.code, PF_Err_BAD_CALLBACK_PARAM) << m.name;
       }
       EXPECT_EQ(probe.outstanding(), 0) << m.name;
     });

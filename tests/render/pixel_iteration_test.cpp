@@ -15,6 +15,7 @@
 #include "core/pixel_traits.h"
 #include "core/render_geometry.h"
 #include "host/command_context.h"
+#include "host/host_error.h"
 #include "light/light_rig.h"
 #include "pixel/pixel_job.h"
 #include "simhost/host.h"
@@ -33,8 +34,8 @@ PF_Err RunInContext(Host& host, Call& call,
       CommandContext context(&c.in_data, &c.out_data, c.params.data(), c.output_world()->def());
       context.input = c.input_world()->def();
       return body(context, c);
-    } catch (PF_Err err) {
-      return err;
+    } catch (const HostError& error) {
+      return error.code;
     }
   });
 }
