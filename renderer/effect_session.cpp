@@ -72,6 +72,16 @@ std::string EffectSession::About() {
   return text;
 }
 
+bool EffectSession::UsesSceneLights() {
+  auto call = host_->NewCall(PF_Cmd_QUERY_DYNAMIC_FLAGS);
+  const PF_Err err = host_->Run(*call);
+  if (err != PF_Err_NONE) {
+    throw RunError("the effect's query of its dynamic flags failed with error " +
+                   HostErrorText(err));
+  }
+  return (call->out_data.out_flags2 & PF_OutFlag2_I_USE_3D_LIGHTS) != 0;
+}
+
 ParamCatalog EffectSession::SetUpParams(int layer_width, int layer_height) {
   host_->settings().layer_width = layer_width;
   host_->settings().layer_height = layer_height;

@@ -44,6 +44,11 @@ class EffectSession {
   // The host's time base, layer size, depth, quality, scale and thread count for the run.
   void Configure(const RunSettings& run, PixelDepth depth, int layer_width, int layer_height);
 
+  // Whether the effect, with the controls as they are set, lights the layer with the
+  // composition's lights: asked of the module as the host asks it, through its dynamic flags.
+  // Throws RunError when the effect fails.
+  bool UsesSceneLights();
+
   // One frame; throws RunError naming the frame and the host's code when the effect fails.
   simhost::World Render(std::int64_t frame, const simhost::RenderRequest& request);
 

@@ -8,21 +8,6 @@
 
 namespace plinket {
 
-namespace {
-
-bool UsesSceneLights(const std::vector<ParamSetting>& params) {
-  for (const ParamSetting& setting : params) {
-    // "Using" cannot be animated, so its one value decides.
-    if (setting.param->name == "Using") {
-      const auto* choice = std::get_if<PopupChoice>(&setting.value);
-      return choice != nullptr && choice->choice != 1;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 PreparedRun::PreparedRun(const RawOptions& options, bool bench)
     : settings_(CheckRunOptions(options, bench)) {
   session_ = std::make_unique<EffectSession>(settings_.module.value_or(DefaultModulePath()));
@@ -64,6 +49,8 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench)
   session_->SetUpParams(source_.width(), source_.height());
   session_->Apply(params, settings_.rate);
   session_->Configure(settings_, depth_, source_.width(), source_.height());
+  // Asked before any host call is made to fail, so a --fail-call cannot land on the question.
+  const bool uses_scene_lights = settings_.lights && session_->UsesSceneLights();
   for (const FailCall& fail : settings_.fail_calls) {
     session_->host().faults().FailCall(fail.service, fail.k, fail.error);
   }
@@ -74,7 +61,7 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench)
     } catch (const SceneError& error) {
       throw RunError(error.what());
     }
-    if (!UsesSceneLights(params)) {
+    if (!uses_scene_lights) {
       notes_.push_back("note: the scene's lights show only with --set \"Using=AE Lights\"");
     }
   }

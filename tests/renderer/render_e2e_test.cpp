@@ -165,6 +165,36 @@ TEST(RenderThreads, OneThreadGivesTheSameFilesAsAllThreads) {
   }
 }
 
+// Whether the scene's lights show is the module's answer (its dynamic flags), not a control name
+// and choice the renderer knows: a note says so when they do not.
+TEST(RenderSceneLights, AreNotedWhenTheEffectDoesNotUseThem) {
+  ScratchFolder folder;
+  {
+    std::ofstream scene(folder / "scene.json");
+    scene << R"({"lights": [{"type": "ambient", "intensity": 30}]})";
+  }
+  const std::string note = "note: the scene's lights show only with --set \"Using=AE Lights\"";
+  struct Case {
+    std::vector<std::string> set;
+    bool noted;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{}, true},
+      {{"--set", "Using=Effect Light"}, true},
+      {{"--set", "Using=AE Lights"}, false},
+      {{"--set", "Using=2"}, false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const ProcessResult run = RunPlinket(
+        Join({"render", "--lights", folder / "scene.json", "--frame", "0", "-o", folder / "f.png"},
+             c.set));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err.find(note) != std::string::npos, c.noted) << run.err;
+  }
+}
+
 TEST(RenderSceneLights, AreTheSameAsTheSceneBuiltInCode) {
   ScratchFolder folder;
   const std::string input = folder / "in.png";
