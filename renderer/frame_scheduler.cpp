@@ -12,7 +12,8 @@ namespace plinket {
 ScheduleOutcome RunFrames(const std::vector<std::int64_t>& frames, int workers,
                           const std::function<void(std::int64_t)>& work,
                           const std::function<void(std::int64_t)>& done,
-                          const std::function<bool()>& should_stop) {
+                          const std::function<bool()>& should_stop,
+                          const ThreadStarter& start_thread) {
   std::mutex mutex;
   std::condition_variable changed;
   std::size_t next = 0;
@@ -52,11 +53,43 @@ ScheduleOutcome RunFrames(const std::vector<std::int64_t>& frames, int workers,
 
   const int count = std::max(1, std::min<int>(workers, static_cast<int>(frames.size())));
   std::vector<std::thread> threads;
-  running = count;
+  threads.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    threads.emplace_back(worker);
+    {
+      std::lock_guard lock(mutex);
+      ++running;
+    }
+    try {
+      threads.push_back(start_thread ? start_thread(worker) : std::thread(worker));
+    } catch (...) {
+      // The threads already started take every frame; the calling thread works them itself
+      // only when none could be started.
+      std::lock_guard lock(mutex);
+      --running;
+      break;
+    }
   }
   ScheduleOutcome outcome;
+  if (threads.empty()) {
+    for (const std::int64_t frame : frames) {
+      if (should_stop()) {
+        outcome.interrupted = true;
+        break;
+      }
+      try {
+        work(frame);
+      } catch (...) {
+        outcome.failure = std::current_exception();
+        break;
+      }
+      ++outcome.frames_done;
+      done(frame);
+    }
+    if (!outcome.interrupted && should_stop()) {
+      outcome.interrupted = true;
+    }
+    return outcome;
+  }
   {
     std::unique_lock lock(mutex);
     for (;;) {

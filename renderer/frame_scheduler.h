@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace plinket {
@@ -20,12 +21,18 @@ struct ScheduleOutcome {
   std::exception_ptr failure;
 };
 
+// Starts one worker thread; throws when the system cannot start it.
+using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
 // Runs work(frame) for each frame of frames on `workers` threads; done(frame) is called on the
 // calling thread after each frame whose work returned; should_stop is polled on the calling
-// thread until the last frame is done.
+// thread until the last frame is done. A thread that cannot be started leaves the frames to the
+// threads that could; when none could, the frames are worked on the calling thread.
+// start_thread starts each worker (a test's own starter can fail).
 ScheduleOutcome RunFrames(const std::vector<std::int64_t>& frames, int workers,
                           const std::function<void(std::int64_t)>& work,
                           const std::function<void(std::int64_t)>& done,
-                          const std::function<bool()>& should_stop);
+                          const std::function<bool()>& should_stop,
+                          const ThreadStarter& start_thread = nullptr);
 
 }  // namespace plinket

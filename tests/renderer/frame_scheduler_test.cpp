@@ -2,10 +2,13 @@
 // failure or an interrupt no new frame started and the lowest failing frame reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "renderer/frame_scheduler.h"
@@ -101,6 +104,63 @@ TEST(FrameSchedulerThreads, AnInterruptLetsStartedFramesFinishAndStartsNoOther) 
   EXPECT_EQ(finished.load(), started.load());
   EXPECT_EQ(outcome.frames_done, started.load());
   EXPECT_EQ(reported, started.load());
+}
+
+// A system that will start only some of the workers, or none: the frames are still each worked
+// once and reported, by the threads that started or, when none did, by the calling thread.
+TEST(FrameSchedulerThreads, AThreadThatCannotBeStartedLeavesItsFramesToTheOthers) {
+  for (int startable : {0, 1, 2}) {
+    int starts = 0;
+    const ThreadStarter start = [&](std::function<void()> body) {
+      if (starts++ >= startable) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      return std::thread(std::move(body));
+    };
+    std::mutex mutex;
+    std::multiset<std::int64_t> worked;
+    std::vector<std::int64_t> reported;
+    const ScheduleOutcome outcome = RunFrames(
+        Frames(1, 30), 4,
+        [&](std::int64_t frame) {
+          std::lock_guard lock(mutex);
+          worked.insert(frame);
+        },
+        [&](std::int64_t frame) { reported.push_back(frame); }, [] { return false; }, start);
+    EXPECT_EQ(outcome.frames_done, 30) << startable << " threads";
+    EXPECT_FALSE(outcome.failure);
+    EXPECT_FALSE(outcome.interrupted);
+    const std::vector<std::int64_t> all = Frames(1, 30);
+    EXPECT_EQ(worked, std::multiset<std::int64_t>(all.begin(), all.end()));
+    std::sort(reported.begin(), reported.end());
+    EXPECT_EQ(reported, all);
+  }
+}
+
+// With no thread to be had, a failing frame and an interrupt still end the run as they do on
+// threads.
+TEST(FrameSchedulerThreads, OnTheCallingThreadAFailureOrAnInterruptEndsTheRun) {
+  const ThreadStarter none = [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  int worked = 0;
+  const ScheduleOutcome failed = RunFrames(
+      Frames(0, 9), 3,
+      [&](std::int64_t frame) {
+        ++worked;
+        if (frame == 4) {
+          throw std::runtime_error("frame 4");
+        }
+      },
+      [](std::int64_t) {}, [] { return false; }, none);
+  EXPECT_EQ(worked, 5);
+  EXPECT_EQ(failed.frames_done, 4);
+  ASSERT_TRUE(failed.failure);
+  int asked = 0;
+  const ScheduleOutcome stopped = RunFrames(
+      Frames(0, 9), 3, [](std::int64_t) {}, [](std::int64_t) {}, [&] { return ++asked > 3; }, none);
+  EXPECT_TRUE(stopped.interrupted);
+  EXPECT_EQ(stopped.frames_done, 3);
 }
 
 }  // namespace
