@@ -1,16 +1,57 @@
 #include "simhost/call.h"
 
+#include <array>
+#include <stdexcept>
+
 namespace simhost {
+namespace {
+
+// Every call alive in the process, so an effect reference is recognised by its value alone. The
+// callbacks get nothing but the reference, and several hosts and frames may run at once; a
+// handful of calls is alive at a time, and a lookup scans only up to the highest slot ever
+// used, without a lock, since it runs for every sample of every pixel.
+std::array<std::atomic<Call*>, Call::kMaxLiveCalls> live_calls{};
+std::atomic<std::size_t> slots_used{0};
+
+}  // namespace
 
 Call::Call(Host& host, PF_Cmd command, uint64_t serial)
-    : cmd(command), host_(&host), serial_(serial) {}
+    : cmd(command), host_(&host), serial_(serial) {
+  for (std::size_t slot = 0; slot < live_calls.size(); ++slot) {
+    Call* free = nullptr;
+    if (live_calls[slot].compare_exchange_strong(free, this, std::memory_order_acq_rel)) {
+      std::size_t used = slots_used.load(std::memory_order_acquire);
+      while (used < slot + 1 &&
+             !slots_used.compare_exchange_weak(used, slot + 1, std::memory_order_acq_rel)) {
+      }
+      return;
+    }
+  }
+  throw std::runtime_error("the simulated host runs too many calls at once");
+}
+
+Call::~Call() {
+  const std::size_t used = slots_used.load(std::memory_order_acquire);
+  for (std::size_t slot = 0; slot < used; ++slot) {
+    Call* self = this;
+    if (live_calls[slot].compare_exchange_strong(self, nullptr, std::memory_order_acq_rel)) {
+      return;
+    }
+  }
+}
 
 Call* Call::FromEffectRef(PF_ProgPtr effect_ref) {
   if (effect_ref == nullptr) {
     return nullptr;
   }
-  Call* call = reinterpret_cast<Call*>(effect_ref);
-  return call->magic_ == kMagic ? call : nullptr;
+  const std::size_t used = slots_used.load(std::memory_order_acquire);
+  for (std::size_t slot = 0; slot < used; ++slot) {
+    Call* call = live_calls[slot].load(std::memory_order_acquire);
+    if (call != nullptr && reinterpret_cast<PF_ProgPtr>(call) == effect_ref) {
+      return call;
+    }
+  }
+  return nullptr;
 }
 
 void Call::SetInputWorld(World world) {

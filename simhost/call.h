@@ -4,6 +4,7 @@
 // Host::Run. Its address is the effect reference (in_data.effect_ref), so it never moves.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -19,15 +20,28 @@
 namespace simhost {
 
 class Host;
+class SmartSession;
 
 class Call {
  public:
+  // Throws std::runtime_error when the process already runs kMaxLiveCalls calls.
   Call(Host& host, PF_Cmd cmd, uint64_t serial);
+  ~Call();
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
-  // The call behind an effect reference this host handed out, or null.
+  static constexpr std::size_t kMaxLiveCalls = 256;
+
+  // The live call behind an effect reference, or null. The reference is only compared with the
+  // calls alive in the process, never read through, so a stale or foreign pointer is refused
+  // rather than mistaken for a call.
   static Call* FromEffectRef(PF_ProgPtr effect_ref);
+
+  // The smart-render session answering this call's checkouts, or null.
+  SmartSession* smart_session() const { return smart_session_.load(std::memory_order_acquire); }
+  void set_smart_session(SmartSession* session) {
+    smart_session_.store(session, std::memory_order_release);
+  }
 
   Host& host() const { return *host_; }
   uint64_t serial() const { return serial_; }
@@ -77,9 +91,8 @@ class Call {
     A_u_long time_scale;
   };
 
-  static constexpr uint64_t kMagic = 0x43414c4c504c4b54;
-  uint64_t magic_ = kMagic;
   Host* host_;
+  std::atomic<SmartSession*> smart_session_{nullptr};
   uint64_t serial_;
   std::optional<World> input_world_;
   std::optional<World> output_world_;

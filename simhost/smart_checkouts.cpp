@@ -11,14 +11,6 @@
 namespace simhost {
 namespace {
 
-// The attached sessions, so the callbacks, which get nothing but an effect reference, find
-// theirs. Several frames may be rendering at once.
-std::mutex sessions_mutex;
-std::map<const Call*, SmartSession*>& Sessions() {
-  static std::map<const Call*, SmartSession*> sessions;
-  return sessions;
-}
-
 PF_LRect Clip(const PF_LRect& rect, const PF_LRect& bounds) {
   PF_LRect clipped{std::clamp(rect.left, bounds.left, bounds.right),
                    std::clamp(rect.top, bounds.top, bounds.bottom), 0, 0};
@@ -94,21 +86,23 @@ PF_SmartRenderExtra* SmartSession::SmartRenderExtra(World* output) {
   return &render_extra_;
 }
 
-void SmartSession::Attach(const Call& call) {
-  std::lock_guard lock(sessions_mutex);
-  if (attached_ != nullptr) {
-    Sessions().erase(attached_);
-  }
+void SmartSession::Attach(Call& call) {
+  Detach();
   attached_ = &call;
-  Sessions()[attached_] = this;
+  call.set_smart_session(this);
 }
 
 void SmartSession::Detach() {
-  std::lock_guard lock(sessions_mutex);
-  if (attached_ != nullptr) {
-    Sessions().erase(attached_);
-    attached_ = nullptr;
+  if (attached_ == nullptr) {
+    return;
   }
+  // The call may have ended first (a session outlives the calls it answers when an exception
+  // passes); only a live call that still holds this session is told.
+  Call* live = Call::FromEffectRef(reinterpret_cast<PF_ProgPtr>(attached_));
+  if (live != nullptr && live->smart_session() == this) {
+    live->set_smart_session(nullptr);
+  }
+  attached_ = nullptr;
 }
 
 std::map<A_long, SmartSession::Checkout> SmartSession::checkouts() const {
@@ -117,9 +111,7 @@ std::map<A_long, SmartSession::Checkout> SmartSession::checkouts() const {
 }
 
 SmartSession* SmartSession::Of(const Call* call) {
-  std::lock_guard lock(sessions_mutex);
-  const auto found = Sessions().find(call);
-  return found != Sessions().end() ? found->second : nullptr;
+  return call->smart_session();
 }
 
 PF_Err SmartSession::CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long checkout_id,

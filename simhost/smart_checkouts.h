@@ -37,8 +37,8 @@ class SmartSession {
   // layer checkout of the pre-render and takes output as the world checkout_output hands out.
   PF_SmartRenderExtra* SmartRenderExtra(World* output);
 
-  // The session answers the callbacks of call until Detach or its end.
-  void Attach(const Call& call);
+  // The session answers the callbacks of call until Detach or its end; the call holds it.
+  void Attach(Call& call);
   void Detach();
 
   const PF_LRect& layer_rect() const { return layer_rect_; }
@@ -64,7 +64,7 @@ class SmartSession {
   PF_RationalScale downsample_y_;
   PF_RationalScale pixel_aspect_ratio_;
   PF_LRect layer_rect_;
-  const Call* attached_ = nullptr;
+  Call* attached_ = nullptr;
 
   PF_RenderRequest request_{};
   PF_PreRenderInput pre_input_{};

@@ -1,0 +1,52 @@
+// Recognising an effect reference: a live call by its value, and anything else refused without
+// being read, however much it looks like a call.
+#include "simhost/call.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "simhost/host.h"
+#include "simhost/smart_checkouts.h"
+
+namespace {
+
+TEST(CallLookup, ALiveCallIsFoundByItsReferenceAndAnEndedOneIsNot) {
+  simhost::Host host;
+  auto call = host.NewCall(PF_Cmd_RENDER);
+  auto other = host.NewCall(PF_Cmd_RENDER);
+  const PF_ProgPtr ref = call->effect_ref();
+  EXPECT_EQ(simhost::Call::FromEffectRef(ref), call.get());
+  EXPECT_EQ(simhost::Call::FromEffectRef(other->effect_ref()), other.get());
+  call.reset();
+  EXPECT_EQ(simhost::Call::FromEffectRef(ref), nullptr);
+  EXPECT_EQ(simhost::Call::FromEffectRef(nullptr), nullptr);
+}
+
+// Memory that holds, at every 8-byte step, the word a call's record used to be known by (and
+// the bytes of a real call's record, copied) is still no call.
+TEST(CallLookup, ForeignMemoryThatLooksLikeACallIsRefused) {
+  simhost::Host host;
+  auto call = host.NewCall(PF_Cmd_RENDER);
+  std::vector<std::uint64_t> words(sizeof(simhost::Call) / 8 + 1, 0x43414c4c504c4b54u);
+  EXPECT_EQ(simhost::Call::FromEffectRef(reinterpret_cast<PF_ProgPtr>(words.data())), nullptr);
+  std::vector<unsigned char> copy(sizeof(simhost::Call));
+  std::memcpy(copy.data(), static_cast<const void*>(call.get()), copy.size());
+  EXPECT_EQ(simhost::Call::FromEffectRef(reinterpret_cast<PF_ProgPtr>(copy.data())), nullptr);
+}
+
+TEST(CallLookup, ManyCallsAtOnceAreEachFound) {
+  simhost::Host host;
+  std::vector<std::unique_ptr<simhost::Call>> calls;
+  for (int i = 0; i < 40; ++i) {
+    calls.push_back(host.NewCall(PF_Cmd_RENDER));
+  }
+  for (const auto& call : calls) {
+    EXPECT_EQ(simhost::Call::FromEffectRef(call->effect_ref()), call.get());
+  }
+}
+
+}  // namespace
