@@ -2,14 +2,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string_view>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <windows.h>
-
-#include <filesystem>
 #else
 #include <dlfcn.h>
 #endif
@@ -77,6 +76,14 @@ ElfLayout ReadLayout(const std::vector<unsigned char>& file, const std::string& 
   if (layout.section_table == 0) {
     throw ModuleError(path + ": ELF file has no section table");
   }
+  // An entry must hold the fields read from it; a smaller one (even 0, which would make every
+  // entry the same bytes) is no section table.
+  const uint64_t smallest_entry = layout.word == 8 ? 64 : 40;
+  if (layout.section_entry_size < smallest_entry) {
+    throw ModuleError(path + ": ELF section entries of " +
+                      std::to_string(layout.section_entry_size) + " bytes, fewer than " +
+                      std::to_string(smallest_entry));
+  }
   // Files with very many sections keep the count and the names' index in section 0.
   const uint64_t first = layout.section_table;
   if (layout.section_count == 0) {
@@ -85,20 +92,46 @@ ElfLayout ReadLayout(const std::vector<unsigned char>& file, const std::string& 
   if (layout.names_section == 0xFFFF) {
     layout.names_section = read(first + layout.link_at, 4);
   }
+  // Every entry lies inside the file, so the count is bounded by the file's size and the walk
+  // over the entries ends.
+  if (first > file.size() ||
+      layout.section_count > (file.size() - first) / layout.section_entry_size) {
+    throw ModuleError(path + ": ELF section table of " + std::to_string(layout.section_count) +
+                      " entries runs past the end of the file");
+  }
   return layout;
 }
 
+// The whole file, read only when it is a regular file and only as far as its size: a folder,
+// a device such as /dev/zero or a pipe is refused before it is read.
 std::vector<unsigned char> ReadFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::is_directory(status)) {
+    throw ModuleError(path + ": is a folder, not a module file");
+  }
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    throw ModuleError(path + ": is not a regular file (a device, pipe or socket), not a module");
+  }
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (error || !in) {
     throw ModuleError(path + ": cannot open the file");
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+  if (static_cast<std::uintmax_t>(in.gcount()) != size) {
     throw ModuleError(path + ": cannot read the file");
   }
   return bytes;
+}
+
+// The file a module path names, as a path no loader searches for: a bare name means the file of
+// that name in the current folder, never a library found through the system's search path.
+std::string LoadablePath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? "./" + path : absolute.string();
 }
 
 #if defined(_WIN32)
@@ -121,15 +154,17 @@ std::vector<unsigned char> ReadElfSection(const std::string& path, const std::st
   }
   const uint64_t names = read(entry(layout.names_section) + layout.offset_at, layout.word);
   const uint64_t names_size = read(entry(layout.names_section) + layout.size_at, layout.word);
+  if (names > file.size() || names_size > file.size() - names) {
+    throw ModuleError(path + ": ELF section names run past the end of the file");
+  }
   for (uint64_t i = 0; i < layout.section_count; ++i) {
     const uint64_t name = read(entry(i) + layout.name_at, 4);
-    // Compared without a sum that could wrap: a names offset near 2^64 must not pass.
-    if (name >= names_size || names >= file.size() || name >= file.size() - names) {
+    if (name >= names_size) {
       continue;
     }
-    const uint64_t name_at = names + name;
-    const std::string_view rest(reinterpret_cast<const char*>(file.data() + name_at),
-                                static_cast<std::size_t>(file.size() - name_at));
+    // A name ends at its terminator or at the end of the names' section, whichever comes first.
+    const std::string_view rest(reinterpret_cast<const char*>(file.data() + names + name),
+                                static_cast<std::size_t>(names_size - name));
     if (rest.substr(0, rest.find('\0')) != section) {
       continue;
     }
@@ -147,7 +182,10 @@ std::vector<unsigned char> ReadElfSection(const std::string& path, const std::st
 #if defined(_WIN32)
 
 Module::Module(const std::string& path) : path_(path) {
-  HMODULE module = LoadLibraryW(std::filesystem::path(path).wstring().c_str());
+  if (std::filesystem::is_directory(path)) {
+    throw ModuleError(path + ": is a folder, not a module file");
+  }
+  HMODULE module = LoadLibraryW(std::filesystem::path(LoadablePath(path)).wstring().c_str());
   if (module == nullptr) {
     throw ModuleError(path + ": the module does not load (" + LastErrorText() + ")");
   }
@@ -190,7 +228,7 @@ Module::Module(const std::string& path) : path_(path) {
   } catch (const PiplError& error) {
     throw ModuleError(path + ": " + error.what());
   }
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  handle_ = dlopen(LoadablePath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* why = dlerror();
     throw ModuleError(path + ": the module does not load (" + (why ? why : "unknown") + ")");

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -52,6 +54,87 @@ std::string CopyWithSectionRenamed(const std::string& name) {
   EXPECT_NE(at, bytes.end());
   *(at + 1) = 'q';
   return Write(name, bytes);
+}
+
+// A copy of the built module with fields of its ELF header or section table changed, each
+// patch (where, offset, size in bytes, value) written little-endian.
+enum class Where { kHeader, kSectionZero, kNamesEntry };
+struct ElfPatch {
+  Where where = Where::kHeader;
+  std::size_t at = 0;
+  int size = 0;
+  std::uint64_t value = 0;
+};
+std::string CopyWithElfPatched(const std::string& name, const std::vector<ElfPatch>& patches) {
+  std::vector<unsigned char> bytes = ReadAll(PLINKET_MODULE_PATH);
+  const auto read = [&](std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+      value = (value << 8) | bytes[at + static_cast<std::size_t>(i)];
+    }
+    return static_cast<std::size_t>(value);
+  };
+  // ELF64: e_shoff at 0x28, entries of 64 bytes, e_shstrndx at 0x3E.
+  const std::size_t table = read(0x28, 8);
+  const std::size_t names_entry = table + read(0x3E, 2) * 64;
+  for (const ElfPatch& patch : patches) {
+    const std::size_t base = patch.where == Where::kHeader        ? 0
+                             : patch.where == Where::kSectionZero ? table
+                                                                  : names_entry;
+    for (int i = 0; i < patch.size; ++i) {
+      bytes[base + patch.at + static_cast<std::size_t>(i)] =
+          static_cast<unsigned char>(patch.value >> (8 * i));
+    }
+  }
+  return Write(name, bytes);
+}
+
+// Files made to hang the reader, send it past the file or make it read without end: each is
+// refused with one message naming the file, in bounded time and memory.
+TEST(ModuleTest, RefusesHostileFilesBeforeReadingPastThem) {
+  struct Case {
+    std::string path;
+    const char* message_part;
+  };
+  const std::string folder = testing::TempDir() + "module_folder";
+  std::filesystem::create_directories(folder);
+  const std::string empty = Write("empty_module.so", {});
+  // ELF64 header fields: e_shoff at 0x28, e_shentsize at 0x3A, e_shnum at 0x3C, e_shstrndx at
+  // 0x3E; in a section entry sh_offset at 0x18 and sh_size at 0x20, which in section 0 carries
+  // the count when e_shnum is 0.
+  constexpr Where kHeader = Where::kHeader;
+  constexpr Where kZero = Where::kSectionZero;
+  constexpr Where kNames = Where::kNamesEntry;
+  const std::uint64_t kHuge = ~std::uint64_t{0};
+  const Case cases[] = {
+      {folder, "is a folder, not a module file"},
+      {"/dev/zero", "is not a regular file"},
+      {empty, "not an ELF file"},
+      // Entries of no size and a count near 2^64: the same bytes read for ever.
+      {CopyWithElfPatched("zero_entries.so",
+                          {{kHeader, 0x3A, 2, 0}, {kHeader, 0x3C, 2, 0}, {kZero, 0x20, 8, kHuge}}),
+       "section entries of 0 bytes"},
+      {CopyWithElfPatched("huge_count.so", {{kHeader, 0x3C, 2, 0}, {kZero, 0x20, 8, kHuge}}),
+       "section table of 18446744073709551615 entries runs past the end of the file"},
+      {CopyWithElfPatched("table_past_end.so", {{kHeader, 0x28, 8, kHuge - 8}}),
+       "runs past the end of the file"},
+      {CopyWithElfPatched("names_index.so", {{kHeader, 0x3E, 2, 0xFFFE}}), "section names missing"},
+      {CopyWithElfPatched("names_size.so", {{kNames, 0x20, 8, kHuge}}),
+       "section names run past the end of the file"},
+      {CopyWithElfPatched("names_offset.so", {{kNames, 0x18, 8, kHuge - 4}}),
+       "section names run past the end of the file"},
+  };
+  for (const Case& c : cases) {
+    try {
+      const std::vector<unsigned char> list =
+          simhost::ReadElfSection(c.path, simhost::kPiplSectionName);
+      ADD_FAILURE() << c.path << ": read " << list.size() << " bytes";
+    } catch (const simhost::ModuleError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.path), std::string::npos) << message;
+      EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+    }
+  }
 }
 
 TEST(ModuleTest, ListsTheEffectFromItsPropertyList) {
