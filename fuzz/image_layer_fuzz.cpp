@@ -1,4 +1,4 @@
-// An image file of arbitrary bytes, read the way the renderer reads its input and turned into a
+// An image file of arbitrary bytes, opened as the renderer opens its input and turned into a
 // layer at each depth: either the file becomes a layer of its own size or it is refused with
 // one RunError. The first byte picks the file's extension (so the image library tries that
 // format first), the rest is the file. Files whose header claims more than a small picture are
@@ -12,7 +12,7 @@
 #include <iterator>
 
 #include "fuzz/scratch_file.h"
-#include "renderer/image_files.h"
+#include "renderer/layer_source.h"
 #include "renderer/rgba_image.h"
 #include "renderer/run_failure.h"
 
@@ -21,6 +21,48 @@ namespace {
 constexpr const char* kExtensions[] = {".png", ".jpg", ".tif",  ".exr",  ".gif", ".bmp",
                                        ".tga", ".pnm", ".webp", ".heif", ".hdr", ""};
 constexpr std::int64_t kMaxValues = std::int64_t{1} << 16;
+
+// OpenEXR reads a header attribute by first making room for the size the attribute claims,
+// whatever the file holds: 279 bytes claiming a 1.8 GB string take 1.8 GB. That is the
+// library's memory bomb, not a fault of the renderer's reading, so such files are passed over.
+bool ExrAttributeClaimsMoreThanTheFile(const std::uint8_t* data, std::size_t size) {
+  if (size < 8 || data[0] != 0x76 || data[1] != 0x2F || data[2] != 0x31 || data[3] != 0x01) {
+    return false;
+  }
+  const bool multipart = (data[5] & 0x10) != 0;
+  std::size_t at = 8;
+  const auto text = [&] {
+    const std::size_t start = at;
+    while (at < size && data[at] != 0) {
+      ++at;
+    }
+    ++at;
+    return at - start - 1;
+  };
+  while (at < size) {
+    if (text() == 0) {
+      // The end of a header; several parts end their list with an empty header.
+      if (!multipart || at >= size || data[at] == 0) {
+        return false;
+      }
+      continue;
+    }
+    text();
+    if (at + 4 > size) {
+      return false;
+    }
+    const std::uint32_t claimed = static_cast<std::uint32_t>(data[at]) |
+                                  static_cast<std::uint32_t>(data[at + 1]) << 8 |
+                                  static_cast<std::uint32_t>(data[at + 2]) << 16 |
+                                  static_cast<std::uint32_t>(data[at + 3]) << 24;
+    at += 4;
+    if (claimed > size - at) {
+      return true;
+    }
+    at += claimed;
+  }
+  return false;
+}
 
 bool SmallEnough(const std::string& path) {
   auto input = OIIO::ImageInput::open(path);
@@ -57,13 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
+  if (ExrAttributeClaimsMoreThanTheFile(data + 1, size - 1)) {
+    return 0;
+  }
   const char* extension = kExtensions[data[0] % std::size(kExtensions)];
   const std::string path = plinket_fuzz::WriteScratchFile(data + 1, size - 1, extension);
   if (!SmallEnough(path)) {
     return 0;
   }
   try {
-    const plinket::RgbaImage image = plinket::ReadImageFile(path);
+    const plinket::LayerSource source =
+        plinket::LayerSource::Open(path, plinket::FrameRange::Between(0, 0));
+    const plinket::RgbaImage image = source.Frame(0);
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
       std::abort();
