@@ -1,0 +1,173 @@
+#include "frei0r/controls.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace plinket_frei0r {
+
+namespace {
+
+// The largest magnitude a 16.16 angle carries, in whole degrees.
+constexpr double kAngleLimit = 32767;
+
+double FromFixed(PF_Fixed value) {
+  return value / 65536.0;
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+std::vector<std::string> SplitChoices(const char* names) {
+  std::vector<std::string> choices(1);
+  for (const char* c = names; c != nullptr && *c != '\0'; ++c) {
+    if (*c == '|') {
+      choices.emplace_back();
+    } else {
+      choices.back() += *c;
+    }
+  }
+  return choices;
+}
+
+double ToFrei0r(const Control& control, double host) {
+  return (host - control.at_zero) / (control.at_one - control.at_zero);
+}
+
+Control Slider(const PF_ParamDef& def) {
+  Control c;
+  c.kind = ControlKind::kSlider;
+  c.at_zero = FromFixed(def.u.fd.slider_min);
+  c.at_one = FromFixed(def.u.fd.slider_max);
+  c.lowest = FromFixed(def.u.fd.valid_min);
+  c.highest = FromFixed(def.u.fd.valid_max);
+  c.default_number = ToFrei0r(c, FromFixed(def.u.fd.dephault));
+  c.explanation = "0..1 spans " + Number(c.at_zero) + " to " + Number(c.at_one) +
+                  "; beyond reaches " + Number(c.lowest) + " to " + Number(c.highest) +
+                  " (default " + Number(FromFixed(def.u.fd.dephault)) + ")";
+  return c;
+}
+
+Control Angle(const PF_ParamDef& def) {
+  Control c;
+  c.kind = ControlKind::kAngle;
+  // Two turns, so both defaults (a whole turn, an eighth back) lie inside 0..1, where hosts such
+  // as GStreamer confine a frei0r number.
+  c.at_zero = -360;
+  c.at_one = 360;
+  c.lowest = -kAngleLimit;
+  c.highest = kAngleLimit;
+  c.default_number = ToFrei0r(c, FromFixed(def.u.ad.dephault));
+  c.explanation = "0..1 spans -360 to 360 degrees, 0.5 is 0; beyond reaches more turns (default " +
+                  Number(FromFixed(def.u.ad.dephault)) + " degrees)";
+  return c;
+}
+
+Control Choice(const PF_ParamDef& def, const std::string& name) {
+  const std::vector<std::string> choices = SplitChoices(def.u.pd.names);
+  if (choices.size() != 2) {
+    throw std::runtime_error("the popup \"" + name + "\" has " + std::to_string(choices.size()) +
+                             " choices, which a frei0r boolean cannot carry");
+  }
+  Control c;
+  c.type = F0R_PARAM_BOOL;
+  c.kind = ControlKind::kChoice;
+  c.off_choice = choices[0];
+  c.on_choice = choices[1];
+  c.default_number = def.u.pd.dephault == 2 ? 1.0 : 0.0;
+  c.explanation = "off: " + choices[0] + ", on: " + choices[1];
+  return c;
+}
+
+Control Color(const PF_ParamDef& def) {
+  Control c;
+  c.type = F0R_PARAM_COLOR;
+  c.kind = ControlKind::kColor;
+  const PF_Pixel& d = def.u.cd.dephault;
+  c.default_color = {static_cast<float>(d.red / 255.0), static_cast<float>(d.green / 255.0),
+                     static_cast<float>(d.blue / 255.0)};
+  c.explanation = "red, green, blue, 0..1 each";
+  return c;
+}
+
+Control Point(const PF_ParamDef& def) {
+  Control c;
+  c.type = F0R_PARAM_POSITION;
+  c.kind = ControlKind::kPoint;
+  c.default_position = {FromFixed(def.u.td.x_dephault) / 100.0,
+                        FromFixed(def.u.td.y_dephault) / 100.0};
+  c.explanation = "x, y in 0..1 of the frame's width and height";
+  return c;
+}
+
+Control FrameRate() {
+  Control c;
+  c.name = "Frame Rate";
+  c.kind = ControlKind::kFrameRate;
+  c.at_zero = 0;
+  c.at_one = 100;
+  c.lowest = 1;
+  c.highest = 1000;
+  c.default_number = 0.3;
+  c.explanation =
+      "frames per second / 100, placing the host's times on the frame grid: 0.3 is 30, "
+      "0.2997 and 0.23976 the NTSC rates (default 0.3)";
+  return c;
+}
+
+Control SceneFile() {
+  Control c;
+  c.name = "Scene File";
+  c.type = F0R_PARAM_STRING;
+  c.kind = ControlKind::kSceneFile;
+  c.explanation = "a JSON scene file of the composition's lights, used when Using is on";
+  return c;
+}
+
+}  // namespace
+
+std::vector<Control> MakeControls(const std::vector<PF_ParamDef>& defs) {
+  std::vector<Control> controls;
+  for (std::size_t i = 0; i < defs.size(); ++i) {
+    const PF_ParamDef& def = defs[i];
+    const std::string name(def.name, strnlen(def.name, sizeof def.name));
+    Control control;
+    switch (def.param_type) {
+      case PF_Param_FIX_SLIDER:
+        control = Slider(def);
+        break;
+      case PF_Param_ANGLE:
+        control = Angle(def);
+        break;
+      case PF_Param_POPUP:
+        control = Choice(def, name);
+        break;
+      case PF_Param_COLOR:
+        control = Color(def);
+        break;
+      case PF_Param_POINT:
+        control = Point(def);
+        break;
+      default:
+        // Groups carry no value.
+        continue;
+    }
+    control.name = name;
+    control.host_index = static_cast<PF_ParamIndex>(i + 1);
+    controls.push_back(std::move(control));
+  }
+  controls.push_back(FrameRate());
+  controls.push_back(SceneFile());
+  return controls;
+}
+
+double HostNumber(const Control& control, double value) {
+  const double host = control.at_zero + value * (control.at_one - control.at_zero);
+  return std::clamp(host, control.lowest, control.highest);
+}
+
+}  // namespace plinket_frei0r

@@ -1,0 +1,59 @@
+// The frei0r view of the effect's controls: every control that takes a value, named as the
+// effect names it, plus "Frame Rate" (the clock that puts frei0r's seconds on the frame grid)
+// and "Scene File" (the composition's lights for "Using" = "AE Lights"). Built once from the
+// parameter set the effect declared at parameter set-up.
+//
+// Mapping of a frei0r value onto the host's value (host units: sliders in their display unit,
+// angles in degrees, points in full-resolution layer pixels, colours 0..1 per channel):
+//  - slider: 0..1 spans the slider range linearly; beyond 0..1 reaches the rest of the valid
+//    range and is clamped to it;
+//  - angle: 0..1 spans -360 to 360 degrees, clamped to what the host's 16.16 value carries;
+//  - popup of two choices: a frei0r boolean, off the first choice, on the second;
+//  - colour: a frei0r colour, each channel clamped to 0..1;
+//  - point: a frei0r position in 0..1 of the layer's width and height;
+//  - Frame Rate: the value x 100 frames per second (0.3 is 30), clamped to 1 to 1000; rates
+//    near 29.97, 23.976 and 59.94 are the exact ratios 30000/1001, 24000/1001, 60000/1001.
+#pragma once
+
+#include "frei0r/frei0r_api.h"
+
+#include <string>
+#include <vector>
+
+#include "hostapi/pf_params.h"
+
+namespace plinket_frei0r {
+
+enum class ControlKind { kSlider, kAngle, kChoice, kColor, kPoint, kFrameRate, kSceneFile };
+
+struct Control {
+  std::string name;
+  // F0R_PARAM_*.
+  int type = F0R_PARAM_DOUBLE;
+  std::string explanation;
+  ControlKind kind = ControlKind::kSlider;
+  // Index in the host's parameter array; 0 for the module's own two controls.
+  PF_ParamIndex host_index = 0;
+  // Host units: where 0 and 1 land, and the limits a value is clamped to.
+  double at_zero = 0;
+  double at_one = 1;
+  double lowest = 0;
+  double highest = 1;
+  // Popups: the two choices.
+  std::string off_choice;
+  std::string on_choice;
+  // The default as a frei0r value.
+  double default_number = 0;
+  f0r_param_color_t default_color{1, 1, 1};
+  f0r_param_position_t default_position{0, 0};
+};
+
+// The frei0r controls for the declared parameters (defs[i] for host index i + 1). Throws
+// std::runtime_error for a declared popup that is not of two choices, which a frei0r boolean
+// cannot carry.
+std::vector<Control> MakeControls(const std::vector<PF_ParamDef>& defs);
+
+// A frei0r number onto the host's number for a slider, angle or frame rate: linear, clamped.
+double HostNumber(const Control& control, double value);
+
+}  // namespace plinket_frei0r

@@ -1,0 +1,23 @@
+// The host's clock for a frei0r time: frei0r hands a time in seconds and no frame rate, while the
+// effect counts frames on a clock of time_scale units per second with frames time_step units
+// apart. A time becomes the host time nearest to it, so a time on the frame grid is exactly its
+// frame and one between frames renders as the host would render at that time.
+#pragma once
+
+#include <cstdint>
+
+namespace plinket_frei0r {
+
+struct FrameClock {
+  std::uint32_t time_scale = 30;
+  std::int32_t time_step = 1;
+
+  // The host time (units of 1 / time_scale s) nearest to seconds, within the host's 32 bits.
+  std::int32_t HostTime(double seconds) const;
+};
+
+// The clock of a rate in frames per second: 29.97, 23.976 and 59.94 (to within 0.005) as the
+// exact ratios N000/1001, any other rate as a ratio with a denominator of at most 1000.
+FrameClock ClockForRate(double frames_per_second);
+
+}  // namespace plinket_frei0r

@@ -1,0 +1,266 @@
+#include "frei0r/instance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+#include "frei0r/straight_alpha.h"
+#include "scene/scene_file.h"
+#include "simhost/input_layer.h"
+#include "simhost/render_call.h"
+
+namespace plinket_frei0r {
+
+namespace {
+
+// Beyond this many pixels the host's 16.16 point would overflow.
+constexpr double kPointLimit = 32000;
+
+float Channel(float value) {
+  return std::clamp(value, 0.0f, 1.0f);
+}
+
+bool Finite(const f0r_param_color_t& color) {
+  return std::isfinite(color.r) && std::isfinite(color.g) && std::isfinite(color.b);
+}
+
+const Control* Find(const std::vector<Control>& controls, ControlKind kind) {
+  for (const Control& control : controls) {
+    if (control.kind == kind) {
+      return &control;
+    }
+  }
+  return nullptr;
+}
+
+std::size_t IndexOf(const std::vector<Control>& controls, ControlKind kind) {
+  return static_cast<std::size_t>(Find(controls, kind) - controls.data());
+}
+
+}  // namespace
+
+Instance::Instance(const ModuleState& module, int width, int height, Reporter report)
+    : module_(module), width_(width), height_(height), report_(std::move(report)) {
+  if (!module_.failure.empty()) {
+    throw std::runtime_error(module_.failure);
+  }
+  if (width <= 0 || height <= 0 || width > 30000 || height > 30000) {
+    throw std::runtime_error("a frame of " + std::to_string(width) + " x " +
+                             std::to_string(height) + " pixels");
+  }
+  if (!report_) {
+    report_ = [](const std::string& line) { std::cerr << "plinket: " << line << std::endl; };
+  }
+  for (const Control& control : module_.controls) {
+    ControlValue value;
+    value.number = control.default_number;
+    value.color = control.default_color;
+    value.position = control.default_position;
+    values_.push_back(value);
+  }
+  MakeHost();
+}
+
+void Instance::MakeHost() {
+  auto host = std::make_unique<simhost::Host>(module_.entry);
+  // Nothing reads the host's call log, and a frame makes millions of per-pixel calls.
+  host->log().SetEnabled(false);
+  simhost::HostSettings& settings = host->settings();
+  settings.layer_width = width_;
+  settings.layer_height = height_;
+  settings.pixel_format = PF_PixelFormat_ARGB32;
+  settings.quality = PF_Quality_HI;
+  settings.total_time = INT32_MAX;
+  settings.iterator_threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (const PF_Err err = host->Run(PF_Cmd_PARAMS_SETUP); err != PF_Err_NONE) {
+    throw std::runtime_error("the effect's parameter set-up failed with error " +
+                             std::to_string(err));
+  }
+  host_ = std::move(host);
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    Push(module_.controls[i], values_[i]);
+  }
+}
+
+void Instance::Push(const Control& control, const ControlValue& value) {
+  simhost::ParamStore& params = host_->params();
+  switch (control.kind) {
+    case ControlKind::kSlider:
+    case ControlKind::kAngle:
+      params.SetValue(control.host_index, HostNumber(control, value.number));
+      break;
+    case ControlKind::kChoice:
+      params.SetValue(control.host_index, value.number >= 0.5 ? 2 : 1);
+      break;
+    case ControlKind::kColor:
+      params.SetValue(
+          control.host_index,
+          simhost::Rgba(Channel(value.color.r), Channel(value.color.g), Channel(value.color.b)));
+      break;
+    case ControlKind::kPoint:
+      params.SetValue(
+          control.host_index,
+          simhost::LayerPoint{std::clamp(value.position.x * width_, -kPointLimit, kPointLimit),
+                              std::clamp(value.position.y * height_, -kPointLimit, kPointLimit)});
+      break;
+    case ControlKind::kFrameRate:
+    case ControlKind::kSceneFile:
+      // The module's own: read at each update.
+      break;
+  }
+}
+
+void Instance::SetValue(int index, const void* value) {
+  if (index < 0 || static_cast<std::size_t>(index) >= values_.size() || value == nullptr) {
+    return;
+  }
+  const Control& control = module_.controls[static_cast<std::size_t>(index)];
+  ControlValue next = values_[static_cast<std::size_t>(index)];
+  switch (control.type) {
+    case F0R_PARAM_BOOL:
+    case F0R_PARAM_DOUBLE:
+      next.number = *static_cast<const double*>(value);
+      if (!std::isfinite(next.number)) {
+        return;
+      }
+      break;
+    case F0R_PARAM_COLOR:
+      next.color = *static_cast<const f0r_param_color_t*>(value);
+      if (!Finite(next.color)) {
+        return;
+      }
+      break;
+    case F0R_PARAM_POSITION:
+      next.position = *static_cast<const f0r_param_position_t*>(value);
+      if (!std::isfinite(next.position.x) || !std::isfinite(next.position.y)) {
+        return;
+      }
+      break;
+    case F0R_PARAM_STRING: {
+      const char* text = *static_cast<const char* const*>(value);
+      if (text == nullptr) {
+        return;
+      }
+      next.text = text;
+      break;
+    }
+    default:
+      return;
+  }
+  try {
+    Push(control, next);
+  } catch (const std::exception&) {
+    // The host refused it; the control keeps its value.
+    return;
+  }
+  values_[static_cast<std::size_t>(index)] = std::move(next);
+}
+
+void Instance::GetValue(int index, void* value) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= values_.size() || value == nullptr) {
+    return;
+  }
+  const ControlValue& current = values_[static_cast<std::size_t>(index)];
+  switch (module_.controls[static_cast<std::size_t>(index)].type) {
+    case F0R_PARAM_BOOL:
+    case F0R_PARAM_DOUBLE:
+      *static_cast<double*>(value) = current.number;
+      break;
+    case F0R_PARAM_COLOR:
+      *static_cast<f0r_param_color_t*>(value) = current.color;
+      break;
+    case F0R_PARAM_POSITION:
+      *static_cast<f0r_param_position_t*>(value) = current.position;
+      break;
+    case F0R_PARAM_STRING:
+      // frei0r hands out the instance's own text, valid until the next set.
+      *static_cast<const char**>(value) = current.text.c_str();
+      break;
+    default:
+      break;
+  }
+}
+
+bool Instance::UsesSceneLights() const {
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    if (module_.controls[i].name == "Using") {
+      return values_[i].number >= 0.5;
+    }
+  }
+  return false;
+}
+
+void Instance::LoadSceneIfChanged() {
+  const std::size_t scene = IndexOf(module_.controls, ControlKind::kSceneFile);
+  const std::string wanted = UsesSceneLights() ? values_[scene].text : std::string();
+  if (wanted == scene_loaded_) {
+    return;
+  }
+  // The host's composition only grows, so another scene starts from a fresh instance.
+  MakeHost();
+  scene_loaded_ = wanted;
+  scene_reported_ = false;
+  if (wanted.empty()) {
+    return;
+  }
+  try {
+    plinket::AddSceneToComposition(plinket::ReadSceneFile(wanted), host_->composition());
+  } catch (const std::exception& error) {
+    MakeHost();
+    ReportOnce(scene_reported_, std::string(error.what()) + "; the effect's own light is used");
+  }
+}
+
+FrameClock Instance::Clock() const {
+  const std::size_t rate = IndexOf(module_.controls, ControlKind::kFrameRate);
+  return ClockForRate(HostNumber(module_.controls[rate], values_[rate].number));
+}
+
+void Instance::ReportOnce(bool& reported, const std::string& line) {
+  if (!reported) {
+    reported = true;
+    report_(line);
+  }
+}
+
+void Instance::Update(double seconds, const std::uint32_t* frame, std::uint32_t* out) {
+  const std::size_t bytes = static_cast<std::size_t>(width_) * height_ * 4;
+  PF_Err err = PF_Err_NONE;
+  std::string failure;
+  try {
+    LoadSceneIfChanged();
+    const FrameClock clock = Clock();
+    simhost::HostSettings& settings = host_->settings();
+    settings.time_scale = clock.time_scale;
+    settings.time_step = clock.time_step;
+    settings.local_time_step = clock.time_step;
+
+    const simhost::InputLayer layer(PremultipliedWorld(frame, width_, height_));
+    simhost::RenderRequest request;
+    request.layer = &layer;
+    request.pixel_format = PF_PixelFormat_ARGB32;
+    request.path = simhost::RenderPath::kSmart;
+    request.time = clock.HostTime(std::isfinite(seconds) ? seconds : 0.0);
+    simhost::RenderResult result = simhost::RenderFrame(*host_, request);
+    err = result.err;
+    if (err == PF_Err_NONE && result.output && result.output->width() == width_ &&
+        result.output->height() == height_) {
+      WriteStraight(*result.output, out);
+      return;
+    }
+    failure = err != PF_Err_NONE ? "the effect failed with error " + std::to_string(err)
+                                 : "the host made no output of the frame's size";
+  } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  if (frame != out) {
+    std::memmove(out, frame, bytes);
+  }
+  ReportOnce(render_reported_, "frame at " + std::to_string(seconds) + " s: " + failure +
+                                   "; the input passes through (reported once)");
+}
+
+}  // namespace plinket_frei0r

@@ -1,0 +1,63 @@
+#include "frei0r/module_state.h"
+
+#include <cstring>
+#include <exception>
+
+#include "simhost/host.h"
+#include "entry/main_entry.h"
+
+namespace plinket_frei0r {
+
+namespace {
+
+std::string Text(const char* chars, std::size_t size) {
+  return std::string(chars, strnlen(chars, size));
+}
+
+}  // namespace
+
+ModuleState MakeModuleState(PF_MainEntryFunc entry) {
+  ModuleState state;
+  state.entry = entry;
+  try {
+    simhost::Host host(entry);
+    host.log().SetEnabled(false);
+    auto global = host.NewCall(PF_Cmd_GLOBAL_SETUP);
+    if (const PF_Err err = host.Run(*global); err != PF_Err_NONE) {
+      state.failure = "the effect's global set-up failed with error " + std::to_string(err);
+      return state;
+    }
+    // The host's version word: major in bits 19 and up, minor in bits 15 to 18.
+    state.major_version = static_cast<int>((global->out_data.my_version >> 19) & 0xF);
+    state.minor_version = static_cast<int>((global->out_data.my_version >> 15) & 0xF);
+    auto about = host.NewCall(PF_Cmd_ABOUT);
+    if (host.Run(*about) == PF_Err_NONE) {
+      state.explanation = Text(about->out_data.return_msg, sizeof about->out_data.return_msg);
+      for (char& c : state.explanation) {
+        if (c == '\r' || c == '\n') {
+          c = ' ';
+        }
+      }
+    }
+    if (const PF_Err err = host.Run(PF_Cmd_PARAMS_SETUP); err != PF_Err_NONE) {
+      state.failure = "the effect's parameter set-up failed with error " + std::to_string(err);
+      return state;
+    }
+    std::vector<PF_ParamDef> defs;
+    for (PF_ParamIndex index = 1; index <= host.params().Count(); ++index) {
+      defs.push_back(host.params().Declared(index).value_or(PF_ParamDef{}));
+    }
+    state.controls = MakeControls(defs);
+  } catch (const std::exception& error) {
+    state.failure = error.what();
+    state.controls.clear();
+  }
+  return state;
+}
+
+const ModuleState& TheModule() {
+  static const ModuleState state = MakeModuleState(&MainEntry);
+  return state;
+}
+
+}  // namespace plinket_frei0r

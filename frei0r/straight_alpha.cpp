@@ -1,0 +1,51 @@
+#include "frei0r/straight_alpha.h"
+
+#include <algorithm>
+
+namespace plinket_frei0r {
+
+namespace {
+
+A_u_char Premultiplied(unsigned channel, unsigned alpha) {
+  return static_cast<A_u_char>((channel * alpha + 127) / 255);
+}
+
+unsigned char Straight(unsigned channel, unsigned alpha) {
+  if (alpha == 0) {
+    return 0;
+  }
+  return static_cast<unsigned char>(std::min(255u, (channel * 255 + alpha / 2) / alpha));
+}
+
+}  // namespace
+
+simhost::World PremultipliedWorld(const std::uint32_t* frame, int width, int height) {
+  simhost::World world(width, height, PF_PixelFormat_ARGB32, false);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(frame);
+  for (A_long y = 0; y < height; ++y) {
+    for (A_long x = 0; x < width; ++x) {
+      const unsigned char* p = bytes + (static_cast<std::size_t>(y) * width + x) * 4;
+      const unsigned alpha = p[3];
+      world.At<PF_Pixel8>(x, y) =
+          PF_Pixel8{static_cast<A_u_char>(alpha), Premultiplied(p[0], alpha),
+                    Premultiplied(p[1], alpha), Premultiplied(p[2], alpha)};
+    }
+  }
+  return world;
+}
+
+void WriteStraight(const simhost::World& world, std::uint32_t* frame) {
+  auto* bytes = reinterpret_cast<unsigned char*>(frame);
+  for (A_long y = 0; y < world.height(); ++y) {
+    for (A_long x = 0; x < world.width(); ++x) {
+      const PF_Pixel8& pixel = world.At<PF_Pixel8>(x, y);
+      unsigned char* p = bytes + (static_cast<std::size_t>(y) * world.width() + x) * 4;
+      p[0] = Straight(pixel.red, pixel.alpha);
+      p[1] = Straight(pixel.green, pixel.alpha);
+      p[2] = Straight(pixel.blue, pixel.alpha);
+      p[3] = pixel.alpha;
+    }
+  }
+}
+
+}  // namespace plinket_frei0r
