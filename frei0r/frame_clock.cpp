@@ -8,7 +8,10 @@
 namespace plinket_frei0r {
 
 std::int32_t FrameClock::HostTime(double seconds) const {
-  const double units = std::round(seconds * time_scale);
+  // The host's clock counts whole units, so a time inside a unit belongs to the unit it falls
+  // in; the tolerance keeps a grid time that arrives a rounding error early (a host's seconds
+  // are themselves computed) on its own unit.
+  const double units = std::floor(seconds * time_scale + 1e-4);
   constexpr double kLow = std::numeric_limits<std::int32_t>::min();
   constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
   if (!(units >= kLow)) {
