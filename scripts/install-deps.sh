@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs, as root through apt-get, the Debian packages a release build of the module and the
-# renderer needs, with ffmpeg for its previews: all the demo needs. With --tests also what the
-# test command needs: the test and benchmark libraries, clang-format, clang with its fuzzer
-# and sanitizer runtimes, the Windows cross-compiler and wine, and Slurm with munge for the
-# farm test. Packages already present are left alone.
+# Installs, as root through apt-get, the Debian packages a release build of the module, the
+# renderer and the frei0r filter needs, with ffmpeg for its previews: all the demo needs. With
+# --tests also what the test command needs: the test and benchmark libraries, clang-format,
+# clang with its fuzzer and sanitizer runtimes, the Windows cross-compiler and wine, Slurm with
+# munge for the farm test, and GStreamer and melt, the frei0r hosts the filter is tested in.
+# Packages already present are left alone.
 #
 # Usage: install-deps.sh [--tests]
 set -euo pipefail
@@ -12,12 +13,15 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libopenimageio-dev libcli11-dev nlohmann-json3-dev
   ffmpeg
+  frei0r-plugins-dev
 )
 test_packages=(
   clang-format libgtest-dev libgmock-dev libbenchmark-dev openimageio-tools
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   slurm-wlm munge
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  melt
 )
 case ${1:-} in
   --tests) packages+=("${test_packages[@]}") ;;

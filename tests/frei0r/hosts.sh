@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# plinket.so inside the real frei0r hosts: ffmpeg, GStreamer (gst-launch-1.0) and MLT (melt)
+# each render a short clip with controls away from their defaults, writing both the frames the
+# filter was given and the frames it made; every frame made must equal `plinket render` of the
+# given frames at 8 bits with the same controls, to within one level (the straight-alpha round
+# trip's rounding). `listing` checks the controls as ffmpeg and GStreamer list them.
+#
+#   hosts.sh ffmpeg|gstreamer|melt|listing PLINKET_BINARY FREI0R_FOLDER SOURCE_DIR
+#
+# Every program runs under a time limit; a missing program fails the test.
+set -euo pipefail
+case_name=$1
+plinket=$(realpath "$2")
+export FREI0R_PATH=$(realpath "$3")
+source_dir=$(realpath "$4")
+limit=120
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+# GStreamer keeps a registry of the plug-ins it has seen; a private one sees this build's module.
+export GST_REGISTRY="$work/gst-registry.bin"
+export HOME="$work"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+need() {
+  command -v "$1" >/dev/null || fail "$1 is not installed (scripts/install-deps.sh installs it)"
+}
+run() {
+  timeout --kill-after=10 "$limit" "$@" || fail "$1 failed or ran over ${limit} s: $*"
+}
+
+# Compares out_NNNN.png with ref_NNNN.png for frames 0 .. $1 - 1.
+compare_frames() {
+  local count=$1
+  for ((f = 0; f < count; ++f)); do
+    local name
+    name=$(printf '%04d.png' "$f")
+    [[ -f out_$name ]] || fail "the host wrote no frame $f"
+    [[ -f ref_$name ]] || fail "plinket render wrote no frame $f"
+    oiiotool "out_$name" "ref_$name" --fail 0.0040 --diff >diff.txt 2>&1 ||
+      { cat diff.txt >&2; fail "frame $f differs from plinket render by more than one level"; }
+  done
+  echo "$count frames equal plinket render"
+}
+
+# The clip's frames differ from the frames given: the filter did something.
+expect_rain() {
+  oiiotool out_0005.png in_0005.png --diff >/dev/null 2>&1 &&
+    fail "frame 5 came out as it went in"
+  return 0
+}
+
+# The controls in frei0r's order: the effect's own, then the module's two.
+expected_names=("Drip Rate" "Longevity (sec)" "Rippling" "Displacement" "Ripple Height"
+  "Spreading" "Using" "Light Intensity" "Light Color" "Light Type" "Light Height"
+  "Light Position" "Light Direction" "Ambient" "Diffuse" "Specular" "Roughness" "Metal"
+  "Frame Rate" "Scene File")
+
+case $case_name in
+  ffmpeg)
+    need ffmpeg
+    frames=9
+    # Drip Rate 3, Longevity 3 s, Displacement 30, Light Intensity 120, Light Color 255,204,153,
+    # a point light at 30%, 60% of the frame; 30 frames per second.
+    params="0.6|0.5|1|0.8|0.5|0.5|n|0.8|1/0.8/0.6|y|0.65|0.3/0.6"
+    run ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x180:rate=30 \
+      -filter_complex "format=rgba,split[a][b];[b]frei0r=plinket:$params[o]" \
+      -map "[a]" -frames:v $frames -start_number 0 in_%04d.png \
+      -map "[o]" -frames:v $frames -start_number 0 out_%04d.png
+    run "$plinket" render in_%04d.png --frames 0-$((frames - 1)) --fps 30 -q \
+      --set "Drip Rate=3" --set "Longevity (sec)=3" --set "Displacement=30" \
+      --set "Light Intensity=120" --set "Light Color=255,204,153" \
+      --set "Light Type=Point Light" --set "Light Position=96,108" -o ref_%04d.png
+    compare_frames $frames
+    expect_rain
+    ;;
+  gstreamer)
+    need gst-launch-1.0
+    frames=9
+    # 25 frames per second, the composition's lights from the sample scene file.
+    run gst-launch-1.0 -q videotestsrc num-buffers=$frames pattern=ball \
+      ! video/x-raw,format=RGBA,width=320,height=180,framerate=25/1 ! tee name=t \
+      t. ! queue ! pngenc ! multifilesink location=in_%04d.png \
+      t. ! queue ! frei0r-filter-plinket drip-rate=0.6 longevity--sec-=0.5 displacement=0.8 \
+      using=true scene-file="$source_dir/examples/lights.json" frame-rate=0.25 \
+      ! pngenc ! multifilesink location=out_%04d.png
+    run "$plinket" render in_%04d.png --frames 0-$((frames - 1)) --fps 25 -q \
+      --set "Drip Rate=3" --set "Longevity (sec)=3" --set "Displacement=30" \
+      --set "Using=AE Lights" --lights "$source_dir/examples/lights.json" -o ref_%04d.png
+    compare_frames $frames
+    expect_rain
+    ;;
+  melt)
+    need melt
+    need ffmpeg
+    frames=9
+    run ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x180:rate=30 -frames:v $frames \
+      -pix_fmt rgba -start_number 0 in_%04d.png
+    cat >profile.txt <<'PROFILE'
+description=320x180 at 30 frames per second
+frame_rate_num=30
+frame_rate_den=1
+width=320
+height=180
+progressive=1
+sample_aspect_num=1
+sample_aspect_den=1
+display_aspect_num=16
+display_aspect_den=9
+colorspace=709
+PROFILE
+    # MLT hands frei0r no positions, so Light Position keeps its default.
+    run melt -silent -profile profile.txt "pixbuf:in_%04d.png" in=0 out=$((frames - 1)) \
+      -filter frei0r.plinket "Drip Rate=0.6" "Longevity (sec)=0.5" "Displacement=0.8" \
+      "Light Type=1" "Light Color=#ffcc99" "Specular=0.4" \
+      -consumer avformat:out_%04d.png vcodec=png pix_fmt=rgba start_number=0 >melt.log 2>&1
+    run "$plinket" render in_%04d.png --frames 0-$((frames - 1)) --fps 30 -q \
+      --set "Drip Rate=3" --set "Longevity (sec)=3" --set "Displacement=30" \
+      --set "Light Type=Point Light" --set "Light Color=255,204,153" --set "Specular=40" \
+      -o ref_%04d.png
+    compare_frames $frames
+    expect_rain
+    ;;
+  listing)
+    need ffmpeg
+    need gst-inspect-1.0
+    count=${#expected_names[@]}
+    run ffmpeg -nostdin -v verbose -f lavfi -i testsrc2=size=32x18:rate=30 -frames:v 1 \
+      -vf frei0r=plinket -f null - >ffmpeg.log 2>&1
+    grep -q "name:plinket .*num_params:$count" ffmpeg.log ||
+      { cat ffmpeg.log >&2; fail "ffmpeg does not list $count parameters of plinket"; }
+    # ffmpeg names a parameter when it refuses its value: an unparsable value in each place
+    # in turn (valid values before it) shows the name ffmpeg has for that place.
+    valid=()
+    for ((i = 0; i < count - 1; ++i)); do
+      params=$(IFS='|'; echo "${valid[*]:-}")
+      params=${params:+$params|}nonsense
+      if timeout "$limit" ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=32x18:rate=30 \
+        -frames:v 1 -vf "frei0r=plinket:$params" -f null - >refused.log 2>&1; then
+        fail "ffmpeg took \"nonsense\" for parameter $i"
+      fi
+      grep -qF "for parameter '${expected_names[$i]}'" refused.log ||
+        { cat refused.log >&2; fail "ffmpeg does not name parameter $i \"${expected_names[$i]}\""; }
+      case ${expected_names[$i]} in
+        Using | "Light Type") valid+=(n) ;;
+        "Light Color") valid+=(1/1/1) ;;
+        "Light Position") valid+=(0.25/0.25) ;;
+        *) valid+=(0.5) ;;
+      esac
+    done
+    echo "ffmpeg names all $count parameters"
+    run gst-inspect-1.0 frei0r-filter-plinket >gst.txt 2>&1
+    for name in drip-rate longevity--sec- rippling displacement ripple-height spreading using \
+      light-intensity light-color-r light-color-g light-color-b light-type light-height \
+      light-position-x light-position-Y light-direction ambient diffuse specular roughness \
+      metal frame-rate scene-file; do
+      grep -qE "^  $name +: [^ ]" gst.txt ||
+        { cat gst.txt >&2; fail "GStreamer lists no property $name with its explanation"; }
+    done
+    echo "GStreamer lists every control"
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac

@@ -1,0 +1,159 @@
+// One frei0r instance seen from its host: what each frei0r value becomes in the host's
+// parameters, and what a failing effect or an unreadable scene file does to a frame.
+#include "frei0r/instance.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "frei0r_module.h"
+#include "src/host/main_entry.h"
+
+namespace plinket_frei0r {
+namespace {
+
+using plinket_frei0r_testing::Frame;
+using plinket_frei0r_testing::PatternFrame;
+
+const ModuleState& State() {
+  static const ModuleState state = MakeModuleState(&MainEntry);
+  return state;
+}
+
+int IndexOf(const std::string& name) {
+  const auto& controls = State().controls;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].name == name) {
+      return static_cast<int>(i);
+    }
+  }
+  ADD_FAILURE() << "no control " << name;
+  return -1;
+}
+
+PF_ParamDef HostValue(Instance& instance, const std::string& name) {
+  const PF_ParamIndex index = State().controls[IndexOf(name)].host_index;
+  return instance.host().params().ValueAt(index, 0, 1, 30).value();
+}
+
+double Fixed(PF_Fixed value) {
+  return value / 65536.0;
+}
+
+TEST(Frei0rControls, NumbersMapOntoTheSliderRangeAndClampToTheValidRange) {
+  struct Case {
+    const char* name;
+    double frei0r;
+    double host;
+  };
+  const Case cases[] = {
+      {"Drip Rate", 0.6, 3},         {"Drip Rate", 30, 100},     {"Drip Rate", -1, 0},
+      {"Displacement", 0, -50},      {"Displacement", 1, 50},    {"Displacement", 25, 1024},
+      {"Displacement", -25, -1024},  {"Light Height", -1, -100}, {"Spreading", 20, 4000},
+      {"Roughness", 0, 0.000991821}, {"Roughness", 3, 0.5},      {"Longevity (sec)", 0.5, 3},
+  };
+  for (const Case& c : cases) {
+    Instance instance(State(), 64, 36);
+    instance.SetValue(IndexOf(c.name), &c.frei0r);
+    EXPECT_NEAR(Fixed(HostValue(instance, c.name).u.fd.value), c.host, 1.0 / 65536)
+        << c.name << " = " << c.frei0r;
+  }
+  const Case angles[] = {{"Rippling", 1, 360},         {"Rippling", 0.5, 0},
+                         {"Light Direction", 0, -360}, {"Light Direction", 0.75, 180},
+                         {"Rippling", 3, 1800},        {"Rippling", 1e9, 32767}};
+  for (const Case& c : angles) {
+    Instance instance(State(), 64, 36);
+    instance.SetValue(IndexOf(c.name), &c.frei0r);
+    EXPECT_NEAR(Fixed(HostValue(instance, c.name).u.ad.value), c.host, 1.0 / 65536)
+        << c.name << " = " << c.frei0r;
+  }
+}
+
+TEST(Frei0rControls, BooleansColoursAndPositionsBecomeChoicesColoursAndPixels) {
+  Instance instance(State(), 64, 36);
+  EXPECT_EQ(HostValue(instance, "Light Type").u.pd.value, 1);
+  const double on = 1;
+  instance.SetValue(IndexOf("Light Type"), &on);
+  EXPECT_EQ(HostValue(instance, "Light Type").u.pd.value, 2);
+  const double half = 0.4;
+  instance.SetValue(IndexOf("Using"), &half);
+  EXPECT_EQ(HostValue(instance, "Using").u.pd.value, 1);
+
+  const f0r_param_color_t color{2.0f, -1.0f, 0.2f};
+  instance.SetValue(IndexOf("Light Color"), &color);
+  const PF_Pixel host_color = HostValue(instance, "Light Color").u.cd.value;
+  EXPECT_EQ(host_color.red, 255);
+  EXPECT_EQ(host_color.green, 0);
+  EXPECT_EQ(host_color.blue, 51);
+
+  const PF_ParamDef start = HostValue(instance, "Light Position");
+  EXPECT_EQ(Fixed(start.u.td.x_value), 16);
+  EXPECT_EQ(Fixed(start.u.td.y_value), 9);
+  const f0r_param_position_t position{0.5, 1.5};
+  instance.SetValue(IndexOf("Light Position"), &position);
+  const PF_ParamDef moved = HostValue(instance, "Light Position");
+  EXPECT_EQ(Fixed(moved.u.td.x_value), 32);
+  EXPECT_EQ(Fixed(moved.u.td.y_value), 54);
+}
+
+struct Reports {
+  std::vector<std::string> lines;
+  Reporter reporter() {
+    return [this](const std::string& line) { lines.push_back(line); };
+  }
+};
+
+Frame Render(Instance& instance, double seconds, const Frame& in) {
+  Frame out(in.size());
+  instance.Update(seconds, in.data(), out.data());
+  return out;
+}
+
+TEST(Frei0rInstance, AnEffectErrorPassesTheInputThroughAndIsReportedOnce) {
+  Reports reports;
+  Instance instance(State(), 32, 18, reports.reporter());
+  const Frame in = PatternFrame(32, 18, 3);
+  const Frame rendered = Render(instance, 0.1, in);
+  ASSERT_NE(rendered, in);
+
+  instance.host().faults().FailWorldAllocation(1);
+  EXPECT_EQ(Render(instance, 0.1, in), in);
+  ASSERT_EQ(reports.lines.size(), 1u);
+  EXPECT_NE(reports.lines[0].find("error 4"), std::string::npos) << reports.lines[0];
+  instance.host().faults().FailWorldAllocation(1);
+  EXPECT_EQ(Render(instance, 0.2, in), in);
+  EXPECT_EQ(reports.lines.size(), 1u);
+  // The next frame without a fault renders again.
+  EXPECT_EQ(Render(instance, 0.1, in), rendered);
+}
+
+TEST(Frei0rInstance, AnUnreadableSceneIsReportedOnceAndTheEffectLightUsed) {
+  const Frame in = PatternFrame(32, 18, 2);
+  const double drip = 0.8;
+  Instance own_light(State(), 32, 18);
+  own_light.SetValue(IndexOf("Drip Rate"), &drip);
+  const Frame expected = Render(own_light, 0.2, in);
+
+  Reports reports;
+  Instance instance(State(), 32, 18, reports.reporter());
+  instance.SetValue(IndexOf("Drip Rate"), &drip);
+  const double on = 1;
+  instance.SetValue(IndexOf("Using"), &on);
+  const char* missing = "/nonexistent/lights.json";
+  instance.SetValue(IndexOf("Scene File"), &missing);
+  EXPECT_EQ(Render(instance, 0.2, in), expected);
+  // Hosts such as MLT hand the same text again before every frame.
+  instance.SetValue(IndexOf("Scene File"), &missing);
+  EXPECT_EQ(Render(instance, 0.2, in), expected);
+  ASSERT_EQ(reports.lines.size(), 1u);
+  EXPECT_NE(reports.lines[0].find("/nonexistent/lights.json"), std::string::npos);
+
+  // A readable scene lights the frame with the composition's lights.
+  const char* sample = PLINKET_SOURCE_DIR "/examples/lights.json";
+  instance.SetValue(IndexOf("Scene File"), &sample);
+  EXPECT_NE(Render(instance, 0.2, in), expected);
+  EXPECT_EQ(reports.lines.size(), 1u);
+}
+
+}  // namespace
+}  // namespace plinket_frei0r
