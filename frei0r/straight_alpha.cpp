@@ -17,18 +17,30 @@ unsigned char Straight(unsigned channel, unsigned alpha) {
   return static_cast<unsigned char>(std::min(255u, (channel * 255 + alpha / 2) / alpha));
 }
 
+// Rows of the host's world, which may be padded past the pixels.
+PF_Pixel8* Row(simhost::World& world, A_long y) {
+  return reinterpret_cast<PF_Pixel8*>(reinterpret_cast<char*>(world.def()->data) +
+                                      static_cast<std::size_t>(y) * world.rowbytes());
+}
+const PF_Pixel8* Row(const simhost::World& world, A_long y) {
+  return reinterpret_cast<const PF_Pixel8*>(reinterpret_cast<const char*>(world.def()->data) +
+                                            static_cast<std::size_t>(y) * world.rowbytes());
+}
+
 }  // namespace
 
 simhost::World PremultipliedWorld(const std::uint32_t* frame, int width, int height) {
   simhost::World world(width, height, PF_PixelFormat_ARGB32, false);
   const auto* bytes = reinterpret_cast<const unsigned char*>(frame);
   for (A_long y = 0; y < height; ++y) {
-    for (A_long x = 0; x < width; ++x) {
-      const unsigned char* p = bytes + (static_cast<std::size_t>(y) * width + x) * 4;
+    PF_Pixel8* row = Row(world, y);
+    const unsigned char* p = bytes + static_cast<std::size_t>(y) * width * 4;
+    for (A_long x = 0; x < width; ++x, p += 4) {
       const unsigned alpha = p[3];
-      world.At<PF_Pixel8>(x, y) =
-          PF_Pixel8{static_cast<A_u_char>(alpha), Premultiplied(p[0], alpha),
-                    Premultiplied(p[1], alpha), Premultiplied(p[2], alpha)};
+      // Opaque pixels, the usual case, are the same either way.
+      row[x] = alpha == 255 ? PF_Pixel8{255, p[0], p[1], p[2]}
+                            : PF_Pixel8{static_cast<A_u_char>(alpha), Premultiplied(p[0], alpha),
+                                        Premultiplied(p[1], alpha), Premultiplied(p[2], alpha)};
     }
   }
   return world;
@@ -37,12 +49,19 @@ simhost::World PremultipliedWorld(const std::uint32_t* frame, int width, int hei
 void WriteStraight(const simhost::World& world, std::uint32_t* frame) {
   auto* bytes = reinterpret_cast<unsigned char*>(frame);
   for (A_long y = 0; y < world.height(); ++y) {
-    for (A_long x = 0; x < world.width(); ++x) {
-      const PF_Pixel8& pixel = world.At<PF_Pixel8>(x, y);
-      unsigned char* p = bytes + (static_cast<std::size_t>(y) * world.width() + x) * 4;
-      p[0] = Straight(pixel.red, pixel.alpha);
-      p[1] = Straight(pixel.green, pixel.alpha);
-      p[2] = Straight(pixel.blue, pixel.alpha);
+    const PF_Pixel8* row = Row(world, y);
+    unsigned char* p = bytes + static_cast<std::size_t>(y) * world.width() * 4;
+    for (A_long x = 0; x < world.width(); ++x, p += 4) {
+      const PF_Pixel8& pixel = row[x];
+      if (pixel.alpha == 255) {
+        p[0] = pixel.red;
+        p[1] = pixel.green;
+        p[2] = pixel.blue;
+      } else {
+        p[0] = Straight(pixel.red, pixel.alpha);
+        p[1] = Straight(pixel.green, pixel.alpha);
+        p[2] = Straight(pixel.blue, pixel.alpha);
+      }
       p[3] = pixel.alpha;
     }
   }
