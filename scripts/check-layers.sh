@@ -28,6 +28,7 @@ declare -A may_use=(
   [text]=""
   [scene]="simhost text hostapi"
   [renderer]="scene simhost text hostapi"
+  [frei0r]="entry scene simhost hostapi"
   [fuzz]="renderer scene simhost text entry hostapi"
 )
 

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "frei0r_module.h"
-#include "src/host/main_entry.h"
+#include "entry/main_entry.h"
 
 namespace plinket_frei0r {
 namespace {

@@ -12,7 +12,7 @@
 #include "simhost/host.h"
 #include "simhost/input_layer.h"
 #include "simhost/render_call.h"
-#include "src/host/main_entry.h"
+#include "entry/main_entry.h"
 
 namespace plinket_frei0r_testing {
 namespace {
