@@ -38,20 +38,22 @@ struct Builder {
   std::vector<std::pair<std::string, std::string>> values;
 
   // Registers an option whose text is kept for checking later, when the whole command line is
-  // known.
-  void Text(CLI::App* command, const std::string& names, std::optional<std::string>& target,
-            const std::string& description) {
-    command->add_option_function<std::string>(
-        names,
-        [this, &target, name = LongName(names)](const std::string& value) {
-          values.emplace_back(name, value);
-          target = value;
-        },
-        description);
+  // known; the help shows it as type ("N", "{draft,high}": the choices, typed as they are).
+  void Text(CLI::App* command, const std::string& names, const std::string& type,
+            std::optional<std::string>& target, const std::string& description) {
+    command
+        ->add_option_function<std::string>(
+            names,
+            [this, &target, name = LongName(names)](const std::string& value) {
+              values.emplace_back(name, value);
+              target = value;
+            },
+            description)
+        ->type_name(type);
     Remember(command, names, true);
   }
-  void List(CLI::App* command, const std::string& names, std::vector<std::string>& target,
-            const std::string& description) {
+  void List(CLI::App* command, const std::string& names, const std::string& type,
+            std::vector<std::string>& target, const std::string& description) {
     // One value per occurrence, so an INPUT after a --set is not taken as a second value.
     command
         ->add_option_function<std::vector<std::string>>(
@@ -64,7 +66,8 @@ struct Builder {
             },
             description)
         ->allow_extra_args(false)
-        ->take_all();
+        ->take_all()
+        ->type_name(type);
     Remember(command, names, true);
   }
   static std::string LongName(const std::string& names) {
@@ -91,18 +94,23 @@ struct Builder {
   }
 
   void Module(CLI::App* command) {
-    Text(command, "--module", options.module,
+    Text(command, "--module", "PATH", options.module,
          "The effect module to load (default: Plinket.so beside this program)");
   }
 
+  void Json(CLI::App* command) {
+    command->add_flag("--json", options.json, "Print JSON for scripts instead of text");
+    Remember(command, "--json");
+  }
+
   void Chunk(CLI::App* command) {
-    Text(command, "--chunk", options.chunk,
+    Text(command, "--chunk", "I/N", options.chunk,
          "I/N: only the I-th of N equal, contiguous chunks of the frames (the last one takes "
          "the remainder), for a farm's array of tasks");
   }
 
   void Output(CLI::App* command) {
-    Text(command, "-o,--output", options.output,
+    Text(command, "-o,--output", "PATTERN", options.output,
          "Output files with a frame-number field; the extension picks the format "
          "(png, tif, exr, jpg). Default out/plinket_%04d.png");
     command->add_flag("--skip-existing", options.skip_existing,
@@ -138,38 +146,43 @@ struct Builder {
   }
 
   void RenderOptions(CLI::App* command) {
-    command->add_option_function<std::string>(
-        "INPUT", [this](const std::string& value) { options.input = value; },
-        "An image file, or a numbered sequence such as shot_%04d.exr or shot_####.exr "
-        "(default: the built-in test card)");
-    Text(command, "--fps", options.fps,
+    command
+        ->add_option_function<std::string>(
+            "INPUT", [this](const std::string& value) { options.input = value; },
+            "An image file, or a numbered sequence such as shot_%04d.exr or shot_####.exr "
+            "(default: the built-in test card)")
+        ->type_name("FILE|PATTERN");
+    Text(command, "--fps", "RATE", options.fps,
          "Frame rate: 30, 25, 24, 29.97, 23.976 or N/D (default 30)");
-    Text(command, "--frame", options.frame, "Render this one frame");
-    Text(command, "--frames", options.frames,
+    Text(command, "--frame", "N", options.frame, "Render this one frame");
+    Text(command, "--frames", "LIST", options.frames,
          "Render these frames: 5, FIRST-LAST (both included), 1-100x5 (in steps) or 1,5,9; "
          "negative numbers too (default: a sequence's frames on disk, otherwise 3 seconds)");
-    Text(command, "--duration", options.duration,
+    Text(command, "--duration", "SECONDS", options.duration,
          "Render this many seconds from frame 0 (default 3)");
-    List(command, "--set", options.sets,
+    List(command, "--set", "\"NAME=VALUE\"", options.sets,
          "Set a control by its name: \"Drip Rate=2\", \"Light Color=255,200,80\" (repeatable)");
-    List(command, "--key", options.keys,
+    List(command, "--key", "\"NAME=T:V,...\"", options.keys,
          "Animate a control with keyframes at times in seconds, or at frame numbers with f: "
          "\"Drip Rate=0:1,2:4\" or \"Drip Rate=1001f:1,1048f:4\" (repeatable)");
-    Text(command, "--depth", options.depth, "Layer depth 8, 16 or 32 (default: the input's)");
-    Text(command, "--quality", options.quality, "draft or high (default high)");
-    Text(command, "--resolution", options.resolution,
+    Text(command, "--depth", "{8,16,32}", options.depth,
+         "Layer depth 8, 16 or 32 (default: the input's)");
+    Text(command, "--quality", "{draft,high}", options.quality, "draft or high (default high)");
+    Text(command, "--resolution", "{full,half,third,quarter}", options.resolution,
          "full, half, third or quarter (default full)");
-    Text(command, "--par", options.par, "Pixel aspect ratio, e.g. 1, 2 or 10/11 (default 1)");
-    Text(command, "--render", options.render_path, "smart or classic (default smart)");
-    Text(command, "--region", options.region,
+    Text(command, "--par", "RATIO", options.par,
+         "Pixel aspect ratio, e.g. 1, 2 or 10/11 (default 1)");
+    Text(command, "--render", "{smart,classic}", options.render_path,
+         "smart or classic (default smart)");
+    Text(command, "--region", "X,Y,W,H", options.region,
          "X,Y,W,H: smart-render only this rectangle of the frame (in output pixels)");
-    Text(command, "--threads", options.threads,
+    Text(command, "--threads", "N", options.threads,
          "Threads of the host's pixel iterator per frame (default: all cores)");
-    Text(command, "--frames-at-once", options.frames_at_once,
+    Text(command, "--frames-at-once", "N", options.frames_at_once,
          "Frames rendered in parallel (default: chosen for the machine)");
-    Text(command, "--lights", options.lights,
+    Text(command, "--lights", "SCENE.json", options.lights,
          "Scene file (JSON) with the composition's lights, for \"Using=AE Lights\"");
-    List(command, "--fail-call", options.fail_calls,
+    List(command, "--fail-call", "SERVICE,K,CODE", options.fail_calls,
          "SERVICE,K,CODE: make the K-th call of a host service answer CODE, to see how the "
          "effect reports host failures (repeatable)");
     command->add_flag("-q,--quiet", options.quiet, "No progress and no summary");
@@ -222,6 +235,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App& app = builder.app;
   app.allow_extras();
   app.require_subcommand(0, 1);
+  bool version = false;
+  app.add_flag("--version", version, "Print the version, the effect module's, and exit");
   app.footer(
       "Run 'plinket COMMAND --help' for a command's options. Exit codes: 0 done, 1 a fault "
       "found while running, 2 a fault in the command line, 130 interrupted.");
@@ -230,20 +245,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   builder.RenderOptions(render);
   builder.Chunk(render);
   builder.Output(render);
-  builder.Text(render, "--preview", builder.options.preview,
+  builder.Text(render, "--preview", "{FILE.gif,FILE.mp4}", builder.options.preview,
                "Also make an animated preview, FILE.gif or FILE.mp4 (needs ffmpeg)");
 
   CLI::App* bench = app.add_subcommand(
       "bench", "Time the frames without writing them: median, minimum and maximum ms per frame");
   builder.RenderOptions(bench);
   builder.Chunk(bench);
-  builder.Text(bench, "--repeat", builder.options.repeat,
+  builder.Text(bench, "--repeat", "N", builder.options.repeat,
                "Render the frames this many times (default 1)");
 
   CLI::App* params = app.add_subcommand("params", "List the effect's controls, from the module");
   builder.Module(params);
+  builder.Json(params);
   CLI::App* about = app.add_subcommand("about", "Show the effect's About text and identity");
   builder.Module(about);
+  builder.Json(about);
 
   CLI::App* farm = app.add_subcommand("farm", "Render a shot as chunks on a cluster");
   farm->require_subcommand(0, 1);
@@ -253,9 +270,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       "frames with plinket render --chunk I/N; prints the job id");
   builder.RenderOptions(slurm);
   builder.Output(slurm);
-  builder.Text(slurm, "--chunks", builder.options.chunks,
+  builder.Text(slurm, "--chunks", "N", builder.options.chunks,
                "The number of chunks, one array task each (required)");
-  builder.List(slurm, "--sbatch-arg", builder.options.sbatch_args,
+  builder.List(slurm, "--sbatch-arg", "ARG", builder.options.sbatch_args,
                "An argument for sbatch itself, e.g. --sbatch-arg=--partition=render "
                "(repeatable)");
   slurm->add_flag("--dry-run", builder.options.dry_run,
@@ -292,6 +309,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
   const std::vector<std::string> command_names = {"render", "bench", "params", "about", "farm"};
   const std::vector<CLI::App*> chosen = app.get_subcommands();
+  if (version) {
+    line.command = Command::kVersion;
+    return line;
+  }
   if (chosen.empty()) {
     const std::vector<std::string> extras = app.remaining();
     if (extras.empty()) {

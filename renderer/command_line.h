@@ -9,7 +9,7 @@
 
 namespace plinket {
 
-enum class Command { kRender, kBench, kParams, kAbout, kFarmSlurm, kHelp };
+enum class Command { kRender, kBench, kParams, kAbout, kFarmSlurm, kVersion, kHelp };
 
 struct RawOptions {
   std::optional<std::string> input;
@@ -36,6 +36,8 @@ struct RawOptions {
   std::optional<std::string> repeat;
   std::vector<std::string> fail_calls;
   bool quiet = false;
+  // params and about: JSON for scripts instead of text.
+  bool json = false;
   // farm slurm: the number of chunks, sbatch's own arguments, print instead of submitting, and
   // the render options as typed, which every chunk's task is given.
   std::optional<std::string> chunks;

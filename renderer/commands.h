@@ -10,6 +10,9 @@ int RunRender(const RawOptions& options);
 int RunBench(const RawOptions& options);
 int RunParams(const RawOptions& options);
 int RunAbout(const RawOptions& options);
+// "plinket 1.8.0 release, build 0": the version of the module beside the program, which is the
+// program's own.
+int RunVersion(const RawOptions& options);
 // Submits the render as a Slurm job array (or prints its script with --dry-run).
 int RunFarmSlurm(const RawOptions& options);
 

@@ -11,6 +11,13 @@ namespace plinket {
 int RunParams(const RawOptions& options) {
   EffectSession session(options.module.value_or(DefaultModulePath()));
   const ParamCatalog catalog = session.SetUpParams(kTestCardWidth, kTestCardHeight);
+  if (options.json) {
+    const nlohmann::json listing = {{"module", session.module().path()},
+                                    {"effect", session.module().pipl().name},
+                                    {"controls", ListParamsJson(catalog)}};
+    std::printf("%s\n", listing.dump(2).c_str());
+    return 0;
+  }
   std::printf("Controls of %s (%s):\n\n%s", session.module().pipl().name.c_str(),
               session.module().path().c_str(), ListParams(catalog).c_str());
   return 0;
@@ -18,9 +25,23 @@ int RunParams(const RawOptions& options) {
 
 int RunAbout(const RawOptions& options) {
   EffectSession session(options.module.value_or(DefaultModulePath()));
+  if (options.json) {
+    std::printf("%s\n", DescribeModuleJson(session.module().pipl(), session.module().path(),
+                                           session.About())
+                            .dump(2)
+                            .c_str());
+    return 0;
+  }
   std::fputs(
       DescribeModule(session.module().pipl(), session.module().path(), session.About()).c_str(),
       stdout);
+  return 0;
+}
+
+int RunVersion(const RawOptions& options) {
+  EffectSession session(options.module.value_or(DefaultModulePath()));
+  std::printf("plinket %s (module %s)\n", ModuleVersionText(session.module().pipl()).c_str(),
+              session.module().path().c_str());
   return 0;
 }
 

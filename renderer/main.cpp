@@ -20,6 +20,8 @@ int Dispatch(const plinket::CommandLine& line) {
       return plinket::RunParams(line.options);
     case plinket::Command::kAbout:
       return plinket::RunAbout(line.options);
+    case plinket::Command::kVersion:
+      return plinket::RunVersion(line.options);
     case plinket::Command::kFarmSlurm:
       return plinket::RunFarmSlurm(line.options);
     case plinket::Command::kHelp:

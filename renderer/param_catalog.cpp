@@ -1,12 +1,13 @@
 #include "renderer/param_catalog.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "text/nearest_name.h"
 #include "renderer/run_failure.h"
 #include "simhost/param_timelines.h"
+#include "text/nearest_name.h"
 
 namespace plinket {
 
@@ -147,6 +148,19 @@ std::string FormatNumber(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
   return text;
+}
+
+std::string FormatNumberAt(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 12), value);
+  std::string shown = text;
+  if (shown.find('.') != std::string::npos) {
+    shown.erase(shown.find_last_not_of('0') + 1);
+    if (shown.back() == '.') {
+      shown.pop_back();
+    }
+  }
+  return shown == "-0" ? "0" : shown;
 }
 
 }  // namespace plinket

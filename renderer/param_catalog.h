@@ -58,5 +58,8 @@ class ParamCatalog {
 
 // A number the way the host's controls show it: "0.5", "100", "-45".
 std::string FormatNumber(double value);
+// A number rounded to decimals places as a slider of that precision shows it, without the
+// zeros that end a fraction: 0.000991821 at 3 is "0.001", 20 at 1 is "20".
+std::string FormatNumberAt(double value, int decimals);
 
 }  // namespace plinket

@@ -15,6 +15,11 @@ std::string Span(double low, double high) {
   return FormatNumber(low) + " to " + FormatNumber(high);
 }
 
+// A fixed slider's numbers at the precision its control shows them.
+std::string SliderSpan(double low, double high, int precision) {
+  return FormatNumberAt(low, precision) + " to " + FormatNumberAt(high, precision);
+}
+
 std::string Hex(const PF_Pixel& color) {
   char text[16];
   std::snprintf(text, sizeof text, "#%02x%02x%02x", color.red, color.green, color.blue);
@@ -27,9 +32,9 @@ Row Describe(const ParamInfo& param, int depth) {
   row.type = param.TypeName();
   switch (param.type) {
     case PF_Param_FIX_SLIDER:
-      row.range = Span(param.valid_min, param.valid_max);
-      row.slider = Span(param.slider_min, param.slider_max);
-      row.dephault = FormatNumber(param.default_value);
+      row.range = SliderSpan(param.valid_min, param.valid_max, param.precision);
+      row.slider = SliderSpan(param.slider_min, param.slider_max, param.precision);
+      row.dephault = FormatNumberAt(param.default_value, param.precision);
       break;
     case PF_Param_ANGLE:
       row.range = param.Bounded() ? Span(param.valid_min, param.valid_max) : "any";
@@ -114,6 +119,64 @@ std::string ListParams(const ParamCatalog& catalog) {
     text += line + "\n";
   }
   return text;
+}
+
+nlohmann::json ListParamsJson(const ParamCatalog& catalog) {
+  nlohmann::json controls = nlohmann::json::array();
+  std::vector<std::string> groups;
+  for (const ParamInfo& param : catalog.All()) {
+    if (param.type == PF_Param_LAYER) {
+      continue;
+    }
+    if (param.type == PF_Param_GROUP_END) {
+      if (!groups.empty()) {
+        groups.pop_back();
+      }
+      continue;
+    }
+    nlohmann::json control = {
+        {"index", param.index},
+        {"name", param.name},
+        {"type", param.TypeName()},
+        {"group", groups.empty() ? nlohmann::json() : nlohmann::json(groups.back())}};
+    // Exact values in the control's unit, for scripts; the precision is how the host rounds
+    // them for display.
+    switch (param.type) {
+      case PF_Param_FIX_SLIDER:
+        control["range"] = {param.valid_min, param.valid_max};
+        control["slider"] = {param.slider_min, param.slider_max};
+        control["default"] = param.default_value;
+        control["precision"] = param.precision;
+        break;
+      case PF_Param_ANGLE:
+        control["range"] =
+            param.Bounded() ? nlohmann::json{param.valid_min, param.valid_max} : nlohmann::json();
+        control["default"] = param.default_value;
+        break;
+      case PF_Param_POPUP:
+        control["choices"] = param.choices;
+        control["default"] = param.default_choice;
+        break;
+      case PF_Param_COLOR:
+        control["default"] = {param.default_color.red, param.default_color.green,
+                              param.default_color.blue};
+        break;
+      case PF_Param_POINT:
+        control["default_percent"] = {param.default_x_percent, param.default_y_percent};
+        break;
+      default:
+        break;
+    }
+    if (param.TakesValue()) {
+      control["animatable"] = param.CanAnimate();
+      control["starts_disabled"] = (param.ui_flags & PF_PUI_DISABLED) != 0;
+    }
+    controls.push_back(control);
+    if (param.type == PF_Param_GROUP_START) {
+      groups.push_back(param.name);
+    }
+  }
+  return controls;
 }
 
 }  // namespace plinket

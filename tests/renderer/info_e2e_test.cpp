@@ -1,5 +1,8 @@
-// `plinket params` and `plinket about`: what the module itself declares, as the host lists it.
+// `plinket params`, `plinket about` and `plinket --version`: what the module itself declares, as
+// the host lists it, for people and as JSON for scripts; and the help's typed options.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "renderer/plinket_process.h"
 
@@ -49,7 +52,8 @@ TEST(ParamsCommand, ListsEveryControlWithItsRangesDefaultsAndChoices) {
       {"Ambient", {"slider", "0 to 200", "0 to 100", "100"}},
       {"Diffuse", {"slider", "0 to 100", " 0"}},
       {"Specular", {"slider", "0 to 100", "100"}},
-      {"Roughness", {"slider", "0.000991821 to 0.5", "0.000991821 to 0.25", "0.0149994"}},
+      // At the precision the host shows it (3): the raw 65 / 65536 as 0.001, 983 / 65536 as 0.015.
+      {"Roughness", {"slider", "0.001 to 0.5", "0.001 to 0.25", "0.015"}},
       {"Metal", {"slider", "0 to 100", "100"}},
   };
   for (const Row& row : rows) {
@@ -62,6 +66,55 @@ TEST(ParamsCommand, ListsEveryControlWithItsRangesDefaultsAndChoices) {
   // Controls inside a group are indented under it.
   EXPECT_EQ(RowOf(run.out, "Using").rfind("  Using", 0), 0u);
   EXPECT_EQ(RowOf(run.out, "Drip Rate").rfind("Drip Rate", 0), 0u);
+}
+
+TEST(ParamsCommand, JsonGivesScriptsTheExactValuesAndThePrecision) {
+  const ProcessResult run = RunPlinket({"params", "--json"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const nlohmann::json listing = nlohmann::json::parse(run.out);
+  const nlohmann::json& controls = listing.at("controls");
+  ASSERT_EQ(controls.size(), 20u);  // the 22 added parameters but the two group ends
+  const auto control = [&](const std::string& name) {
+    for (const nlohmann::json& c : controls) {
+      if (c.at("name") == name) {
+        return c;
+      }
+    }
+    ADD_FAILURE() << name << " missing";
+    return nlohmann::json();
+  };
+  const nlohmann::json roughness = control("Roughness");
+  EXPECT_EQ(roughness.at("range"), (nlohmann::json{65 / 65536.0, 0.5}));
+  EXPECT_EQ(roughness.at("slider"), (nlohmann::json{65 / 65536.0, 0.25}));
+  EXPECT_EQ(roughness.at("default"), 983 / 65536.0);
+  EXPECT_EQ(roughness.at("precision"), 3);
+  EXPECT_EQ(roughness.at("group"), "Shading");
+  EXPECT_EQ(roughness.at("animatable"), true);
+  const nlohmann::json type = control("Light Type");
+  EXPECT_EQ(type.at("choices"), (nlohmann::json{"Distant Light", "Point Light"}));
+  EXPECT_EQ(type.at("default"), 1);
+  EXPECT_EQ(type.at("animatable"), false);
+  EXPECT_EQ(control("Light Color").at("default"), (nlohmann::json{255, 255, 255}));
+  EXPECT_EQ(control("Light Position").at("starts_disabled"), true);
+  EXPECT_EQ(control("Drip Rate").at("group"), nullptr);
+}
+
+TEST(AboutCommand, JsonAndVersionShowTheModulesOneVersion) {
+  const ProcessResult run = RunPlinket({"about", "--json", "--module", PLINKET_MODULE_PATH});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const nlohmann::json about = nlohmann::json::parse(run.out);
+  EXPECT_EQ(about.at("name"), "QX Plinket");
+  EXPECT_EQ(about.at("category"), "Simulation");
+  EXPECT_EQ(about.at("version"), "1.8.0");
+  EXPECT_EQ(about.at("stage"), "release");
+  EXPECT_EQ(about.at("packed_version"), 0x000C0600);
+  EXPECT_EQ(about.at("entry_point"), "MainEntry");
+  EXPECT_NE(about.at("about").get<std::string>().find("Simulate raindrops"), std::string::npos);
+
+  const ProcessResult version = RunPlinket({"--version"});
+  ASSERT_EQ(version.exit_code, 0) << version.err;
+  EXPECT_EQ(version.out.rfind("plinket 1.8.0 release, build 0 (module ", 0), 0u) << version.out;
+  EXPECT_EQ(version.err, "");
 }
 
 TEST(AboutCommand, ShowsThePropertyListIdentityAndTheAboutText) {
@@ -79,12 +132,18 @@ TEST(AboutCommand, ShowsThePropertyListIdentityAndTheAboutText) {
 TEST(HelpCommand, ListsTheCommandsAndSucceeds) {
   const ProcessResult run = RunPlinket({"--help"});
   EXPECT_EQ(run.exit_code, 0);
-  for (const char* command : {"render", "bench", "params", "about"}) {
+  for (const char* command : {"render", "bench", "params", "about", "farm"}) {
     EXPECT_NE(run.out.find(command), std::string::npos) << command;
   }
   const ProcessResult render = RunPlinket({"render", "--help"});
   EXPECT_EQ(render.exit_code, 0);
   EXPECT_NE(render.out.find("--frames-at-once"), std::string::npos) << render.out;
+  // Options with a fixed set of values show them as their type.
+  for (const char* typed :
+       {"--depth {8,16,32}", "--quality {draft,high}", "--resolution {full,half,third,quarter}",
+        "--render {smart,classic}", "--frames LIST", "--chunk I/N", "--fps RATE"}) {
+    EXPECT_NE(render.out.find(typed), std::string::npos) << typed << " in\n" << render.out;
+  }
 }
 
 }  // namespace
