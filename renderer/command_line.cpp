@@ -117,6 +117,11 @@ struct Builder {
                       "Leave frames whose file exists (frames are written whole, so a file that "
                       "exists is complete), for a re-queued task");
     Remember(command, "--skip-existing");
+    command->add_flag("-v,--verbose", options.verbose,
+                      "Each frame's time and file on a line of its own");
+    Remember(command, "-v,--verbose");
+    Text(command, "--log-json", "FILE", options.log_json,
+         "Append one JSON record per frame to FILE (frame, file, ms, result), for farm logs");
   }
 
   // The render options as typed after the farm's command names, without the farm's own.

@@ -20,6 +20,8 @@ struct RawOptions {
   std::optional<std::string> duration;
   std::optional<std::string> chunk;
   bool skip_existing = false;
+  bool verbose = false;
+  std::optional<std::string> log_json;
   std::vector<std::string> sets;
   std::vector<std::string> keys;
   std::optional<std::string> depth;

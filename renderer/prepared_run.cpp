@@ -8,8 +8,14 @@
 
 namespace plinket {
 
-PreparedRun::PreparedRun(const RawOptions& options, bool bench)
+PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& status)
     : settings_(CheckRunOptions(options, bench)) {
+  const auto say = [&](const std::string& what) {
+    if (status) {
+      status(what);
+    }
+  };
+  say("loading the effect module");
   session_ = std::make_unique<EffectSession>(settings_.module.value_or(DefaultModulePath()));
   // The controls' names and ranges do not depend on the layer, so they are checked before the
   // input is read; set-up runs again below with the layer's own size for the point defaults.
@@ -18,6 +24,7 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench)
       ParseParamSettings(catalog_, settings_.sets, settings_.keys, settings_.rate);
 
   if (settings_.frames_from_input) {
+    say("looking for the frames of " + *settings_.input);
     SetShot(settings_, FramesOnDisk(FramePattern::Parse(*settings_.input, "input sequence")));
   }
   notes_ = KeyframeWarnings(params, settings_.shot, settings_.rate);
@@ -27,6 +34,9 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench)
     frames_.insert(frames_.end(), once.begin(), once.end());
   }
 
+  if (settings_.input) {
+    say("reading the input " + *settings_.input);
+  }
   source_ = LayerSource::Open(settings_.input, settings_.frames);
   depth_ = settings_.depth.value_or(source_.native_depth());
   const A_long frame_width = simhost::DownsampledSize(source_.width(), settings_.downsample);
@@ -56,6 +66,7 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench)
   }
 
   if (settings_.lights) {
+    say("reading the scene file " + *settings_.lights);
     try {
       AddSceneToComposition(ReadSceneFile(*settings_.lights), session_->host().composition());
     } catch (const SceneError& error) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,8 +23,11 @@ namespace plinket {
 
 class PreparedRun {
  public:
+  // What the preparation is doing now, for a progress display.
+  using Status = std::function<void(const std::string&)>;
+
   // Throws UsageError or RunError.
-  PreparedRun(const RawOptions& options, bool bench);
+  PreparedRun(const RawOptions& options, bool bench, const Status& status = {});
 
   const RunSettings& settings() const { return settings_; }
   EffectSession& session() { return *session_; }

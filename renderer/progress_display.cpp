@@ -1,10 +1,23 @@
 #include "renderer/progress_display.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace plinket {
+
+namespace {
+
+std::string Printed(const char* format, auto... values) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+}  // namespace
 
 ProgressDisplay::Style ProgressDisplay::StyleFor(std::FILE* stream, bool quiet) {
   if (quiet) {
@@ -13,55 +26,135 @@ ProgressDisplay::Style ProgressDisplay::StyleFor(std::FILE* stream, bool quiet) 
   return ::isatty(::fileno(stream)) ? Style::kBar : Style::kLines;
 }
 
-ProgressDisplay::ProgressDisplay(Style style, std::int64_t total_frames, std::FILE* stream)
+int ProgressDisplay::WidthOf(std::FILE* stream) {
+  winsize size{};
+  if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    return size.ws_col;
+  }
+  if (const char* columns = std::getenv("COLUMNS")) {
+    const int parsed = std::atoi(columns);
+    if (parsed > 0) {
+      return parsed;
+    }
+  }
+  return 80;
+}
+
+ProgressDisplay::ProgressDisplay(Style style, bool verbose, std::FILE* stream, int width)
     : style_(style),
-      total_(total_frames),
+      verbose_(verbose),
       stream_(stream),
+      width_(width > 0 ? width : WidthOf(stream)),
       start_(std::chrono::steady_clock::now()) {}
 
 double ProgressDisplay::Elapsed() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-void FormatDuration(double seconds, char* text, std::size_t size) {
+std::string FormatDuration(double seconds) {
   if (seconds < 60) {
-    std::snprintf(text, size, "%.1f s", seconds);
-    return;
+    return Printed("%.1f s", seconds);
   }
   const long whole = std::lround(seconds);
-  std::snprintf(text, size, "%ld:%02ld", whole / 60, whole % 60);
+  return Printed("%ld:%02ld", whole / 60, whole % 60);
 }
 
-void ProgressDisplay::FrameDone(std::int64_t frame_number) {
+std::string ProgressDisplay::BarLine(std::int64_t done, std::int64_t total, double elapsed,
+                                     int width) {
+  const double fraction = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1;
+  const double fps = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
+  const std::string left =
+      fps > 0 ? FormatDuration(static_cast<double>(total - done) / fps) + " left" : "? left";
+  // In the order shown; a narrow terminal drops the frame rate first, then the time left,
+  // the count and the time elapsed, and keeps the percentage.
+  const std::string parts[] = {
+      Printed(" %3d%%", static_cast<int>(fraction * 100)),
+      Printed("  %lld/%lld frames", static_cast<long long>(done), static_cast<long long>(total)),
+      "  elapsed " + FormatDuration(elapsed),
+      "  " + left,
+      Printed("  %.2f fps", fps),
+  };
+  constexpr std::size_t kDropOrder[] = {4, 3, 1, 2};
+  const std::size_t room = static_cast<std::size_t>(std::max(width - 1, 1));
+  constexpr std::size_t kLeastBar = 10;
+  bool kept[std::size(parts)] = {true, true, true, true, true};
+  std::size_t text = 0;
+  for (const std::string& part : parts) {
+    text += part.size();
+  }
+  for (const std::size_t drop : kDropOrder) {
+    if (text + kLeastBar + 2 <= room) {
+      break;
+    }
+    kept[drop] = false;
+    text -= parts[drop].size();
+  }
+  const std::size_t bar = std::min<std::size_t>(40, room > text + 2 ? room - text - 2 : 0);
+  const std::size_t filled = static_cast<std::size_t>(fraction * static_cast<double>(bar));
+  std::string line = "[" + std::string(filled, '#') + std::string(bar - filled, '.') + "]";
+  for (std::size_t i = 0; i < std::size(parts); ++i) {
+    if (kept[i]) {
+      line += parts[i];
+    }
+  }
+  return line.substr(0, room);
+}
+
+void ProgressDisplay::Draw(const std::string& line) {
+  // \r returns to the line's start and \033[K clears what a longer earlier line left.
+  std::fprintf(stream_, "\r%s\033[K",
+               line.substr(0, static_cast<std::size_t>(std::max(width_ - 1, 1))).c_str());
+  std::fflush(stream_);
+  line_open_ = true;
+}
+
+void ProgressDisplay::Status(const std::string& what) {
+  if (style_ == Style::kBar) {
+    Draw(what + " ...");
+  }
+}
+
+void ProgressDisplay::Start(std::int64_t total_frames) {
+  total_ = total_frames;
+  done_ = 0;
+  start_ = std::chrono::steady_clock::now();
+  if (style_ == Style::kBar) {
+    Draw(BarLine(0, total_, 0, width_));
+  }
+}
+
+void ProgressDisplay::FrameDone(std::int64_t frame_number, double milliseconds,
+                                const std::string& path) {
   ++done_;
   if (style_ == Style::kNone) {
     return;
   }
   const double elapsed = Elapsed();
-  const double fps = elapsed > 0 ? static_cast<double>(done_) / elapsed : 0;
-  char left[32] = "?";
-  if (fps > 0) {
-    FormatDuration(static_cast<double>(total_ - done_) / fps, left, sizeof left);
-  }
+  const std::string timing =
+      verbose_ ? Printed(" in %.1f ms, %s", milliseconds, path.c_str()) : std::string();
   if (style_ == Style::kLines) {
-    std::fprintf(stream_, "frame %lld done (%lld/%lld, %.2f fps, %s left)\n",
-                 static_cast<long long>(frame_number), static_cast<long long>(done_),
-                 static_cast<long long>(total_), fps, left);
+    const double fps = elapsed > 0 ? static_cast<double>(done_) / elapsed : 0;
+    const std::string left =
+        fps > 0 ? FormatDuration(static_cast<double>(total_ - done_) / fps) : "?";
+    std::fprintf(stream_, "frame %lld done%s (%lld/%lld, %.2f fps, %s left)\n",
+                 static_cast<long long>(frame_number), timing.c_str(),
+                 static_cast<long long>(done_), static_cast<long long>(total_), fps, left.c_str());
     std::fflush(stream_);
     return;
   }
-  constexpr int kWidth = 30;
-  const int filled = static_cast<int>(kWidth * done_ / (total_ > 0 ? total_ : 1));
-  char bar[kWidth + 1];
-  for (int i = 0; i < kWidth; ++i) {
-    bar[i] = i < filled ? '#' : '.';
+  if (verbose_) {
+    std::fprintf(stream_, "\r\033[Kframe %lld done%s\n", static_cast<long long>(frame_number),
+                 timing.c_str());
   }
-  bar[kWidth] = '\0';
-  // \r returns to the line's start and \033[K clears what a longer earlier line left.
-  std::fprintf(stream_, "\r[%s] %lld/%lld frames  %.2f fps  %s left\033[K", bar,
-               static_cast<long long>(done_), static_cast<long long>(total_), fps, left);
-  std::fflush(stream_);
-  line_open_ = true;
+  Draw(BarLine(done_, total_, elapsed, width_));
+}
+
+void ProgressDisplay::Clear() {
+  if (line_open_) {
+    std::fputs("\r\033[K", stream_);
+    std::fflush(stream_);
+    line_open_ = false;
+  }
 }
 
 void ProgressDisplay::Finish() {

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <shared_mutex>
 #include <system_error>
 
 #include "renderer/commands.h"
+#include "renderer/frame_log.h"
 #include "renderer/frame_scheduler.h"
 #include "renderer/image_files.h"
 #include "renderer/input_guard.h"
@@ -52,15 +54,18 @@ std::string FolderOf(const std::string& path) {
 
 // The frames still to render: with --skip-existing, those whose file is not there yet. A file
 // that exists is whole, since frames are renamed into place only when written.
-std::vector<std::int64_t> FramesToRender(const PreparedRun& run) {
+std::vector<std::int64_t> FramesToRender(const PreparedRun& run, FrameLog& log) {
   const RunSettings& settings = run.settings();
   if (!settings.skip_existing) {
     return run.frames();
   }
   std::vector<std::int64_t> frames;
   for (const std::int64_t frame : run.frames()) {
+    const std::string path = settings.output.PathFor(frame);
     std::error_code error;
-    if (!fs::exists(settings.output.PathFor(frame), error)) {
+    if (fs::exists(path, error)) {
+      log.Record(frame, path, 0, "skipped");
+    } else {
       frames.push_back(frame);
     }
   }
@@ -70,7 +75,9 @@ std::vector<std::int64_t> FramesToRender(const PreparedRun& run) {
 }  // namespace
 
 int RunRender(const RawOptions& options) {
-  PreparedRun run(options, false);
+  ProgressDisplay progress(ProgressDisplay::StyleFor(stderr, options.quiet), options.verbose);
+  PreparedRun run(options, false, [&](const std::string& what) { progress.Status(what); });
+  progress.Clear();
   const RunSettings& settings = run.settings();
   // From here on a signal is heard, so none can end the program while the folder's probe file
   // exists.
@@ -90,7 +97,8 @@ int RunRender(const RawOptions& options) {
     }
   }
 
-  const std::vector<std::int64_t> frames = FramesToRender(run);
+  FrameLog log(settings.log_json);
+  const std::vector<std::int64_t> frames = FramesToRender(run, log);
   const std::size_t skipped = run.frames().size() - frames.size();
   if (skipped > 0 && !settings.quiet) {
     std::fprintf(stderr, "plinket: %zu of %zu frames are already on disk and left as they are\n",
@@ -106,27 +114,52 @@ int RunRender(const RawOptions& options) {
       interrupt.EndNow();
     }
   };
-  ProgressDisplay progress(ProgressDisplay::StyleFor(stderr, settings.quiet),
-                           static_cast<std::int64_t>(frames.size()));
+  // Each frame's time, from the thread that rendered it to the one that shows progress.
+  std::mutex times_mutex;
+  std::map<std::int64_t, double> times;
+  progress.Start(static_cast<std::int64_t>(frames.size()));
   const auto start = std::chrono::steady_clock::now();
   const ScheduleOutcome outcome = RunFrames(
       frames, settings.frames_at_once,
       [&](std::int64_t frame) {
-        const simhost::World output = run.session().Render(frame, run.RequestFor(frame));
+        const auto frame_start = std::chrono::steady_clock::now();
         const std::string path = settings.output.PathFor(frame);
-        std::error_code error;
-        fs::create_directories(FolderOf(path), error);
+        const auto milliseconds = [&] {
+          return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                           frame_start)
+              .count();
+        };
         try {
-          const auto file = EncodeFrame(output, path);
-          std::shared_lock hold(writing);
-          // Checked again as each frame is written, in case a file came into the folder since.
-          inputs.Check(path, "--output");
-          WriteWholeFile(file, path);
-        } catch (const RunError& failure) {
-          throw RunError("frame " + std::to_string(frame) + ": " + failure.what());
+          const simhost::World output = run.session().Render(frame, run.RequestFor(frame));
+          std::error_code error;
+          fs::create_directories(FolderOf(path), error);
+          try {
+            const auto file = EncodeFrame(output, path);
+            std::shared_lock hold(writing);
+            // Checked again as each frame is written, in case a file came into the folder since.
+            inputs.Check(path, "--output");
+            WriteWholeFile(file, path);
+          } catch (const RunError& failure) {
+            throw RunError("frame " + std::to_string(frame) + ": " + failure.what());
+          }
+        } catch (const std::exception& failure) {
+          log.Record(frame, path, milliseconds(), "failed", failure.what());
+          throw;
         }
+        const double ms = milliseconds();
+        log.Record(frame, path, ms, "written");
+        std::lock_guard lock(times_mutex);
+        times[frame] = ms;
       },
-      [&](std::int64_t frame) { progress.FrameDone(frame); },
+      [&](std::int64_t frame) {
+        double ms = 0;
+        {
+          std::lock_guard lock(times_mutex);
+          ms = times[frame];
+          times.erase(frame);
+        }
+        progress.FrameDone(frame, ms, settings.output.PathFor(frame));
+      },
       [&] {
         end_if_asked();
         return interrupt.Requested();
@@ -161,8 +194,10 @@ int RunRender(const RawOptions& options) {
   if (settings.preview) {
     const PreviewRequest request{settings.output, settings.frames.First(), settings.frames.Count(),
                                  settings.rate, *settings.preview};
+    progress.Status("making the preview " + *settings.preview);
     const PreviewOutcome made =
         MakePreview(request, [&] { return interrupt.Requested() || interrupt.Ending() != 0; });
+    progress.Clear();
     end_if_asked();
     if (made == PreviewOutcome::kStopped) {
       std::fprintf(stderr,

@@ -166,6 +166,7 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
     settings.chunk = ParseChunk(*options.chunk);
   }
   settings.skip_existing = options.skip_existing;
+  settings.log_json = options.log_json;
   if (options.depth) {
     settings.depth = Choice<PixelDepth>(
         options.depth, "--depth",

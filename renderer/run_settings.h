@@ -45,6 +45,7 @@ struct RunSettings {
   // until then shot and frames are empty.
   bool frames_from_input = false;
   bool skip_existing = false;
+  std::optional<std::string> log_json;
   std::optional<PixelDepth> depth;
   bool high_quality = true;
   // The downsample factor of --resolution, 1/1 to 1/4, the same both ways.

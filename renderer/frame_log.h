@@ -1,0 +1,33 @@
+// --log-json FILE: one JSON record per frame for farm logs, a line each:
+//   {"frame":12,"file":"out/f_0012.png","ms":45.2,"result":"written"}
+// result is "written", "skipped" (--skip-existing found the file) or "failed" (with "error",
+// the one-line message). Records are appended, each line with one write, so the tasks of a farm
+// job can share a file and a re-run adds its records after the earlier ones. Safe to call from
+// several threads.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace plinket {
+
+class FrameLog {
+ public:
+  // No file: records go nowhere. Throws RunError when the file cannot be opened for appending.
+  explicit FrameLog(const std::optional<std::string>& path);
+  ~FrameLog();
+  FrameLog(const FrameLog&) = delete;
+  FrameLog& operator=(const FrameLog&) = delete;
+
+  void Record(std::int64_t frame, const std::string& file, double milliseconds,
+              const std::string& result, const std::string& error = "");
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  std::mutex mutex_;
+};
+
+}  // namespace plinket
