@@ -3,7 +3,7 @@
 # renderer and the frei0r filter needs, with ffmpeg for its previews: all the demo needs. With
 # --tests also what the test command needs: the test and benchmark libraries, clang-format,
 # clang with its fuzzer and sanitizer runtimes, the Windows cross-compiler and wine, Slurm with
-# munge for the farm test, and GStreamer and melt, the frei0r hosts the filter is tested in.
+# munge for the farm test, man-db for the installed man page, and GStreamer and melt, the frei0r hosts the filter is tested in.
 # Packages already present are left alone.
 #
 # Usage: install-deps.sh [--tests]
@@ -19,7 +19,7 @@ test_packages=(
   clang-format libgtest-dev libgmock-dev libbenchmark-dev openimageio-tools
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-  slurm-wlm munge
+  slurm-wlm munge man-db
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   melt
 )
