@@ -36,8 +36,10 @@ work=$CLUSTER_DIR/work
 mkdir -p "$work/logs"
 cd "$work"
 
-# A small input, so that the whole shot takes seconds: the test card at a quarter of its size.
-"$plinket" render --frame 0 --resolution quarter --set "Longevity (sec)=0" -o in.png --quiet
+# A small input, so that the whole shot takes seconds (also under the sanitizers): a corner of
+# the test card at a quarter of its size.
+"$plinket" render --frame 0 --resolution quarter --region 0,0,96,64 --set "Longevity (sec)=0" \
+  -o in.png --quiet
 shot=(in.png --frames 1001-1090 --set "Drip Rate=5" --set "Longevity (sec)=0.5" --threads 1
   --frames-at-once 1)
 "$plinket" render "${shot[@]}" -o whole/f_####.png --quiet
