@@ -3,7 +3,8 @@
 # renderer and the frei0r filter needs, with ffmpeg for its previews: all the demo needs. With
 # --tests also what the test command needs: the test and benchmark libraries, clang-format,
 # clang with its fuzzer and sanitizer runtimes, the Windows cross-compiler and wine, Slurm with
-# munge for the farm test, man-db for the installed man page, and GStreamer and melt, the frei0r hosts the filter is tested in.
+# munge for the farm test, man-db for the installed man page, and GStreamer and melt, the
+# frei0r hosts the filter is tested in.
 # Packages already present are left alone.
 #
 # Usage: install-deps.sh [--tests]
