@@ -3,9 +3,10 @@
 # each render a short clip with controls away from their defaults, writing both the frames the
 # filter was given and the frames it made; every frame made must equal `plinket render` of the
 # given frames at 8 bits with the same controls, to within one level (the straight-alpha round
-# trip's rounding). `listing` checks the controls as ffmpeg and GStreamer list them.
+# trip's rounding). `seeking` has ffmpeg ask for frames out of order and twice; `listing`
+# checks the controls as ffmpeg and GStreamer list them.
 #
-#   hosts.sh ffmpeg|gstreamer|melt|listing PLINKET_BINARY FREI0R_FOLDER SOURCE_DIR
+#   hosts.sh ffmpeg|seeking|gstreamer|melt|listing PLINKET_BINARY FREI0R_FOLDER SOURCE_DIR
 #
 # Every program runs under a time limit; a missing program fails the test.
 set -euo pipefail
@@ -77,6 +78,33 @@ case $case_name in
       --set "Light Type=Point Light" --set "Light Position=96,108" -o ref_%04d.png
     compare_frames $frames
     expect_rain
+    ;;
+  seeking)
+    need ffmpeg
+    # One still picture, so a frame depends on its time alone: ffmpeg hands the filter the
+    # times of frames 3, 0, 5, 5, 1, 2 (setpts before it), and each frame must equal the
+    # frame of that time rendered in order.
+    params="0.6|0.5|1|0.8"
+    run ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=160x90:rate=30 -frames:v 1 \
+      -pix_fmt rgba card.png
+    run ffmpeg -nostdin -v error -loop 1 -framerate 30 -i card.png -frames:v 6 \
+      -vf "format=rgba,frei0r=plinket:$params" -start_number 0 ord_%04d.png
+    order=(3 0 5 5 1 2)
+    pick="2"
+    for ((i = 4; i >= 0; --i)); do
+      pick="if(eq(N\\,$i)\\,${order[$i]}\\,$pick)"
+    done
+    run ffmpeg -nostdin -v error -loop 1 -framerate 30 -i card.png -frames:v 6 \
+      -vf "format=rgba,setpts=$pick/(30*TB),frei0r=plinket:$params,setpts=N/(30*TB)" \
+      -start_number 0 seek_%04d.png
+    for ((i = 0; i < 6; ++i)); do
+      oiiotool "$(printf 'seek_%04d.png' "$i")" "$(printf 'ord_%04d.png' "${order[$i]}")" \
+        --diff >diff.txt 2>&1 ||
+        { cat diff.txt >&2; fail "frame $i, at the time of frame ${order[$i]}, differs from it"; }
+    done
+    oiiotool ord_0001.png ord_0002.png --diff >/dev/null 2>&1 &&
+      fail "frames 1 and 2 are the same: the time does not reach the effect"
+    echo "frames out of order and repeated equal the frames rendered in order"
     ;;
   gstreamer)
     need gst-launch-1.0
