@@ -54,6 +54,7 @@ int RunBench(const RawOptions& options) {
     return kExitInterrupted;
   }
   run.session().CheckBalances();
+  run.session().CheckFaultsFired();
   std::sort(milliseconds.begin(), milliseconds.end());
   const std::size_t n = milliseconds.size();
   const double median =

@@ -161,4 +161,16 @@ void EffectSession::CheckBalances() {
   }
 }
 
+void EffectSession::CheckFaultsFired() {
+  const auto unfired = host_->faults().Unfired();
+  if (unfired.empty()) {
+    return;
+  }
+  const auto& [service, k] = unfired.front();
+  const std::int64_t calls = host_->faults().Calls(service);
+  throw RunError("--fail-call " + service + "," + std::to_string(k) +
+                 " never fired: the run made " + std::to_string(calls) + " call" +
+                 (calls == 1 ? "" : "s") + " of " + service);
+}
+
 }  // namespace plinket

@@ -54,6 +54,9 @@ class EffectSession {
 
   // Throws RunError when the host's balances show something taken and not given back.
   void CheckBalances();
+  // After a run: throws RunError naming a --fail-call fault that never fired, since a run in
+  // which the fault was never met has not tested what it was asked to.
+  void CheckFaultsFired();
 
  private:
   std::unique_ptr<simhost::Module> module_;

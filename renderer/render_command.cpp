@@ -180,6 +180,7 @@ int RunRender(const RawOptions& options) {
     return kExitInterrupted;
   }
   run.session().CheckBalances();
+  run.session().CheckFaultsFired();
   if (!settings.quiet) {
     std::printf("Rendered %lld frame%s of %dx%d from %s (%s, %s, %s quality) in %.2f s, %.2f fps\n",
                 static_cast<long long>(outcome.frames_done), outcome.frames_done == 1 ? "" : "s",

@@ -9,6 +9,7 @@
 #include "renderer/number_text.h"
 #include "renderer/preview_maker.h"
 #include "renderer/run_failure.h"
+#include "simhost/faults.h"
 #include "text/nearest_name.h"
 
 namespace plinket {
@@ -123,21 +124,47 @@ Region ParseRegion(const std::string& text) {
                 static_cast<int>(numbers[2]), static_cast<int>(numbers[3])};
 }
 
+std::string ServicesListed() {
+  std::string listed;
+  for (const std::string& name : simhost::ServiceNames()) {
+    listed += (listed.empty() ? "" : ", ") + name;
+  }
+  return listed;
+}
+
+// A fault that names no service the host has, or asks for no error, could never make the run
+// fail, and a fault test with it would pass without testing anything.
 FailCall ParseFailCall(const std::string& text) {
   const std::string option = "--fail-call \"" + text + "\"";
-  const std::size_t second = text.rfind(',');
-  const std::size_t first =
-      second == std::string::npos || second == 0 ? std::string::npos : text.rfind(',', second - 1);
-  if (first == std::string::npos || first == 0) {
-    throw UsageError(option + " is not SERVICE,K,CODE (e.g. PF_NewWorld,1,4)");
+  std::vector<std::string> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    parts.emplace_back(Trim(text.substr(start, comma - start)));
+    if (comma == std::string::npos) {
+      break;
+    }
+    start = comma + 1;
   }
-  const auto k = ParseInteger(Trim(text.substr(first + 1, second - first - 1)));
-  const auto code = ParseInteger(Trim(text.substr(second + 1)));
+  if (parts.size() != 3) {
+    throw UsageError(option + " is not SERVICE,K,CODE (e.g. PF_NewWorld,1,4); the services are " +
+                     ServicesListed());
+  }
+  const std::vector<std::string>& services = simhost::ServiceNames();
+  if (std::find(services.begin(), services.end(), parts[0]) == services.end()) {
+    throw UsageError(option + ": unknown service \"" + parts[0] + "\"" +
+                     DidYouMean(parts[0], services) + "; the services are " + ServicesListed());
+  }
+  const auto k = ParseInteger(parts[1]);
+  const auto code = ParseInteger(parts[2]);
   if (!k || !code || *k < 1 || *k > 1'000'000'000 || *code < INT32_MIN || *code > INT32_MAX) {
     throw UsageError(option + " is not SERVICE,K,CODE with K from 1 and CODE a 32-bit number");
   }
-  return FailCall{std::string(Trim(text.substr(0, first))), static_cast<int>(*k),
-                  static_cast<PF_Err>(*code)};
+  if (*code == PF_Err_NONE) {
+    throw UsageError(option +
+                     ": CODE 0 is no error; give the error the call should answer, for one of " +
+                     ServicesListed());
+  }
+  return FailCall{parts[0], static_cast<int>(*k), static_cast<PF_Err>(*code)};
 }
 
 }  // namespace

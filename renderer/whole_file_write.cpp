@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "renderer/run_failure.h"
@@ -26,11 +27,24 @@ namespace fs = std::filesystem;
 
 std::string TemporaryPathFor(const std::string& path) {
   const fs::path target(path);
+  const std::string file = target.filename().string();
+  const std::string tail = ".part" + std::to_string(::getpid());
   // Built by appending: GCC 12 at -O3 warns falsely about "." + std::string (its bug 105329).
   std::string name = ".";
-  name += target.filename().string();
-  name += ".part";
-  name += std::to_string(::getpid());
+  // A file name the filesystem takes must not fail for its temporary's longer name: past the
+  // usual 255-byte limit the name is cut and a hash of the whole of it keeps it apart from the
+  // temporaries of other frames whose names begin alike.
+  constexpr std::size_t kNameMax = 255;
+  if (1 + file.size() + tail.size() <= kNameMax) {
+    name += file;
+  } else {
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string>{}(file));
+    name += file.substr(0, kNameMax - 1 - tail.size() - 17);
+    name += '.';
+    name += hash;
+  }
+  name += tail;
   return (target.parent_path() / name).string();
 }
 

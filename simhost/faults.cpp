@@ -4,6 +4,53 @@
 
 namespace simhost {
 
+const std::vector<std::string>& ServiceNames() {
+  static const std::vector<std::string> names = {
+      "AcquireSuite",
+      "ReleaseSuite",
+      "PF_NewWorld",
+      "PF_DisposeWorld",
+      "PF_GetPixelFormat",
+      "PF_GetFloatingPointColorFromColorDef",
+      "PF_UpdateParamUI",
+      "add_param",
+      "checkout_param",
+      "checkin_param",
+      "abort",
+      "progress",
+      "checkout_layer",
+      "checkout_layer_pixels",
+      "checkin_layer_pixels",
+      "checkout_output",
+      "iterate",
+      "iterate16",
+      "iterate_float",
+      "nn_sample",
+      "subpixel_sample",
+      "area_sample",
+      "nn_sample16",
+      "subpixel_sample16",
+      "area_sample16",
+      "nn_sample_float",
+      "subpixel_sample_float",
+      "area_sample_float",
+      "fill",
+      "copy",
+      "AEGP_GetEffectLayer",
+      "AEGP_ConvertEffectToCompTime",
+      "AEGP_GetLayerParentComp",
+      "AEGP_GetCompNumLayers",
+      "AEGP_GetCompLayerByIndex",
+      "AEGP_GetLayerObjectType",
+      "AEGP_IsVideoActive",
+      "AEGP_GetLightType",
+      "AEGP_SetLightType",
+      "AEGP_GetLayerStreamValue",
+      "AEGP_GetLayerToWorldXformFromView",
+  };
+  return names;
+}
+
 void Faults::MakeSuiteAbsent(const std::string& name, int32_t version) {
   std::lock_guard lock(mutex_);
   absent_.insert(SuiteKey{name, version});
@@ -37,13 +84,13 @@ void Faults::FailCall(const std::string& service, int k, PF_Err error) {
   std::lock_guard lock(mutex_);
   auto found = counts_.find(service);
   const int64_t so_far = found == counts_.end() ? 0 : found->second;
-  armed_.push_back(Armed{service, so_far + k, error});
+  armed_.push_back(Armed{service, so_far + k, k, error});
   armed_count_.store(armed_.size(), std::memory_order_release);
 }
 
 void Faults::FailAnyCall(int k, PF_Err error) {
   std::lock_guard lock(mutex_);
-  armed_.push_back(Armed{"", all_count_ + k, error});
+  armed_.push_back(Armed{"", all_count_ + k, k, error});
   armed_count_.store(armed_.size(), std::memory_order_release);
 }
 
@@ -86,6 +133,15 @@ int64_t Faults::Calls(std::string_view service) const {
   }
   auto found = counts_.find(service);
   return found == counts_.end() ? 0 : found->second;
+}
+
+std::vector<std::pair<std::string, int64_t>> Faults::Unfired() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::pair<std::string, int64_t>> unfired;
+  for (const Armed& armed : armed_) {
+    unfired.emplace_back(armed.service, armed.k);
+  }
+  return unfired;
 }
 
 }  // namespace simhost

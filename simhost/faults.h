@@ -14,12 +14,16 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hostapi/pf_basic.h"
 #include "simhost/suite_key.h"
 
 namespace simhost {
+
+// Every service the host counts for faults, by the name FailCall takes.
+const std::vector<std::string>& ServiceNames();
 
 class Faults {
  public:
@@ -45,6 +49,9 @@ class Faults {
   std::optional<PF_Err> Due(std::string_view service);
   // Calls of service counted so far (all services for "").
   int64_t Calls(std::string_view service) const;
+  // The call faults armed that have not fired yet, each with its service ("" for any) and the
+  // k it was armed with.
+  std::vector<std::pair<std::string, int64_t>> Unfired() const;
   // Whether any call fault is waiting to fire; a lock-free check, so per-pixel services can
   // skip Due() (and its count) while nothing is armed.
   bool AnyArmed() const { return armed_count_.load(std::memory_order_acquire) > 0; }
@@ -53,6 +60,7 @@ class Faults {
   struct Armed {
     std::string service;  // empty: any service
     int64_t at = 0;
+    int64_t k = 0;
     PF_Err error = PF_Err_NONE;
   };
 

@@ -123,6 +123,23 @@ TEST(RenderSequence, EachFrameShowsTheInputFileOfItsNumber) {
   }
 }
 
+// Names the filesystem takes are written, even where the temporary name each frame is written
+// under first would pass its limit; frames whose long names differ only at the end stay apart.
+TEST(RenderLongNames, FramesOfTheLongestNamesTheFilesystemTakesAreWritten) {
+  ScratchFolder folder;
+  plinket::WriteFrameFile(PatternLayer(kWidth, kHeight, PixelDepth::k8), folder / "in.png");
+  const std::string stem(241, 'n');
+  const ProcessResult run = RunPlinket({"render", folder / "in.png", "--frames", "0-2", "-o",
+                                        folder / (stem + "_%04d.png"), "--quiet"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::vector<std::string> expected = {"in.png"};
+  for (const char* frame : {"_0000.png", "_0001.png", "_0002.png"}) {
+    expected.push_back(stem + frame);
+    EXPECT_EQ(expected.back().size(), 250u);
+  }
+  EXPECT_EQ(folder.Files(), expected);
+}
+
 TEST(RenderRegion, EqualsThatPartOfTheFullFrameButItsFirstColumnAndRow) {
   ScratchFolder folder;
   const std::string input = folder / "in.png";
