@@ -439,9 +439,14 @@ TEST(RenderClassicPath, RendersWithoutTheSmartPathsLayerCheckouts) {
   EXPECT_EQ(smart.exit_code, 1);
   EXPECT_NE(smart.err.find("error 512 (PF_Err_INTERNAL_STRUCT_DAMAGED)"), std::string::npos)
       << smart.err;
+  // The classic run writes its frame and then reports that the fault never fired, since it made
+  // no call of the service at all.
   const ProcessResult classic = RunPlinket(
       Join(Join(failing, {"--render", "classic", "-o", folder / "classic.png"}), kRainy));
-  ASSERT_EQ(classic.exit_code, 0) << classic.err;
+  EXPECT_EQ(classic.exit_code, 1);
+  ASSERT_NE(classic.err.find("never fired: the run made 0 calls of checkout_layer"),
+            std::string::npos)
+      << classic.err;
 
   ReferenceHost reference(kWidth, kHeight, PixelDepth::k8);
   MakeRainy(reference);
