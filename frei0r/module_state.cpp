@@ -3,8 +3,8 @@
 #include <cstring>
 #include <exception>
 
-#include "simhost/host.h"
 #include "entry/main_entry.h"
+#include "simhost/host.h"
 
 namespace plinket_frei0r {
 
@@ -32,10 +32,18 @@ ModuleState MakeModuleState(PF_MainEntryFunc entry) {
     state.minor_version = static_cast<int>((global->out_data.my_version >> 15) & 0xF);
     auto about = host.NewCall(PF_Cmd_ABOUT);
     if (host.Run(*about) == PF_Err_NONE) {
-      state.explanation = Text(about->out_data.return_msg, sizeof about->out_data.return_msg);
-      for (char& c : state.explanation) {
-        if (c == '\r' || c == '\n') {
-          c = ' ';
+      // The About box's lines (broken at carriage returns, blank ones between paragraphs) on
+      // one line, as frei0r hosts show an explanation.
+      const std::string text = Text(about->out_data.return_msg, sizeof about->out_data.return_msg);
+      std::string line;
+      for (const char c : text + '\r') {
+        if (c != '\r' && c != '\n') {
+          line += c;
+          continue;
+        }
+        if (!line.empty()) {
+          state.explanation += (state.explanation.empty() ? "" : " - ") + line;
+          line.clear();
         }
       }
     }
