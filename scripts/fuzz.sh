@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer, in
 # build/fuzz, apart from the gcc builds) and runs every target at once for SECONDS each
-# (default 30) from its seeds in fuzz/corpus/<target>/. The inputs each run finds worth keeping
-# collect in build/fuzz/corpus/<target>/, so later runs start from there. Fails when a target
+# (default 30) from its seeds in fuzz/corpus/<target>/, with its words from fuzz/dict/ where
+# it has them. The inputs each run finds worth keeping collect in build/fuzz/corpus/<target>/,
+# so later runs start from there. Fails when a target
 # finds a crash, a sanitizer report, a leak or an input that takes over 10 s; the input that
 # shows it is kept in build/fuzz/findings/<target>/ and its report printed.
 #
@@ -34,8 +35,12 @@ export UBSAN_OPTIONS=print_stacktrace=1
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target" "$build/findings/$target"
+  # A target's words (fuzz/dict/<target>.dict), where it has them, let mutations reach past
+  # the names a reader checks first.
+  words=()
+  [[ -f $root/fuzz/dict/$target.dict ]] && words=(-dict="$root/fuzz/dict/$target.dict")
   "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$build/findings/$target/" \
+    -print_final_stats=1 -artifact_prefix="$build/findings/$target/" "${words[@]}" \
     "$build/corpus/$target" "$root/fuzz/corpus/$target" >"$build/findings/$target.log" 2>&1 &
   pids+=($!)
 done
