@@ -3,9 +3,9 @@
 # build/fuzz, apart from the gcc builds) and runs every target at once for SECONDS each
 # (default 30) from its seeds in fuzz/corpus/<target>/, with its words from fuzz/dict/ where
 # it has them. The inputs each run finds worth keeping collect in build/fuzz/corpus/<target>/,
-# so later runs start from there. Fails when a target
-# finds a crash, a sanitizer report, a leak or an input that takes over 10 s; the input that
-# shows it is kept in build/fuzz/findings/<target>/ and its report printed.
+# so later runs start from there. Fails when a target finds a crash, a sanitizer report, a leak
+# or an input that takes over 10 s; the input that shows it is kept in
+# build/fuzz/findings/<target>/ and its report printed.
 #
 #   bash scripts/fuzz.sh                    # every target, 30 s each
 #   bash scripts/fuzz.sh 3600               # an hour each
