@@ -244,7 +244,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   app.add_flag("--version", version, "Print the version, the effect module's, and exit");
   app.footer(
       "Run 'plinket COMMAND --help' for a command's options. Exit codes: 0 done, 1 a fault "
-      "found while running, 2 a fault in the command line, 130 interrupted.");
+      "found while running, 2 a fault in the command line, 130 interrupted by Ctrl-C, 143 "
+      "ended by SIGTERM (129 by SIGHUP, 141 by SIGPIPE).");
 
   CLI::App* render = app.add_subcommand("render", "Render frames of rain into image files");
   builder.RenderOptions(render);
