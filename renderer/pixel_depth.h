@@ -5,21 +5,14 @@
 #include <string>
 
 #include "hostapi/pf_world.h"
+#include "hostapi/pixel_formats.h"
 
 namespace plinket {
 
 enum class PixelDepth { k8 = 8, k16 = 16, kFloat = 32 };
 
 inline PF_PixelFormat PixelFormatOf(PixelDepth depth) {
-  switch (depth) {
-    case PixelDepth::k8:
-      return PF_PixelFormat_ARGB32;
-    case PixelDepth::k16:
-      return PF_PixelFormat_ARGB64;
-    case PixelDepth::kFloat:
-      break;
-  }
-  return PF_PixelFormat_ARGB128;
+  return PixelFormatOfBits(static_cast<int>(depth));
 }
 
 inline std::string DepthName(PixelDepth depth) {

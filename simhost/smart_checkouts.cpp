@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "hostapi/pixel_formats.h"
 #include "simhost/call.h"
 #include "simhost/host.h"
 #include "simhost/service_guard.h"
@@ -19,15 +20,10 @@ PF_LRect Clip(const PF_LRect& rect, const PF_LRect& bounds) {
   return clipped;
 }
 
+// A format the host does not know is described as 8 bits.
 A_short BitDepthOf(PF_PixelFormat pixel_format) {
-  switch (pixel_format) {
-    case PF_PixelFormat_ARGB64:
-      return 16;
-    case PF_PixelFormat_ARGB128:
-      return 32;
-    default:
-      return 8;
-  }
+  const int bits = BitsPerChannelOf(pixel_format);
+  return static_cast<A_short>(bits == 0 ? 8 : bits);
 }
 
 // Alpha, red, green and blue.

@@ -14,16 +14,7 @@ constexpr A_long kWorldTag = 0x504C4B57;
 }  // namespace
 
 std::size_t World::PixelSize(PF_PixelFormat pixel_format) {
-  switch (pixel_format) {
-    case PF_PixelFormat_ARGB32:
-      return sizeof(PF_Pixel8);
-    case PF_PixelFormat_ARGB64:
-      return sizeof(PF_Pixel16);
-    case PF_PixelFormat_ARGB128:
-      return sizeof(PF_PixelFloat);
-    default:
-      return 0;
-  }
+  return PixelSizeOf(pixel_format);
 }
 
 PF_PixelFormat World::FormatOf(const PF_EffectWorld& world) {

@@ -10,23 +10,12 @@
 #include <vector>
 
 #include "hostapi/pf_world.h"
+#include "hostapi/pixel_formats.h"
 
 namespace simhost {
 
-template <typename Pixel>
-struct PixelFormatOf;
-template <>
-struct PixelFormatOf<PF_Pixel8> {
-  static constexpr PF_PixelFormat value = PF_PixelFormat_ARGB32;
-};
-template <>
-struct PixelFormatOf<PF_Pixel16> {
-  static constexpr PF_PixelFormat value = PF_PixelFormat_ARGB64;
-};
-template <>
-struct PixelFormatOf<PF_PixelFloat> {
-  static constexpr PF_PixelFormat value = PF_PixelFormat_ARGB128;
-};
+// Shared with the effect and the renderer.
+using ::PixelFormatOf;
 
 class World {
  public:

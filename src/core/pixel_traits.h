@@ -6,6 +6,7 @@
 #pragma once
 
 #include "hostapi/pf_entry.h"
+#include "hostapi/pixel_formats.h"
 
 template <typename Pixel>
 struct PixelTraits;
@@ -16,7 +17,7 @@ struct PixelTraits<PF_Pixel8> {
   // The channel value of full intensity; a light's colour is divided by it.
   static constexpr bool kBounded = true;
   static constexpr double kChannelMax = PF_MAX_CHAN8;
-  static constexpr PF_PixelFormat kPixelFormat = PF_PixelFormat_ARGB32;
+  static constexpr PF_PixelFormat kPixelFormat = PixelFormatOf<PF_Pixel8>::value;
 
   using SamplingSuite = PF_Sampling8Suite1;
   static constexpr const char* kSamplingSuiteName = kPFSampling8Suite;
@@ -49,7 +50,7 @@ struct PixelTraits<PF_Pixel16> {
   using Channel = A_u_short;
   static constexpr bool kBounded = true;
   static constexpr double kChannelMax = PF_MAX_CHAN16;
-  static constexpr PF_PixelFormat kPixelFormat = PF_PixelFormat_ARGB64;
+  static constexpr PF_PixelFormat kPixelFormat = PixelFormatOf<PF_Pixel16>::value;
 
   using SamplingSuite = PF_Sampling16Suite1;
   static constexpr const char* kSamplingSuiteName = kPFSampling16Suite;
@@ -80,7 +81,7 @@ struct PixelTraits<PF_PixelFloat> {
   // Float channels are already in the lighting range; dividing by 1 changes no bit.
   static constexpr bool kBounded = false;
   static constexpr double kChannelMax = 1.0;
-  static constexpr PF_PixelFormat kPixelFormat = PF_PixelFormat_ARGB128;
+  static constexpr PF_PixelFormat kPixelFormat = PixelFormatOf<PF_PixelFloat>::value;
 
   using SamplingSuite = PF_SamplingFloatSuite1;
   static constexpr const char* kSamplingSuiteName = kPFSamplingFloatSuite;

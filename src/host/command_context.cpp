@@ -1,5 +1,6 @@
 #include "host/command_context.h"
 #include "host/host_error.h"
+#include "hostapi/pixel_formats.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ PF_PixelFormat CommandContext::QueryPixelFormat() {
   if (err == kSPNoError && suite != nullptr) {
     static_cast<const PF_WorldSuite2*>(suite)->PF_GetPixelFormat(output, &pixel_format);
   } else if (smart_extra == nullptr) {
-    pixel_format = (output->world_flags & PF_WorldFlag_DEEP) != 0 ? PF_PixelFormat_ARGB64
-                                                                  : PF_PixelFormat_ARGB32;
+    pixel_format = PixelFormatOfWorldFlags(output->world_flags);
   }
   if (suite != nullptr) {
     basic->ReleaseSuite(kPFWorldSuite, kPFWorldSuiteVersion2);
