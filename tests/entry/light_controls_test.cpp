@@ -13,6 +13,7 @@
 #include "host/command_context.h"
 #include "params/param_index.h"
 #include "simhost/host.h"
+#include "support/effect_host.h"
 
 namespace {
 
@@ -49,14 +50,12 @@ bool HasTwirly(PF_ParamIndex index) {
 
 class LightControlsTest : public testing::Test {
  protected:
-  LightControlsTest() { EXPECT_EQ(host_.Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE); }
-
   void Choose(A_long using_choice, A_long light_type) {
     host_.params().SetValue("Using", using_choice);
     host_.params().SetValue("Light Type", light_type);
   }
 
-  simhost::Host host_{&MainEntry};
+  testing_support::EffectHost host_;
 };
 
 TEST_F(LightControlsTest, BothCommandsMakeTheSixCallsAndLeaveTheLightGroupAsChosen) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "simhost/host.h"
+#include "support/effect_host.h"
 #include "support/std_in_data.h"
 
 namespace {
@@ -154,8 +155,7 @@ TEST(DispatchTest, ContextCommandsWithoutBasicSuiteFailWith516) {
 // must come out of MainEntry as the result with nothing left held.
 TEST(DispatchTest, MissingSuiteThrownInsideAHandlerBecomes516WithEverythingReleased) {
   for (const PF_Cmd cmd : {PF_Cmd_USER_CHANGED_PARAM, PF_Cmd_UPDATE_PARAMS_UI}) {
-    simhost::Host host(&MainEntry);
-    ASSERT_EQ(host.Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+    testing_support::EffectHost host;
     host.faults().MakeSuiteAbsent(kPFParamUtilsSuite, kPFParamUtilsSuiteVersion2);
     EXPECT_EQ(host.Run(cmd), PF_Err_BAD_CALLBACK_PARAM) << cmd;
     EXPECT_EQ(host.log().Count("AcquireSuite", kPFParamUtilsSuite), 1u);
@@ -167,10 +167,9 @@ TEST(DispatchTest, MissingSuiteThrownInsideAHandlerBecomes516WithEverythingRelea
 TEST(DispatchTest, RenderAcquiresEachSuiteOnceAndReleasesIt) {
   for (const PF_PixelFormat format :
        {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128}) {
-    simhost::Host host(&MainEntry);
-    host.settings().pixel_format = format;
-    ASSERT_EQ(host.Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
-    host.log().Clear();
+    simhost::HostSettings settings;
+    settings.pixel_format = format;
+    testing_support::EffectHost host(settings);
     EXPECT_EQ(host.Run(PF_Cmd_RENDER), PF_Err_NONE);
     // The format query takes the world suite straight from the basic suite, beside the one
     // the context's cache may hold, so that suite alone may come twice.

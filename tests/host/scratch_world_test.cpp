@@ -12,6 +12,7 @@
 #include "host/command_guard.h"
 #include "simhost/host.h"
 #include "simhost/world_suite.h"
+#include "support/effect_host.h"
 
 namespace {
 
@@ -196,8 +197,7 @@ TEST(ScratchWorldTest, AWorldWithoutPixelsIsGivenBackAndCountsAsOutOfMemory) {
 // The same through a whole render: the height field cannot be had, so the render reports the
 // want of memory and gives everything back.
 TEST(ScratchWorldTest, ARenderWhoseHeightFieldComesWithoutPixelsEndsOutOfMemory) {
-  simhost::Host host(&MainEntry);
-  ASSERT_EQ(host.Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+  testing_support::EffectHost host;
   host.suites().Register(kPFWorldSuite, kPFWorldSuiteVersion2, &kWorldSuiteWithoutPixels);
   EXPECT_EQ(host.Run(PF_Cmd_RENDER), PF_Err_OUT_OF_MEMORY);
   EXPECT_EQ(host.log().Count("PF_DisposeWorld"), 1u);

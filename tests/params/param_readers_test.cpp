@@ -16,6 +16,7 @@
 #include "host/host_error.h"
 #include "params/param_index.h"
 #include "simhost/host.h"
+#include "support/effect_host.h"
 
 namespace {
 
@@ -27,12 +28,10 @@ constexpr A_u_long kScale = 30;
 
 class ReaderTest : public testing::Test {
  protected:
-  ReaderTest() {
-    host_.settings().layer_width = 200;
-    host_.settings().layer_height = 100;
-    host_.settings().time_scale = kScale;
-    EXPECT_EQ(host_.Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
-    host_.log().Clear();
+  static simhost::HostSettings Settings() {
+    simhost::HostSettings settings = testing_support::LayerOf(200, 100);
+    settings.time_scale = kScale;
+    return settings;
   }
 
   // Runs read inside a render call of the host, with the call's settings as edited by edit.
@@ -55,7 +54,7 @@ class ReaderTest : public testing::Test {
     call.in_data.version = {major, minor};
   }
 
-  simhost::Host host_{&MainEntry};
+  testing_support::EffectHost host_{Settings()};
 };
 
 TEST_F(ReaderTest, ReadsAnimatedControlsAtPastTimes) {

@@ -148,6 +148,7 @@ TEST(RenderPixel, NormalFromTheLeftAndUpperNeighbours) {
     double slope_scale;
     Vector3 normal;
   };
+  // clang-format off
   const Case cases[] = {
       {"rise from the left", {{1, 1, 0.05f}, {1, 0, 0.05f}}, 1, 1, -1, {0.894267, 0, 0.447134}},
       {"rise from above", {{1, 1, 0.05f}, {0, 1, 0.05f}}, 1, 1, -1, {0, 0.894267, 0.447134}},
@@ -155,13 +156,9 @@ TEST(RenderPixel, NormalFromTheLeftAndUpperNeighbours) {
       {"no left neighbour at x 0", {{0, 1, 0.05f}, {0, 0, 0.05f}}, 0, 1, -1, {0, 0, 0.99960016}},
       {"no upper neighbour at y 0", {{1, 0, 0.05f}, {0, 0, 0.05f}}, 1, 0, -1, {0, 0, 0.99960016}},
       {"last column and row", {{2, 2, 0.05f}}, 2, 2, -1, {0.666578, 0.666578, 0.333289}},
-      {"half resolution halves the slope",
-       {{1, 1, 0.05f}, {1, 0, 0.05f}},
-       1,
-       1,
-       -0.5,
-       {0.706907, 0, 0.706907}},
+      {"half resolution halves the slope", {{1, 1, 0.05f}, {1, 0, 0.05f}}, 1, 1, -0.5, {0.706907, 0, 0.706907}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     HeightField field(3, 3);
     for (const auto& h : c.heights) {

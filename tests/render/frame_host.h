@@ -14,6 +14,7 @@
 #include "simhost/host.h"
 #include "simhost/input_layer.h"
 #include "simhost/render_call.h"
+#include "support/effect_host.h"
 
 namespace testing_support {
 
@@ -61,10 +62,7 @@ class FrameHost {
   explicit FrameHost(A_long width = 32, A_long height = 24)
       : FrameHost(FrameSettings(width, height), CodedLayer(width, height)) {}
   FrameHost(simhost::HostSettings settings, simhost::World layer)
-      : host_(&MainEntry, settings), layer_(std::move(layer)) {
-    host_.Run(PF_Cmd_PARAMS_SETUP);
-    host_.log().Clear();
-  }
+      : host_(std::move(settings)), layer_(std::move(layer)) {}
 
   simhost::Host& host() { return host_; }
   const simhost::InputLayer& layer() const { return layer_; }
@@ -89,7 +87,7 @@ class FrameHost {
   }
 
  private:
-  simhost::Host host_;
+  testing_support::EffectHost host_;
   simhost::InputLayer layer_;
 };
 

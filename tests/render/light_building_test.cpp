@@ -18,6 +18,7 @@
 #include "params/param_index.h"
 #include "simhost/host.h"
 #include "support/alloc_probe.h"
+#include "support/effect_host.h"
 
 namespace {
 
@@ -73,8 +74,7 @@ simhost::HostSettings Settings() {
 // colour products equal its colour.
 class LightHost {
  public:
-  explicit LightHost(simhost::HostSettings settings = Settings()) : host_(&MainEntry, settings) {
-    EXPECT_EQ(host_.Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+  explicit LightHost(simhost::HostSettings settings = Settings()) : host_(std::move(settings)) {
     Set(kParamDiffuse, 100);
     Set(kParamSpecular, 100);
   }
@@ -109,7 +109,7 @@ class LightHost {
   }
 
  private:
-  simhost::Host host_;
+  testing_support::EffectHost host_;
 };
 
 void ExpectVector(const Vector3& v, const Vector3& expected, const std::string& what) {

@@ -177,38 +177,26 @@ TYPED_TEST(PixelStage, FlatFieldWithAmbientLightReproducesTheLayer) {
   }
 }
 
-TEST(PixelStage, EachDepthRunsItsOwnIterator) {
-  struct Case {
-    PF_PixelFormat format;
-    const char* iterator;
-    const char* sampler;
-  };
-  const Case cases[] = {{PF_PixelFormat_ARGB32, "iterate", "subpixel_sample"},
-                        {PF_PixelFormat_ARGB64, "iterate16", "subpixel_sample16"},
-                        {PF_PixelFormat_ARGB128, "iterate_float", "subpixel_sample_float"}};
-  for (const auto& c : cases) {
-    Host host;
-    World field(5, 4, PF_PixelFormat_ARGB32);
-    PF_Err err = PF_Err_NONE;
-    if (c.format == PF_PixelFormat_ARGB32) {
-      err = RunPixelStage<PF_Pixel8>(host, *RenderCall<PF_Pixel8>(host, 5, 4, PF_Quality_LO), field,
-                                     1, 5);
-    } else if (c.format == PF_PixelFormat_ARGB64) {
-      err = RunPixelStage<PF_Pixel16>(host, *RenderCall<PF_Pixel16>(host, 5, 4, PF_Quality_LO),
-                                      field, 1, 5);
-    } else {
-      err = RunPixelStage<PF_PixelFloat>(
-          host, *RenderCall<PF_PixelFloat>(host, 5, 4, PF_Quality_LO), field, 1, 5);
-    }
-    ASSERT_EQ(err, PF_Err_NONE);
-    const auto iterations = host.log().Of(c.iterator);
-    ASSERT_EQ(iterations.size(), 1u) << c.iterator;
-    // progress base 0, final the output's height, over the whole 5 x 4 world
-    EXPECT_EQ(iterations[0].ints, (std::vector<int64_t>{0, 4, 5, 4}));
-    EXPECT_EQ(iterations[0].text, "whole");
-    EXPECT_EQ(host.log().Count(c.sampler), 20u);
-    EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
-  }
+template <typename Pixel>
+std::string IteratorService() {
+  return std::is_same_v<Pixel, PF_Pixel8>    ? "iterate"
+         : std::is_same_v<Pixel, PF_Pixel16> ? "iterate16"
+                                             : "iterate_float";
+}
+
+TYPED_TEST(PixelStage, EachDepthRunsItsOwnIterator) {
+  Host host;
+  World field(5, 4, PF_PixelFormat_ARGB32);
+  ASSERT_EQ(RunPixelStage<TypeParam>(host, *RenderCall<TypeParam>(host, 5, 4, PF_Quality_LO), field,
+                                     1, 5),
+            PF_Err_NONE);
+  const auto iterations = host.log().Of(IteratorService<TypeParam>());
+  ASSERT_EQ(iterations.size(), 1u) << IteratorService<TypeParam>();
+  // progress base 0, final the output's height, over the whole 5 x 4 world
+  EXPECT_EQ(iterations[0].ints, (std::vector<int64_t>{0, 4, 5, 4}));
+  EXPECT_EQ(iterations[0].text, "whole");
+  EXPECT_EQ(host.log().Count(SamplerService<TypeParam>(false)), 20u);
+  EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
 }
 
 TEST(PixelStage, FloatIteratorSuiteIsHeldForTheIterationOnly) {

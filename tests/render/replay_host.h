@@ -17,6 +17,7 @@
 #include "render/host_replay.h"
 #include "ripple/drop_replay.h"
 #include "simhost/host.h"
+#include "support/effect_host.h"
 
 namespace testing_support {
 
@@ -72,10 +73,7 @@ inline simhost::HostSettings ReplaySettings() {
 class ReplayHost {
  public:
   explicit ReplayHost(simhost::HostSettings settings = ReplaySettings())
-      : host_(&MainEntry, settings) {
-    host_.Run(PF_Cmd_PARAMS_SETUP);
-    host_.log().Clear();
-  }
+      : host_(std::move(settings)) {}
 
   simhost::Host& host() { return host_; }
 
@@ -114,7 +112,7 @@ class ReplayHost {
   }
 
  private:
-  simhost::Host host_;
+  testing_support::EffectHost host_;
 };
 
 }  // namespace testing_support

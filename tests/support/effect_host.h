@@ -1,0 +1,30 @@
+// The simulated host driving the effect in this process with the effect's controls declared:
+// parameter set-up has run and succeeded, and the call log starts empty, so a test sees only the
+// calls it makes itself. The one fixture for every test that needs the controls on a host.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "entry/main_entry.h"
+#include "simhost/host.h"
+
+namespace testing_support {
+
+class EffectHost : public simhost::Host {
+ public:
+  explicit EffectHost(simhost::HostSettings settings = {})
+      : simhost::Host(&MainEntry, std::move(settings)) {
+    EXPECT_EQ(Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+    log().Clear();
+  }
+};
+
+// The settings of a host with the given layer size, the rest as a host starts.
+inline simhost::HostSettings LayerOf(A_long width, A_long height) {
+  simhost::HostSettings settings;
+  settings.layer_width = width;
+  settings.layer_height = height;
+  return settings;
+}
+
+}  // namespace testing_support
