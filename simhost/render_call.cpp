@@ -75,7 +75,7 @@ RenderResult RenderSmart(Host& host, const RenderRequest& request, const FrameSe
   RenderResult result;
   const InputLayer& layer = *request.layer;
   SmartSession session(layer, request.pixel_format, setup.downsample_x, setup.downsample_y,
-                       setup.pixel_aspect_ratio);
+                       setup.pixel_aspect_ratio, request.layer_growth);
 
   std::unique_ptr<Call> pre = NewFrameCall(host, PF_Cmd_SMART_PRE_RENDER, layer, setup);
   pre->extra = session.PreRenderExtra(request.region.value_or(session.layer_rect()));

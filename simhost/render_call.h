@@ -7,7 +7,9 @@
 //    downsample), then PF_Cmd_SMART_RENDER with an output world the size of the result_rect the
 //    effect answered, its origin at that rectangle's top-left, and checkout_layer_pixels handing
 //    out each layer checkout of the pre-render as a world with its origin at its rectangle's
-//    top-left. The effect asks for the whole layer, so its input origin is (0, 0).
+//    top-left. The effect asks for the whole layer, so its input origin is (0, 0), unless an
+//    upstream effect grew the layer (RenderRequest::layer_growth): then the layer checkouts
+//    answer the grown rectangle and the input's origin lies that far up and left of the layer.
 //
 // The input world is the layer at the render's time, downsampled and converted to the render's
 // depth (simhost/input_layer.h); in_data->width and height stay the full-resolution layer size.
@@ -59,6 +61,10 @@ struct RenderRequest {
   // and bottom exclusive); unset asks for the whole layer. A classic render always renders the
   // whole layer.
   std::optional<PF_LRect> region;
+  // Smart path only: an upstream effect has grown the layer by this many pixels (of the
+  // downsampled layer) on every side, so the input world reaches past the layer and its origin
+  // is not the output's: the request and the output stay on the layer.
+  A_long layer_growth = 0;
   // False hands the effect an output world holding World::kUnclearedByte in every byte, so a
   // test can tell which pixels the effect wrote.
   bool clear_output = true;

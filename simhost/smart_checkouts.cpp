@@ -1,6 +1,7 @@
 #include "simhost/smart_checkouts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -29,18 +30,45 @@ A_short BitDepthOf(PF_PixelFormat pixel_format) {
 // Alpha, red, green and blue.
 constexpr PF_ChannelMask kAllChannels = 0x0F;
 
+// The input world of a checkout of rect, which may reach past the layer (grown by an upstream
+// effect): the layer's pixels where it covers the layer, transparent black around them.
+World GrownLayerWorld(const World& full, PF_PixelFormat pixel_format, PF_RationalScale scale_x,
+                      PF_RationalScale scale_y, const PF_LRect& rect) {
+  World inner = MakeLayerWorld(full, pixel_format, scale_x, scale_y, rect);
+  const A_long width = std::max<A_long>(rect.right - rect.left, 0);
+  const A_long height = std::max<A_long>(rect.bottom - rect.top, 0);
+  if (inner.def()->origin_x == rect.left && inner.def()->origin_y == rect.top &&
+      inner.width() == width && inner.height() == height) {
+    return inner;
+  }
+  World world(width, height, pixel_format, true);
+  world.SetOrigin(rect.left, rect.top);
+  const std::size_t pixel_size = World::PixelSize(pixel_format);
+  const A_long left = inner.def()->origin_x - rect.left;
+  const A_long top = inner.def()->origin_y - rect.top;
+  for (A_long y = 0; y < inner.height(); ++y) {
+    const auto* from = reinterpret_cast<const char*>(inner.def()->data) +
+                       static_cast<std::size_t>(y) * inner.rowbytes();
+    auto* to = reinterpret_cast<char*>(world.def()->data) +
+               static_cast<std::size_t>(top + y) * world.rowbytes() + left * pixel_size;
+    std::memcpy(to, from, static_cast<std::size_t>(inner.width()) * pixel_size);
+  }
+  return world;
+}
+
 }  // namespace
 
 SmartSession::SmartSession(const InputLayer& layer, PF_PixelFormat pixel_format,
                            PF_RationalScale downsample_x, PF_RationalScale downsample_y,
-                           PF_RationalScale pixel_aspect_ratio)
+                           PF_RationalScale pixel_aspect_ratio, A_long growth)
     : layer_(layer),
       pixel_format_(pixel_format),
       downsample_x_(downsample_x),
       downsample_y_(downsample_y),
       pixel_aspect_ratio_(pixel_aspect_ratio),
       layer_rect_{0, 0, DownsampledSize(layer.width(), downsample_x),
-                  DownsampledSize(layer.height(), downsample_y)} {
+                  DownsampledSize(layer.height(), downsample_y)},
+      checkout_rect_{-growth, -growth, layer_rect_.right + growth, layer_rect_.bottom + growth} {
   pre_callbacks_.checkout_layer = &CheckoutLayer;
   render_callbacks_.checkout_layer_pixels = &CheckoutLayerPixels;
   render_callbacks_.checkin_layer_pixels = &CheckinLayerPixels;
@@ -67,8 +95,8 @@ PF_PreRenderExtra* SmartSession::PreRenderExtra(const PF_LRect& rect) {
 PF_SmartRenderExtra* SmartSession::SmartRenderExtra(World* output) {
   std::map<A_long, World> inputs;
   for (const auto& [id, checkout] : checkouts()) {
-    inputs.emplace(id, MakeLayerWorld(*layer_.At(checkout.what_time), pixel_format_, downsample_x_,
-                                      downsample_y_, checkout.rect));
+    inputs.emplace(id, GrownLayerWorld(*layer_.At(checkout.what_time), pixel_format_, downsample_x_,
+                                       downsample_y_, checkout.rect));
     inputs.at(id).def()->pix_aspect_ratio = pixel_aspect_ratio_;
   }
   std::lock_guard lock(mutex_);
@@ -133,10 +161,10 @@ PF_Err SmartSession::CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A
                                 if (index != 0) {
                                   return PF_Err_INVALID_INDEX;
                                 }
-                                const PF_LRect clipped = Clip(asked, session->layer_rect_);
+                                const PF_LRect clipped = Clip(asked, session->checkout_rect_);
                                 *result = PF_CheckoutResult{};
                                 result->result_rect = clipped;
-                                result->max_result_rect = session->layer_rect_;
+                                result->max_result_rect = session->checkout_rect_;
                                 result->par = session->pixel_aspect_ratio_;
                                 result->ref_width = session->layer_rect_.right;
                                 result->ref_height = session->layer_rect_.bottom;
@@ -189,11 +217,14 @@ PF_Err SmartSession::CheckinLayerPixels(PF_ProgPtr effect_ref, A_long checkout_i
             return PF_Err_BAD_CALLBACK_PARAM;
           }
           std::lock_guard lock(session->mutex_);
-          if (session->inputs_.count(checkout_id) == 0) {
+          const auto found = session->inputs_.find(checkout_id);
+          if (found == session->inputs_.end()) {
             call->host().ledger().Violation("check-in of layer checkout " +
                                             std::to_string(checkout_id) + " never checked out");
             return PF_Err_BAD_CALLBACK_PARAM;
           }
+          // The pixels are the host's again: whatever still reads them reads poison.
+          found->second.Poison();
           return PF_Err_NONE;
         });
   });

@@ -1,9 +1,10 @@
 // The host side of the smart render's two commands: the layer checkouts of the pre-render
 // (checkout_layer answers the layer's rectangles) and the pixel and output checkouts of the
-// render (checkout_layer_pixels, checkin_layer_pixels, checkout_output). One SmartSession lives
-// across both commands of one frame and is found again from the effect reference of the call
-// it is attached to, so several frames may render at once. Rectangles are in pixels of the
-// downsampled layer; the layer covers (0, 0) to its downsampled size.
+// render (checkout_layer_pixels, checkin_layer_pixels, checkout_output). A check-in takes the
+// pixels back for good: their memory is poisoned (simhost/world.h), so a use after it shows. One
+// SmartSession lives across both commands of one frame and is found again from the effect reference
+// of the call it is attached to, so several frames may render at once. Rectangles are in pixels of
+// the downsampled layer; the layer covers (0, 0) to its downsampled size.
 #pragma once
 
 #include <map>
@@ -24,8 +25,12 @@ class SmartSession {
     A_long what_time;
   };
 
+  // growth: pixels by which an upstream effect has grown the layer on every side. The layer
+  // checkouts then answer, and the input worlds cover, a rectangle that much larger than the
+  // layer, its new border transparent, while the request and the output stay on the layer.
   SmartSession(const InputLayer& layer, PF_PixelFormat pixel_format, PF_RationalScale downsample_x,
-               PF_RationalScale downsample_y, PF_RationalScale pixel_aspect_ratio);
+               PF_RationalScale downsample_y, PF_RationalScale pixel_aspect_ratio,
+               A_long growth = 0);
   ~SmartSession();
   SmartSession(const SmartSession&) = delete;
   SmartSession& operator=(const SmartSession&) = delete;
@@ -64,6 +69,8 @@ class SmartSession {
   PF_RationalScale downsample_y_;
   PF_RationalScale pixel_aspect_ratio_;
   PF_LRect layer_rect_;
+  // What the layer checkouts cover: the layer grown by the upstream effect's growth.
+  PF_LRect checkout_rect_;
   Call* attached_ = nullptr;
 
   PF_RenderRequest request_{};

@@ -4,6 +4,22 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PLINKET_HAS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLINKET_HAS_ASAN 1
+#endif
+#endif
+#ifdef PLINKET_HAS_ASAN
+#include <sanitizer/asan_interface.h>
+#define PLINKET_POISON(data, size) ASAN_POISON_MEMORY_REGION(data, size)
+#define PLINKET_UNPOISON(data, size) ASAN_UNPOISON_MEMORY_REGION(data, size)
+#else
+#define PLINKET_POISON(data, size) static_cast<void>(0)
+#define PLINKET_UNPOISON(data, size) static_cast<void>(0)
+#endif
+
 namespace simhost {
 namespace {
 
@@ -56,6 +72,21 @@ World::World(A_long width, A_long height, PF_PixelFormat pixel_format, bool clea
   def_.pix_aspect_ratio = PF_RationalScale{1, 1};
   def_.reserved_long1 = pixel_format;
   def_.reserved_long3 = kWorldTag;
+}
+
+World::~World() {
+  if (poisoned_ && !buffer_.empty()) {
+    PLINKET_UNPOISON(buffer_.data(), buffer_.size());
+  }
+}
+
+void World::Poison() {
+  if (poisoned_) {
+    return;
+  }
+  std::fill(buffer_.begin(), buffer_.end(), kPoisonByte);
+  PLINKET_POISON(buffer_.data(), buffer_.size());
+  poisoned_ = true;
 }
 
 World World::Clone() const {

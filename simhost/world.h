@@ -71,6 +71,15 @@ class World {
   // Every padding byte still holds kPaddingByte.
   bool PaddingIntact() const;
 
+  // The host has taken the pixels back: every byte becomes kPoisonByte (a NaN in float, the top
+  // of the range in 8 bits) and, under AddressSanitizer, the buffer is poisoned, so a read or
+  // write through a record handed out before shows. For the host's own use after that, the
+  // buffer is only freed. Poisoned() says whether it happened.
+  void Poison();
+  bool Poisoned() const { return poisoned_; }
+  static constexpr unsigned char kPoisonByte = 0xFF;
+  ~World();
+
  private:
   unsigned char* Row(A_long y) { return buffer_.data() + static_cast<std::size_t>(y) * rowbytes(); }
   const unsigned char* Row(A_long y) const {
@@ -82,6 +91,7 @@ class World {
   PF_EffectWorld def_{};
   PF_PixelFormat pixel_format_;
   A_long padding_pixels_;
+  bool poisoned_ = false;
 };
 
 }  // namespace simhost

@@ -85,6 +85,30 @@ TEST_F(LightControlsTest, BothCommandsMakeTheSixCallsAndLeaveTheLightGroupAsChos
   }
 }
 
+// The update goes by the call's own parameter array, which may hold values the host has not yet
+// stored (the user is dragging a popup), and asks the host for nothing: no checkout is made.
+TEST_F(LightControlsTest, TheUpdateReadsTheCallsOwnParametersAndChecksNothingOut) {
+  for (const UpdateCase& c : kUpdateCases) {
+    SCOPED_TRACE("using " + std::to_string(c.using_choice) + " type " +
+                 std::to_string(c.light_type));
+    // The store holds the opposite of what the call carries.
+    Choose(c.using_choice == kUsingEffectLight ? kUsingCompLights : kUsingEffectLight,
+           c.light_type == kLightTypeDistant ? kLightTypePoint : kLightTypeDistant);
+    auto call = host_.NewCall(PF_Cmd_UPDATE_PARAMS_UI);
+    call->param_defs[kParamUsing].u.pd.value = c.using_choice;
+    call->param_defs[kParamLightType].u.pd.value = c.light_type;
+    host_.log().Clear();
+    ASSERT_EQ(host_.Run(*call), PF_Err_NONE);
+    const std::vector<simhost::LoggedCall> updates = host_.log().Of("PF_UpdateParamUI");
+    ASSERT_EQ(updates.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_EQ(updates[i].ints[1], c.looks[i] == kDisabled ? PF_PUI_DISABLED : 0) << i;
+    }
+    EXPECT_EQ(host_.log().Count("checkout_param"), 0u);
+    EXPECT_TRUE(host_.ledger().Balanced()) << host_.ledger().Report();
+  }
+}
+
 TEST_F(LightControlsTest, DisablingShutsOpenTwirliesAndEnablingNeverClearsAFlag) {
   // The user opened every twirly of the group, then chose the composition's lights.
   Choose(kUsingCompLights, kLightTypePoint);

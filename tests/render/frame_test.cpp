@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame_host.h"
+#include "params/param_index.h"
 
 namespace {
 
@@ -221,6 +222,80 @@ TEST_P(FrameDepthTest, AnOpaqueLayerStaysOpaqueUnderStrongRainAtEveryScale) {
           }
         }
         EXPECT_EQ(lowest, 1.0);
+      }
+    }
+  }
+}
+
+// A 15 fps layer in a 30 fps composition: the replay steps back by the layer's own frame step,
+// so one second of longevity is 15 layer frames (progress over 2 x 15), each read at its own
+// time two composition frames apart, not 30 frames one apart.
+TEST(FrameTimingTest, ALayerSlowerThanItsCompositionReplaysItsOwnFrames) {
+  simhost::HostSettings settings = testing_support::FrameSettings(32, 24);
+  settings.time_step = 1;
+  settings.local_time_step = 2;
+  FrameHost frame(settings, testing_support::CodedLayer(32, 24));
+  frame.host().log().Clear();
+  ASSERT_EQ(frame.Render(PF_PixelFormat_ARGB32, RenderPath::kSmart).err, PF_Err_NONE);
+
+  std::vector<std::vector<int64_t>> replay_progress;
+  std::vector<int64_t> drip_times;
+  for (const simhost::LoggedCall& call : frame.host().log().Entries()) {
+    if (call.service == "progress" && replay_progress.size() < 14) {
+      replay_progress.push_back(call.ints);
+    }
+    if (call.service == "checkout_param" && call.ints[0] == kParamDripRate) {
+      drip_times.push_back(call.ints[1]);
+      EXPECT_EQ(call.ints[2], 2) << "the layer's step goes with a past frame's reads";
+    }
+  }
+  std::vector<std::vector<int64_t>> expected_progress;
+  std::vector<int64_t> expected_times;
+  for (int64_t k = 1; k <= 14; ++k) {
+    expected_progress.push_back({k, 30});
+    expected_times.push_back(300 - 2 * k);
+  }
+  EXPECT_EQ(replay_progress, expected_progress);
+  EXPECT_EQ(drip_times, expected_times);
+}
+
+// An upstream effect has grown the layer by a border: the input world reaches past the layer and
+// its origin lies up and left of the output's, so the pixel offset (output minus input origin)
+// and the origin offset (minus the output origin) differ. Away from the edges, where a fold may
+// now reach into the grown border, the frame is the one of the layer as it is; a flat surface
+// samples each pixel's own place, so there the whole frame is.
+TEST_P(FrameDepthTest, ASmartRenderOfAGrownLayerSamplesTheLayerWhereItLies) {
+  // Scales whose pixel offsets come out exact: at a third with non-square pixels the 16.16
+  // sampling position of a grown world may differ in its last bit, which float shows.
+  constexpr Scale kExactScales[] = {kScales[0], kScales[1], kScales[2]};
+  for (const Scale& scale : kExactScales) {
+    for (PF_Quality quality : kBothQualities) {
+      for (bool flat : {false, true}) {
+        SCOPED_TRACE(std::string(scale.name) + " quality " + std::to_string(quality) +
+                     (flat ? " flat" : ""));
+        FrameHost frame(96, 72);
+        frame.Set("Displacement", 8.0);
+        frame.Set("Diffuse", 60.0);
+        frame.Set("Light Type", 2);
+        if (flat) {
+          frame.Set("Longevity (sec)", 0.02);
+        }
+        simhost::RenderRequest request =
+            ScaledRequest(frame, GetParam(), RenderPath::kSmart, scale, quality);
+        const simhost::RenderResult plain = frame.Render(request);
+        request.layer_growth = 5;
+        const simhost::RenderResult grown = frame.Render(request);
+        ASSERT_EQ(plain.err, PF_Err_NONE);
+        ASSERT_EQ(grown.err, PF_Err_NONE);
+        EXPECT_EQ(grown.max_result_rect.left, -5);
+        ASSERT_EQ(grown.output->width(), plain.output->width());
+        ASSERT_EQ(grown.output->height(), plain.output->height());
+        // 8 layer pixels of displacement and a box of a quarter of it, in output pixels, and
+        // one more for the fold.
+        const A_long margin = flat ? 0 : 12 * scale.downsample.num / scale.downsample.den + 1;
+        const PF_LRect inside{margin, margin, plain.output->width() - margin,
+                              plain.output->height() - margin};
+        EXPECT_TRUE(PixelBytes(*grown.output, inside) == PixelBytes(*plain.output, inside));
       }
     }
   }

@@ -7,12 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "simhost/host.h"
+#include "simhost/world.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -27,6 +33,8 @@ struct Seen {
   PF_RenderRequest request;
   PF_CheckoutResult probe;
   PF_LayerDef checked_out;  // the layer checkout of id 0
+  // Its pixels, copied while the call lasts.
+  std::vector<char> checked_out_bytes;
   // Row 1 of params[0]'s pixels, copied while the call lasts.
   std::vector<char> layer_row1;
 };
@@ -36,6 +44,18 @@ thread_local std::vector<Seen>* seen = nullptr;
 thread_local std::optional<PF_LRect> answer;
 // The checkout id whose pixels the stand-in asks for.
 thread_local A_long pixels_id = 0;
+// Whether the stand-in checks the pixels back in, and what it then finds at their first byte:
+// true when that byte is poison (unreadable under AddressSanitizer, else the poison pattern).
+thread_local bool check_in = false;
+thread_local std::optional<bool> poisoned_after_check_in;
+
+bool ReadsPoison(const void* data) {
+#if defined(__SANITIZE_ADDRESS__)
+  return __asan_address_is_poisoned(data) != 0;
+#else
+  return *static_cast<const unsigned char*>(data) == simhost::World::kPoisonByte;
+#endif
+}
 
 // Asks for the whole layer as the effect does, answers the request clipped to it, and in the
 // render writes nothing.
@@ -80,7 +100,13 @@ PF_Err RecordingEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData*, PF_ParamDef* 
     err = render->cb->checkout_layer_pixels(in_data->effect_ref, pixels_id, &input);
     if (err == PF_Err_NONE) {
       s.checked_out = *input;
+      const char* bytes = reinterpret_cast<const char*>(input->data);
+      s.checked_out_bytes.assign(bytes, bytes + input->rowbytes * input->height);
       err = render->cb->checkout_output(in_data->effect_ref, &out);
+    }
+    if (err == PF_Err_NONE && check_in) {
+      err = render->cb->checkin_layer_pixels(in_data->effect_ref, pixels_id);
+      poisoned_after_check_in = ReadsPoison(input->data);
     }
     if (err == PF_Err_NONE) {
       s.has_output = true;
@@ -105,11 +131,14 @@ class RenderCallTest : public testing::Test {
     seen = &seen_;
     answer.reset();
     pixels_id = 0;
+    check_in = false;
+    poisoned_after_check_in.reset();
   }
   ~RenderCallTest() override {
     seen = nullptr;
     answer.reset();
     pixels_id = 0;
+    check_in = false;
   }
 
   simhost::Host host_;
@@ -238,6 +267,57 @@ TEST_F(RenderCallTest, PixelsOfACheckoutThePreRenderNeverMadeAreRefusedLoudly) {
   EXPECT_FALSE(host_.ledger().Balanced());
   EXPECT_NE(host_.ledger().Report().find("checkout 5"), std::string::npos)
       << host_.ledger().Report();
+}
+
+// A layer grown by an upstream effect: the checkouts answer the grown rectangle, and the input
+// world covers it with its origin up and left of the layer, the layer's pixels in place and a
+// transparent border, while the request and the output stay on the layer.
+TEST_F(RenderCallTest, AGrownLayerIsCheckedOutWithItsBorder) {
+  const simhost::InputLayer layer(Layer8(8, 6, 4));
+  simhost::RenderRequest request;
+  request.layer = &layer;
+  request.path = RenderPath::kSmart;
+  request.layer_growth = 2;
+  const simhost::RenderResult result = simhost::RenderFrame(host_, request);
+  ASSERT_EQ(result.err, PF_Err_NONE);
+  ASSERT_EQ(seen_.size(), 2u);
+  const auto sides = [](const PF_LRect& r) {
+    return std::vector<A_long>{r.left, r.top, r.right, r.bottom};
+  };
+  EXPECT_EQ(sides(seen_[0].request.rect), (std::vector<A_long>{0, 0, 8, 6}));
+  EXPECT_EQ(sides(seen_[0].probe.max_result_rect), (std::vector<A_long>{-2, -2, 10, 8}));
+  const PF_LayerDef& input = seen_[1].checked_out;
+  EXPECT_EQ(input.origin_x, -2);
+  EXPECT_EQ(input.origin_y, -2);
+  EXPECT_EQ(input.width, 12);
+  EXPECT_EQ(input.height, 10);
+  EXPECT_EQ(seen_[1].output.origin_x, 0);
+  EXPECT_EQ(seen_[1].output.width, 8);
+  const auto pixel = [&](A_long x, A_long y) {
+    PF_Pixel8 p;
+    std::memcpy(&p, seen_[1].checked_out_bytes.data() + y * input.rowbytes + x * 4, sizeof p);
+    return std::vector<int>{p.alpha, p.red, p.green, p.blue};
+  };
+  EXPECT_EQ(pixel(0, 0), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(pixel(11, 9), (std::vector<int>{0, 0, 0, 0}));
+  // Layer pixel (x, y) holds 255, the tag, x and y.
+  EXPECT_EQ(pixel(2, 2), (std::vector<int>{255, 4, 0, 0}));
+  EXPECT_EQ(pixel(9, 7), (std::vector<int>{255, 4, 7, 5}));
+  EXPECT_TRUE(host_.ledger().Balanced()) << host_.ledger().Report();
+}
+
+// A check-in gives the pixels back for good: a use of the world after it reads poison.
+TEST_F(RenderCallTest, CheckedInPixelsArePoisoned) {
+  const simhost::InputLayer layer(Layer8(8, 8, 0));
+  check_in = true;
+  simhost::RenderRequest request;
+  request.layer = &layer;
+  request.path = RenderPath::kSmart;
+  EXPECT_EQ(simhost::RenderFrame(host_, request).err, PF_Err_NONE);
+  ASSERT_TRUE(poisoned_after_check_in.has_value());
+  EXPECT_TRUE(*poisoned_after_check_in);
+  EXPECT_EQ(host_.log().Count("checkin_layer_pixels"), 1u);
+  EXPECT_TRUE(host_.ledger().Balanced()) << host_.ledger().Report();
 }
 
 TEST_F(RenderCallTest, RequestWithoutALayerIsRefused) {
