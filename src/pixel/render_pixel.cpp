@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/pixel_traits.h"
+#include "core/truncation.h"
 #include "pixel/mirror_into_range.h"
 #include "pixel/pixel_job.h"
 
@@ -71,21 +72,23 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) 
     if (ry > kMaxRadius) {
       ry = kMaxRadius;
     }
-    block.x_radius = static_cast<PF_Fixed>(rx * job.fixed_scale_x + kHalfPixelFixed);
-    block.y_radius = static_cast<PF_Fixed>(ry * job.fixed_scale_y + kHalfPixelFixed);
+    // Every double becomes 16.16 through the saturating truncation: a layer wider than 16.16
+    // can carry must not turn the conversion into undefined behaviour.
+    block.x_radius = TruncateToLong(rx * job.fixed_scale_x + kHalfPixelFixed);
+    block.y_radius = TruncateToLong(ry * job.fixed_scale_y + kHalfPixelFixed);
     // At 64 bits: two radii of a few pixels already overflow 32 bits as a 16.16 x 16.16 product.
     block.area = static_cast<PF_Fixed>(
         ((std::int64_t{block.x_radius} * std::int64_t{block.y_radius}) >> 16) * 4);
     const double folded_x = FoldAreaPosition(sample_x, job.max_x, rx);
     const double folded_y = FoldAreaPosition(sample_y, job.max_y, ry);
-    const auto fixed_x = static_cast<PF_Fixed>(folded_x * job.fixed_scale_x);
-    const auto fixed_y = static_cast<PF_Fixed>(folded_y * job.fixed_scale_y);
+    const PF_Fixed fixed_x = TruncateToLong(folded_x * job.fixed_scale_x);
+    const PF_Fixed fixed_y = TruncateToLong(folded_y * job.fixed_scale_y);
     result = job.sample(job.effect_ref, fixed_x, fixed_y, &block, out);
   } else {
     const double folded_x = MirrorIntoRange(sample_x, job.max_x, job.max_x, 0.0);
     const double folded_y = MirrorIntoRange(sample_y, job.max_y, job.max_y, 0.0);
-    const auto fixed_x = static_cast<PF_Fixed>(folded_x * job.fixed_scale_x);
-    const auto fixed_y = static_cast<PF_Fixed>(folded_y * job.fixed_scale_y);
+    const PF_Fixed fixed_x = TruncateToLong(folded_x * job.fixed_scale_x);
+    const PF_Fixed fixed_y = TruncateToLong(folded_y * job.fixed_scale_y);
     result = job.sample(job.effect_ref, fixed_x, fixed_y, &block, out);
   }
 

@@ -495,3 +495,33 @@ TEST(RenderPixel, OneHostSquareRootAndOneSamplePerPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A position beyond what 16.16 can carry (a layer about 33000 pixels wide or more) saturates at
+// the largest 16.16 value instead of an undefined conversion, in both branches, and the radius
+// of a box that large saturates the same way.
+TEST(RenderPixel, PositionsAndRadiiBeyondSixteenSixteenSaturate) {
+  testing_support::StdInData in;
+  const auto rig = AmbientRig(in.maths());
+  // A rise from the upper neighbour, so the box has a vertical radius.
+  HeightField field(2, 2);
+  field.At(1, 0) = 0.05f;
+  SamplerProbe<PF_PixelFloat> probe;
+  for (bool high_quality : {false, true}) {
+    SCOPED_TRACE(high_quality ? "area" : "subpixel");
+    auto job = MakeJob(*rig, field, probe, in.maths(), high_quality);
+    job.max_x = 100000;
+    job.pixel_offset_x = 40000;
+    job.fixed_scale_y = 1e12;
+    job.max_y = 1e-3;
+    PF_PixelFloat out{};
+    Render(job, 1, 1, &out);
+    EXPECT_EQ(probe.x, INT32_MAX);
+    if (high_quality) {
+      EXPECT_EQ(probe.block.y_radius, INT32_MAX);
+    }
+  }
+}
+
+}  // namespace

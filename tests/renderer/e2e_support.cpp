@@ -59,8 +59,9 @@ simhost::World PatternLayer(int width, int height, plinket::PixelDepth depth, in
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       // Fractions of full that differ for every pixel of a small layer.
-      const double r = ((x * 7 + frame * 13) % 64) / 63.0;
-      const double g = ((y * 5 + frame * 3) % 48) / 47.0;
+      // Taken modulo upwards, so a negative frame number still gives fractions from 0 to 1.
+      const double r = (((x * 7 + frame * 13) % 64 + 64) % 64) / 63.0;
+      const double g = (((y * 5 + frame * 3) % 48 + 48) % 48) / 47.0;
       const double b = ((x + 10 * y) % 97) / 96.0;
       switch (depth) {
         case plinket::PixelDepth::k8:
