@@ -78,17 +78,15 @@ bool SmallEnough(const std::string& path) {
 
 }  // namespace
 
-// OpenImageIO's PNG reader leaves libpng's error path by a long jump, which skips the destructor
-// of the message string it is building: the library's leak, once per unreadable file, set
-// aside here. Seeing that it is the library's takes the whole stack of each allocation, since
-// the standard library's string code keeps no frame pointers. And libpng makes room for a
-// chunk of whatever length it claims (a few hundred bytes can claim 1.7 GB): an allocation
-// beyond any picture this target reads fails instead, which the library reports as an error.
+// Leaks are not looked for here. OpenImageIO's PNG reader leaves libpng's error path by a long
+// jump, which skips the destructor of the message string it is building, once per unreadable
+// file; telling that leak from one of ours takes the whole stack of every allocation, which
+// costs this target most of its inputs. The image-file tests read every format under
+// LeakSanitizer instead. And libpng makes room for a chunk of whatever length it claims (a few
+// hundred bytes can claim 1.7 GB): an allocation beyond any picture this target reads fails,
+// which the library reports as an error.
 extern "C" const char* __asan_default_options() {
-  return "fast_unwind_on_malloc=0:allocator_may_return_null=1:max_allocation_size_mb=256";
-}
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libOpenImageIO.so\n";
+  return "detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=256";
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
