@@ -40,16 +40,4 @@ TEST(FrameTiming, AlignsTheCurrentTimeToTheLocalFrameGridTowardZero) {
   }
 }
 
-TEST(FrameTiming, CarriesTheHostsScaleAndSteps) {
-  testing_support::StdInData in;
-  in.in_data.current_time = 4004;
-  in.in_data.time_scale = 30000;
-  in.in_data.time_step = 2002;
-  in.in_data.local_time_step = 1001;
-  const FrameTiming timing(in.in_data);
-  EXPECT_EQ(timing.time_scale, 30000u);
-  EXPECT_EQ(timing.time_step, 2002);
-  EXPECT_EQ(timing.local_time_step, 1001);
-}
-
 }  // namespace

@@ -89,6 +89,23 @@ TEST(DropReplayValues, EachPastFrameReadsItsFourControlsAtItsTimeThenReportsProg
   EXPECT_TRUE(replay.field.PaddingIntact());
 }
 
+// At 29.97 frames per second on a layer whose own frames are half the composition's step, the
+// past frames are the layer's: read one local step (1001) apart, not one host step (2002).
+TEST(DropReplayValues, PastFramesAreTheLayersOwnFramesOnItsTimeScale) {
+  Replay replay;
+  replay.in.in_data.time_scale = 30000;
+  replay.in.in_data.time_step = 2002;
+  replay.in.in_data.local_time_step = 1001;
+  replay.in.in_data.current_time = 4004;
+  ASSERT_EQ(replay.Run(4.0), PF_Err_NONE);
+  std::vector<Asked> expected;
+  for (A_long back = 1; back <= 3; ++back) {
+    const auto frame = FrameAsked(4004 - back * 1001, back, 8);
+    expected.insert(expected.end(), frame.begin(), frame.end());
+  }
+  EXPECT_EQ(replay.host.asked, expected);
+}
+
 TEST(DropReplayValues, AFrameWithoutCandidatesOrAmplitudeAsksNoMoreAndReportsNothing) {
   Replay replay;
   // No drip one frame back; no ripple height two frames back.
