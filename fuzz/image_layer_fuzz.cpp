@@ -12,8 +12,8 @@
 #include <iterator>
 
 #include "fuzz/scratch_file.h"
+#include "renderer/image_to_layer.h"
 #include "renderer/layer_source.h"
-#include "renderer/rgba_image.h"
 #include "renderer/run_failure.h"
 
 namespace {
@@ -110,9 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const plinket::LayerSource source =
         plinket::LayerSource::Open(path, plinket::FrameRange::Between(0, 0));
-    const plinket::RgbaImage image = source.Frame(0);
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
+    const plinket::ImageFile& image = *source.Frame(0);
+    const plinket::ChannelLayout& layout = image.channels;
+    const auto inside = [&](int c) { return c >= 0 && c < image.spec.nchannels; };
+    if (image.width() <= 0 || image.height() <= 0 ||
+        image.pixels.size() != image.spec.image_bytes() || !inside(layout.colour[0]) ||
+        !inside(layout.colour[1]) || !inside(layout.colour[2]) ||
+        (layout.alpha != -1 && !inside(layout.alpha))) {
       std::abort();
     }
     for (const plinket::PixelDepth depth :

@@ -193,6 +193,27 @@ struct Builder {
     command->add_flag("-q,--quiet", options.quiet, "No progress and no summary");
     Remember(command, "-q,--quiet");
     Module(command);
+    Text(command, "--channels", "NAMES", options.channels,
+         "The input's channels to take as colour and alpha, by name: R,G,B,A (the default, "
+         "found by name), diffuse.R,diffuse.G,diffuse.B or Y for grey");
+    Text(command, "--input-space", "NAME", options.input_space,
+         "The input's colour space (default: its tag, else linear for float and sRGB for "
+         "integer files)");
+    Text(command, "--working-space", "NAME", options.working_space,
+         "The colour space the effect works in (default: the input's)");
+  }
+
+  void FileOptions(CLI::App* command) {
+    Text(command, "--output-space", "NAME", options.output_space,
+         "The frames' colour space (default: linear for half and float files, sRGB for "
+         "integer ones)");
+    Text(command, "--output-channels", "NAMES", options.output_channels,
+         "The frames' channels, such as R,G,B or Y,A or R,G,B,A,Z (default: the input's)");
+    Text(command, "--data-type", "{uint8,uint16,half,float}", options.data_type,
+         "uint8, uint16, half or float (default: by the layer's depth and the format)");
+    Text(command, "--compression", "NAME[:QUALITY]", options.compression,
+         "NAME[:QUALITY] for the format: zip, piz, dwaa:45 for EXR; zip:6 for PNG; jpeg:90 for "
+         "JPEG; lzw, zip for TIFF");
   }
 };
 
@@ -233,6 +254,33 @@ void CheckValues(const std::vector<std::pair<std::string, std::string>>& values)
   throw UsageError("unexpected argument \"" + argument + "\"; see plinket --help");
 }
 
+// The command line as the frames' files record it: the program by its name only, and without
+// what does not change a frame's pixels (where it is written, which frames, how the work is
+// split and shown), so the same frame is the same bytes however a run was divided.
+std::string PixelCommandLine(int argc, const char* const* argv) {
+  static const std::pair<const char*, bool> kLeftOut[] = {
+      {"-o", true},         {"--output", true}, {"--frame", true},   {"--frames", true},
+      {"--duration", true}, {"--chunk", true},  {"--threads", true}, {"--frames-at-once", true},
+      {"--preview", true},  {"-q", false},      {"--quiet", false},  {"--skip-existing", false}};
+  std::string text = "plinket";
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const std::string name = argument.substr(0, argument.find('='));
+    bool left_out = false;
+    for (const auto& [option, takes_value] : kLeftOut) {
+      if (name == option) {
+        left_out = true;
+        i += takes_value && name == argument ? 1 : 0;
+      }
+    }
+    if (!left_out) {
+      const bool quote = argument.empty() || argument.find_first_of(" \t\"'") != std::string::npos;
+      text += " " + (quote ? "'" + argument + "'" : argument);
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -251,6 +299,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   builder.RenderOptions(render);
   builder.Chunk(render);
   builder.Output(render);
+  builder.FileOptions(render);
   builder.Text(render, "--preview", "{FILE.gif,FILE.mp4}", builder.options.preview,
                "Also make an animated preview, FILE.gif or FILE.mp4 (needs ffmpeg)");
 
@@ -361,6 +410,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     UnexpectedArgument(extras.front(), builder.option_names, FullName(command), builder.takers);
   }
   line.options = builder.options;
+  line.options.command_line = PixelCommandLine(argc, argv);
   line.command = command == render   ? Command::kRender
                  : command == bench  ? Command::kBench
                  : command == params ? Command::kParams

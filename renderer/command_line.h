@@ -40,6 +40,16 @@ struct RawOptions {
   bool quiet = false;
   // params and about: JSON for scripts instead of text.
   bool json = false;
+  // How input files are taken and frames written (file_settings.h).
+  std::optional<std::string> channels;
+  std::optional<std::string> input_space;
+  std::optional<std::string> working_space;
+  std::optional<std::string> output_space;
+  std::optional<std::string> output_channels;
+  std::optional<std::string> data_type;
+  std::optional<std::string> compression;
+  // The command line as typed, for the files' Software attribute.
+  std::string command_line;
   // farm slurm: the number of chunks, sbatch's own arguments, print instead of submitting, and
   // the render options as typed, which every chunk's task is given.
   std::optional<std::string> chunks;

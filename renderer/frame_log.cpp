@@ -42,9 +42,9 @@ void FrameLog::Record(std::int64_t frame, const std::string& file, double millis
     return;
   }
   nlohmann::ordered_json record = {{"frame", frame},
-                           {"file", file},
-                           {"ms", std::round(milliseconds * 1000) / 1000},
-                           {"result", result}};
+                                   {"file", file},
+                                   {"ms", std::round(milliseconds * 1000) / 1000},
+                                   {"result", result}};
   if (!error.empty()) {
     record["error"] = error;
   }

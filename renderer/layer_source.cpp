@@ -9,17 +9,19 @@
 
 namespace plinket {
 
-LayerSource LayerSource::Open(const std::optional<std::string>& input, const FrameRange& frames) {
+LayerSource LayerSource::Open(const std::optional<std::string>& input, const FrameRange& frames,
+                              const ChannelPick& pick) {
   LayerSource source;
+  source.pick_ = pick;
   if (!input) {
-    source.first_ = DrawTestCard();
+    source.first_ = std::make_shared<const ImageFile>(DrawTestCard());
     return source;
   }
   std::error_code error;
   // A file that exists is read as it is, even if its name holds a '%' or '#'.
   if (std::filesystem::exists(*input, error) || !LooksLikePattern(*input)) {
     source.single_ = *input;
-    source.first_ = ReadImageFile(*input);
+    source.first_ = std::make_shared<const ImageFile>(ReadImageFile(*input, pick));
     source.files_ = {*input};
     return source;
   }
@@ -33,7 +35,7 @@ LayerSource LayerSource::Open(const std::optional<std::string>& input, const Fra
     source.files_.push_back(path);
   });
   source.first_frame_ = frames.First();
-  source.first_ = ReadImageFile(source.files_.front());
+  source.first_ = std::make_shared<const ImageFile>(ReadImageFile(source.files_.front(), pick));
   return source;
 }
 
@@ -47,16 +49,20 @@ std::string LayerSource::Describe() const {
   return "the test card";
 }
 
-RgbaImage LayerSource::Frame(std::int64_t frame) const {
+std::shared_ptr<const ImageFile> LayerSource::Frame(std::int64_t frame) const {
   if (!sequence_ || frame == first_frame_) {
     return first_;
   }
   const std::string path = sequence_->PathFor(frame);
-  RgbaImage image = ReadImageFile(path);
-  if (image.width != first_.width || image.height != first_.height) {
-    throw RunError("input \"" + path + "\" is " + std::to_string(image.width) + "x" +
-                   std::to_string(image.height) + ", unlike the sequence's first frame (" +
-                   std::to_string(first_.width) + "x" + std::to_string(first_.height) + ")");
+  auto image = std::make_shared<const ImageFile>(ReadImageFile(path, pick_));
+  if (image->width() != width() || image->height() != height()) {
+    throw RunError("input \"" + path + "\" is " + std::to_string(image->width()) + "x" +
+                   std::to_string(image->height()) + ", unlike the sequence's first frame (" +
+                   std::to_string(width()) + "x" + std::to_string(height()) + ")");
+  }
+  if (image->spec.nchannels != first_->spec.nchannels ||
+      image->spec.format != first_->spec.format) {
+    throw RunError("input \"" + path + "\" has other channels than the sequence's first frame");
   }
   return image;
 }

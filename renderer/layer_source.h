@@ -5,13 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "renderer/frame_pattern.h"
 #include "renderer/frame_range.h"
-#include "renderer/rgba_image.h"
+#include "renderer/image_read.h"
 
 namespace plinket {
 
@@ -19,11 +20,15 @@ class LayerSource {
  public:
   // No input: the test card. Throws RunError for a missing or unreadable file or a sequence
   // missing one of the frames, UsageError for a malformed sequence pattern.
-  static LayerSource Open(const std::optional<std::string>& input, const FrameRange& frames);
+  // pick: the channels to take as colour and alpha (--channels), empty for by name.
+  static LayerSource Open(const std::optional<std::string>& input, const FrameRange& frames,
+                          const ChannelPick& pick = {});
 
-  int width() const { return first_.width; }
-  int height() const { return first_.height; }
-  PixelDepth native_depth() const { return first_.native_depth; }
+  int width() const { return first_->width(); }
+  int height() const { return first_->height(); }
+  PixelDepth native_depth() const { return first_->native_depth; }
+  // The first frame's image: its channels, colour space, windows and metadata stand for all.
+  const ImageFile& first() const { return *first_; }
   bool is_sequence() const { return sequence_.has_value(); }
   // "the test card", "\"shot.png\"", "sequence \"shot_%04d.exr\"".
   std::string Describe() const;
@@ -32,13 +37,14 @@ class LayerSource {
 
   // The layer at frame; throws RunError when a sequence frame cannot be read or differs in size
   // from the first.
-  RgbaImage Frame(std::int64_t frame) const;
+  std::shared_ptr<const ImageFile> Frame(std::int64_t frame) const;
 
  private:
   std::optional<std::string> single_;
   std::optional<FramePattern> sequence_;
   std::int64_t first_frame_ = 0;
-  RgbaImage first_;
+  ChannelPick pick_;
+  std::shared_ptr<const ImageFile> first_;
   std::vector<std::string> files_;
 };
 

@@ -99,6 +99,26 @@ std::string LibraryMessages::Finish() {
   return lines_;
 }
 
+std::string OneLine(const std::string& text) {
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    std::string part = text.substr(start, end - start);
+    while (!part.empty() && (part.back() == '\r' || part.back() == ' ')) {
+      part.pop_back();
+    }
+    if (!part.empty()) {
+      line += (line.empty() ? "" : "; ") + part;
+    }
+    start = end + 1;
+  }
+  return line;
+}
+
 std::string WithLibraryWords(const std::string& message, const std::string& words) {
   if (words.empty() || message.find(words) != std::string::npos) {
     return message;

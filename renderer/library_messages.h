@@ -27,6 +27,9 @@ class LibraryMessages {
   std::string lines_;
 };
 
+// A library's message of several lines (libpng's reader adds two of its own) on one line.
+std::string OneLine(const std::string& text);
+
 // Adds the caught words to message unless message already holds them.
 std::string WithLibraryWords(const std::string& message, const std::string& words);
 

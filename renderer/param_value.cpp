@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "text/nearest_name.h"
 #include "renderer/number_text.h"
 #include "renderer/run_failure.h"
+#include "text/nearest_name.h"
 
 namespace plinket {
 

@@ -1,5 +1,7 @@
 #include "renderer/prepared_run.h"
 
+#include "renderer/frame_encode.h"
+#include "renderer/image_to_layer.h"
 #include "renderer/run_failure.h"
 #include "renderer/sequence_on_disk.h"
 #include "renderer/test_card.h"
@@ -34,10 +36,21 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
     frames_.insert(frames_.end(), once.begin(), once.end());
   }
 
+  colour_spaces_ = std::make_unique<ColourSpaces>();
+  const FileSettings& files = settings_.files;
+  // Names the configuration does not know are faults of the command line, found before any
+  // file is read.
+  for (const auto& [name, option] : {std::pair{files.input_space, "--input-space"},
+                                     std::pair{files.working_space, "--working-space"},
+                                     std::pair{files.output_space, "--output-space"}}) {
+    if (name) {
+      colour_spaces_->Resolve(*name, option);
+    }
+  }
   if (settings_.input) {
     say("reading the input " + *settings_.input);
   }
-  source_ = LayerSource::Open(settings_.input, settings_.frames);
+  source_ = LayerSource::Open(settings_.input, settings_.frames, files.channels);
   depth_ = settings_.depth.value_or(source_.native_depth());
   const A_long frame_width = simhost::DownsampledSize(source_.width(), settings_.downsample);
   const A_long frame_height = simhost::DownsampledSize(source_.height(), settings_.downsample);
@@ -77,8 +90,10 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
     }
   }
 
+  ChooseColourSpaces();
   if (!source_.is_sequence()) {
-    still_ = std::make_shared<const simhost::World>(ToLayerWorld(source_.Frame(0), depth_));
+    still_ = std::make_shared<const simhost::World>(
+        ToLayerWorld(*source_.Frame(0), depth_, to_working_.get()));
   }
   layer_ = std::make_unique<simhost::InputLayer>(source_.width(), source_.height(),
                                                  [this](A_long time) { return LayerAt(time); });
@@ -89,8 +104,8 @@ void PreparedRun::PreloadLayer() {
     return;
   }
   settings_.frames.ForEach([this](std::int64_t frame) {
-    preloaded_[frame] =
-        std::make_shared<const simhost::World>(ToLayerWorld(source_.Frame(frame), depth_));
+    preloaded_[frame] = std::make_shared<const simhost::World>(
+        ToLayerWorld(*source_.Frame(frame), depth_, to_working_.get()));
   });
 }
 
@@ -115,10 +130,77 @@ std::shared_ptr<const simhost::World> PreparedRun::LayerAt(A_long time) const {
       return held;
     }
   }
-  auto world = std::make_shared<const simhost::World>(ToLayerWorld(source_.Frame(frame), depth_));
+  auto world = std::make_shared<const simhost::World>(
+      ToLayerWorld(*InputFor(frame), depth_, to_working_.get()));
   std::lock_guard lock(recent_mutex_);
   recent_[frame] = world;
   return world;
+}
+
+void PreparedRun::ChooseColourSpaces() {
+  const FileSettings& files = settings_.files;
+  const ColourSpaces& spaces = *colour_spaces_;
+  const ImageFile& first = source_.first();
+  const bool float_input = first.native_depth == PixelDepth::kFloat;
+  std::string input = files.input_space ? spaces.Resolve(*files.input_space, "--input-space")
+                                        : spaces.Find(first.colour_space);
+  if (input.empty()) {
+    input = spaces.Find(ColourSpaces::Convention(float_input));
+  }
+  const std::string working =
+      files.working_space ? spaces.Resolve(*files.working_space, "--working-space") : input;
+  to_working_ = spaces.Conversion(input, working);
+  if (settings_.bench) {
+    return;
+  }
+  FrameFormat& format = frame_format_;
+  format.data_type = files.data_type;
+  format.compression = files.compression;
+  format.channels = files.output_channels;
+  format.pixel_aspect_ratio = static_cast<double>(settings_.pixel_aspect_ratio.num) /
+                              static_cast<double>(settings_.pixel_aspect_ratio.den);
+  format.software = std::string("Plinket ") + PLINKET_VERSION + " : " + files.command_line;
+  const std::string first_path = settings_.output.PathFor(settings_.frames.First());
+  const OutputPlan plan = PlanOutput(first_path, PixelFormatOf(depth_), format, SourceFor(first));
+  for (const std::string& note : plan.notes) {
+    notes_.push_back(note);
+  }
+  const bool float_output =
+      plan.type.basetype == OIIO::TypeDesc::HALF || plan.type.basetype == OIIO::TypeDesc::FLOAT;
+  std::string output = files.output_space ? spaces.Resolve(*files.output_space, "--output-space")
+                                          : spaces.Find(ColourSpaces::Convention(float_output));
+  if (output.empty()) {
+    output = working;
+  }
+  format.colour_space = output;
+  format.to_file_space = spaces.Conversion(working, output);
+}
+
+std::shared_ptr<const ImageFile> PreparedRun::InputFor(std::int64_t frame) const {
+  if (!source_.is_sequence()) {
+    return source_.Frame(frame);
+  }
+  {
+    std::lock_guard lock(recent_mutex_);
+    if (auto held = recent_inputs_[frame].lock()) {
+      return held;
+    }
+  }
+  auto image = source_.Frame(frame);
+  std::lock_guard lock(recent_mutex_);
+  recent_inputs_[frame] = image;
+  return image;
+}
+
+FrameSource PreparedRun::SourceFor(const ImageFile& image) const {
+  FrameSource source;
+  source.image = &image;
+  source.downsample = static_cast<int>(settings_.downsample.den / settings_.downsample.num);
+  if (settings_.region) {
+    source.offset_x = settings_.region->x;
+    source.offset_y = settings_.region->y;
+  }
+  return source;
 }
 
 simhost::RenderRequest PreparedRun::RequestFor(std::int64_t frame) const {

@@ -11,8 +11,10 @@
 #include <mutex>
 #include <vector>
 
+#include "renderer/colour_spaces.h"
 #include "renderer/command_line.h"
 #include "renderer/effect_session.h"
+#include "renderer/frame_format.h"
 #include "renderer/layer_source.h"
 #include "renderer/param_settings.h"
 #include "renderer/run_settings.h"
@@ -44,8 +46,17 @@ class PreparedRun {
   void PreloadLayer();
   simhost::RenderRequest RequestFor(std::int64_t frame) const;
 
+  // How the frames are written: channels, type, compression, the conversion into the output's
+  // colour space and its tag, the pixel aspect ratio and the Software attribute.
+  const FrameFormat& frame_format() const { return frame_format_; }
+  // The input a frame is rendered from, read once while any render or write still holds it.
+  std::shared_ptr<const ImageFile> InputFor(std::int64_t frame) const;
+  // What a frame made from image keeps of it: channel set, extras, windows, metadata.
+  FrameSource SourceFor(const ImageFile& image) const;
+
  private:
   std::shared_ptr<const simhost::World> LayerAt(A_long time) const;
+  void ChooseColourSpaces();
 
   RunSettings settings_;
   std::unique_ptr<EffectSession> session_;
@@ -63,6 +74,10 @@ class PreparedRun {
   mutable std::mutex recent_mutex_;
   mutable std::map<std::int64_t, std::weak_ptr<const simhost::World>> recent_;
   std::unique_ptr<simhost::InputLayer> layer_;
+  std::unique_ptr<ColourSpaces> colour_spaces_;
+  std::shared_ptr<const OIIO::ColorProcessor> to_working_;
+  FrameFormat frame_format_;
+  mutable std::map<std::int64_t, std::weak_ptr<const ImageFile>> recent_inputs_;
 };
 
 }  // namespace plinket

@@ -45,22 +45,16 @@ std::vector<std::string> FfmpegArguments(const PreviewRequest& request,
   // "-f image2" picks the image-sequence reader also for one unnumbered frame, which ffmpeg
   // would otherwise open with a reader that takes no start number; "file:" keeps a colon in a
   // folder's name from being read as a protocol.
-  std::vector<std::string> arguments = {"ffmpeg",
-                                        "-nostdin",
-                                        "-hide_banner",
-                                        "-loglevel",
-                                        "error",
-                                        "-y",
-                                        "-framerate",
-                                        RateText(request.rate),
-                                        "-f",
-                                        "image2",
-                                        "-start_number",
-                                        std::to_string(request.first_frame),
-                                        "-i",
-                                        "file:" + request.frames.FfmpegPattern(),
-                                        "-frames:v",
-                                        std::to_string(request.frame_count)};
+  std::vector<std::string> arguments = {
+      "ffmpeg", "-nostdin", "-hide_banner",  "-loglevel",
+      "error",  "-y",       "-framerate",    RateText(request.rate),
+      "-f",     "image2",   "-start_number", std::to_string(request.first_frame)};
+  if (request.linear_frames) {
+    // ffmpeg's EXR reader hands linear values on as they are, which look far too dark.
+    arguments.insert(arguments.end(), {"-apply_trc", "iec61966_2_1"});
+  }
+  arguments.insert(arguments.end(), {"-i", "file:" + request.frames.FfmpegPattern(), "-frames:v",
+                                     std::to_string(request.frame_count)});
   if (PreviewKindFor(request.path) == PreviewKind::kGif) {
     // One palette made from all frames keeps the colours steady from frame to frame; ordered
     // dithering maps them several times faster than error diffusion.

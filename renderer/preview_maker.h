@@ -25,6 +25,8 @@ struct PreviewRequest {
   std::int64_t frame_count = 0;
   FrameRate rate;
   std::string path;
+  // Frames that hold linear light (EXR): shown through the sRGB curve, as a display would.
+  bool linear_frames = false;
 };
 
 enum class PreviewOutcome { kMade, kNoFfmpeg, kStopped };

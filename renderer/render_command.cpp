@@ -130,11 +130,13 @@ int RunRender(const RawOptions& options) {
               .count();
         };
         try {
+          // Held through the write, whose extra channels and metadata come from it.
+          const std::shared_ptr<const ImageFile> input = run.InputFor(frame);
           const simhost::World output = run.session().Render(frame, run.RequestFor(frame));
           std::error_code error;
           fs::create_directories(FolderOf(path), error);
           try {
-            const auto file = EncodeFrame(output, path);
+            const auto file = EncodeFrame(output, path, run.frame_format(), run.SourceFor(*input));
             std::shared_lock hold(writing);
             // Checked again as each frame is written, in case a file came into the folder since.
             inputs.Check(path, "--output");
@@ -193,8 +195,10 @@ int RunRender(const RawOptions& options) {
     std::fflush(stdout);
   }
   if (settings.preview) {
-    const PreviewRequest request{settings.output, settings.frames.First(), settings.frames.Count(),
-                                 settings.rate, *settings.preview};
+    PreviewRequest request{settings.output, settings.frames.First(), settings.frames.Count(),
+                           settings.rate, *settings.preview};
+    request.linear_frames = run.frame_format().colour_space == "linear" ||
+                            run.frame_format().colour_space == "scene_linear";
     progress.Status("making the preview " + *settings.preview);
     const PreviewOutcome made =
         MakePreview(request, [&] { return interrupt.Requested() || interrupt.Ending() != 0; });

@@ -237,13 +237,15 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
     settings.output = FramePattern::Parse(output, "--output");
     if (!IsWritableExtension(output)) {
       throw UsageError("--output \"" + output +
-                       "\": the extension must be .png, .tif, .tiff, .exr, .jpg or .jpeg");
+                       "\": the extension must be that of a format the image library writes "
+                       "(such as .png, .tif, .exr, .jpg, .webp, .tga, .bmp, .dpx)");
     }
     if (options.preview) {
       PreviewKindFor(*options.preview);
       settings.preview = options.preview;
     }
   }
+  settings.files = CheckFileOptions(options, bench ? std::string() : settings.output.Text());
   if (!settings.frames_from_input) {
     SetShot(settings, shot);
   }

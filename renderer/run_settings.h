@@ -10,6 +10,7 @@
 
 #include "hostapi/pf_basic.h"
 #include "renderer/command_line.h"
+#include "renderer/file_settings.h"
 #include "renderer/frame_pattern.h"
 #include "renderer/frame_range.h"
 #include "renderer/frame_rate.h"
@@ -63,6 +64,7 @@ struct RunSettings {
   std::vector<std::string> sets;
   std::vector<std::string> keys;
   std::vector<FailCall> fail_calls;
+  FileSettings files;
 };
 
 inline constexpr char kDefaultOutput[] = "out/plinket_%04d.png";

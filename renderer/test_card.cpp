@@ -127,12 +127,15 @@ Rgb Ramp(int x, int y) {
 
 }  // namespace
 
-RgbaImage DrawTestCard() {
-  RgbaImage image;
-  image.width = kTestCardWidth;
-  image.height = kTestCardHeight;
+ImageFile DrawTestCard() {
+  ImageFile image;
+  image.spec = OIIO::ImageSpec(kTestCardWidth, kTestCardHeight, 4, OIIO::TypeDesc::DOUBLE);
+  image.spec.alpha_channel = 3;
+  image.channels = ChannelLayout{{0, 1, 2}, false, 3, {}};
   image.native_depth = PixelDepth::k8;
-  image.rgba.resize(static_cast<std::size_t>(kTestCardWidth) * kTestCardHeight * 4);
+  image.colour_space = "sRGB";
+  image.pixels.resize(image.spec.image_bytes());
+  double* pixels = reinterpret_cast<double*>(image.pixels.data());
   for (int y = 0; y < kTestCardHeight; ++y) {
     for (int x = 0; x < kTestCardWidth; ++x) {
       Rgb colour;
@@ -148,7 +151,7 @@ RgbaImage DrawTestCard() {
           colour = {0.05, 0.05, 0.05};
         }
       }
-      double* pixel = image.Pixel(x, y);
+      double* pixel = pixels + (static_cast<std::size_t>(y) * kTestCardWidth + x) * 4;
       pixel[0] = colour.r;
       pixel[1] = colour.g;
       pixel[2] = colour.b;

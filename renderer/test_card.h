@@ -4,13 +4,14 @@
 // show clearly. The same card every time.
 #pragma once
 
-#include "renderer/rgba_image.h"
+#include "renderer/image_file.h"
 
 namespace plinket {
 
 inline constexpr int kTestCardWidth = 1280;
 inline constexpr int kTestCardHeight = 720;
 
-RgbaImage DrawTestCard();
+// Drawn in sRGB, RGBA, at double precision, so each depth rounds it once.
+ImageFile DrawTestCard();
 
 }  // namespace plinket

@@ -150,7 +150,7 @@ const BadInput kBadInputs[] = {
      {"render", "@/in.png", "--frames", "0-1", "-o", "@/out/f.png"},
      2,
      "has no frame-number field"},
-    {"UnknownFormat", {"render", "@/in.png", "-o", "@/out/f_%04d.bmp"}, 2, "the extension must be"},
+    {"UnknownFormat", {"render", "@/in.png", "-o", "@/out/f_%04d.xyz"}, 2, "the extension must be"},
     {"BadDepth",
      {"render", "@/in.png", "--depth", "12"},
      2,

@@ -101,7 +101,8 @@ const FileFault kFileFaults[] = {
     {"FullDiskTiffOneAtATime",
      {"render", "-q", "--frames", "0-1", "--frames-at-once", "1", "-o", "@/out/f_%04d.tif"},
      40000,
-     "frame 0: cannot write \"@/out/f_0000.tif\": File too large"},
+     // TIFF is written into a file in memory, which the limit stops too: the library's words.
+     "frame 0: cannot write \"@/out/f_0000.tif\": "},
     {"TruncatedPng",
      {"render", "@/cut.png", "--frame", "0", "-o", "@/out/f_%04d.png"},
      std::nullopt,

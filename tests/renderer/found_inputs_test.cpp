@@ -6,7 +6,6 @@
 #include <string>
 
 #include "renderer/image_files.h"
-#include "renderer/rgba_image.h"
 
 namespace plinket {
 namespace {
@@ -31,17 +30,18 @@ TEST(FoundInputs, ImagesReadAsTheirOwnPixels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.fault);
-    const RgbaImage image = ReadImageFile(FoundInput(c.file));
-    ASSERT_EQ(image.width, c.width);
-    ASSERT_EQ(image.height, c.height);
-    EXPECT_NE(image.Pixel(0, 0)[0], image.Pixel(2, 0)[0]) << "the checker's squares";
-    for (int y = 0; y < image.height; ++y) {
-      for (int x = 0; x < image.width; ++x) {
-        const double* pixel = image.Pixel(x, y);
-        EXPECT_TRUE(pixel[0] == 0.0 || pixel[0] == 1.0) << x << "," << y;
-        EXPECT_EQ(pixel[1], pixel[0]) << x << "," << y;
-        EXPECT_EQ(pixel[2], pixel[0]) << x << "," << y;
-        EXPECT_EQ(pixel[3], 1.0) << x << "," << y;
+    const simhost::World image = ToLayerWorld(ReadImageFile(FoundInput(c.file)), PixelDepth::k8);
+    ASSERT_EQ(image.width(), c.width);
+    ASSERT_EQ(image.height(), c.height);
+    EXPECT_NE(image.At<PF_Pixel8>(0, 0).red, image.At<PF_Pixel8>(2, 0).red)
+        << "the checker's squares";
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const PF_Pixel8& pixel = image.At<PF_Pixel8>(x, y);
+        EXPECT_TRUE(pixel.red == 0 || pixel.red == 255) << x << "," << y;
+        EXPECT_EQ(pixel.green, pixel.red) << x << "," << y;
+        EXPECT_EQ(pixel.blue, pixel.red) << x << "," << y;
+        EXPECT_EQ(pixel.alpha, 255) << x << "," << y;
       }
     }
   }

@@ -12,7 +12,6 @@
 #include "renderer/e2e_support.h"
 #include "renderer/image_files.h"
 #include "renderer/plinket_process.h"
-#include "renderer/rgba_image.h"
 #include "renderer/run_failure.h"
 
 namespace plinket {
@@ -81,7 +80,7 @@ TEST(ImageFiles, EightBitAndFloatLayersRoundTripExactly) {
   WriteFrameFile(real, folder / "real.exr");
   const simhost::World eight_back =
       ToLayerWorld(ReadImageFile(folder / "eight.png"), PixelDepth::k8);
-  const RgbaImage real_file = ReadImageFile(folder / "real.exr");
+  const ImageFile real_file = ReadImageFile(folder / "real.exr");
   EXPECT_EQ(real_file.native_depth, PixelDepth::kFloat);
   const simhost::World real_back = ToLayerWorld(real_file, PixelDepth::kFloat);
   for (A_long y = 0; y < 13; ++y) {
@@ -96,7 +95,7 @@ TEST(ImageFiles, EightBitAndFloatLayersRoundTripExactly) {
   }
 }
 
-TEST(ImageFiles, IntegerLayersGoToExrAsFractionsAndJpegDropsAlpha) {
+TEST(ImageFiles, EightBitLayersGoToExrAsHalfFractionsAndJpegDropsAlpha) {
   ScratchFolder folder;
   simhost::World eight(2, 1, PF_PixelFormat_ARGB32);
   eight.At<PF_Pixel8>(0, 0) = {255, 255, 51, 0};
@@ -105,12 +104,13 @@ TEST(ImageFiles, IntegerLayersGoToExrAsFractionsAndJpegDropsAlpha) {
   WriteFrameFile(eight, folder / "eight.jpg");
   auto exr = OIIO::ImageInput::open(folder / "eight.exr");
   ASSERT_TRUE(exr);
-  EXPECT_EQ(exr->spec_dimensions(0).format, OIIO::TypeDesc::FLOAT);
+  // Half holds every v / 255 closely enough to round back to v.
+  EXPECT_EQ(exr->spec_dimensions(0).format, OIIO::TypeDesc::HALF);
   float values[8];
   exr->read_image(0, 0, 0, 4, OIIO::TypeDesc::FLOAT, values);
   EXPECT_FLOAT_EQ(values[0], 1.0f);
-  EXPECT_FLOAT_EQ(values[1], 0.2f);
-  EXPECT_FLOAT_EQ(values[7], 128.0f / 255.0f);
+  EXPECT_NEAR(values[1], 0.2f, 1e-3);
+  EXPECT_NEAR(values[7], 128.0f / 255.0f, 1e-3);
   auto jpeg = OIIO::ImageInput::open(folder / "eight.jpg");
   ASSERT_TRUE(jpeg);
   EXPECT_EQ(jpeg->spec_dimensions(0).nchannels, 3);

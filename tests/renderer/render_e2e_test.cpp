@@ -348,7 +348,9 @@ TEST_P(RenderHostOptions, GiveTheFrameRenderedInCodeWithTheSameHostSettings) {
   const simhost::World layer = PatternLayer(kWidth, kHeight, PixelDepth::k8);
   plinket::WriteFrameFile(layer, folder / "in.png");
   const ProcessResult run = RunPlinket(
-      Join(Join({"render", folder / "in.png", "--frame", "5", "-o", folder / "f.exr", "--quiet"},
+      // The file is left in the layer's own sRGB, so its values are the layer's.
+      Join(Join({"render", folder / "in.png", "--frame", "5", "-o", folder / "f.exr", "--quiet",
+                 "--output-space", "sRGB"},
                 kRainy),
            c.arguments));
   ASSERT_EQ(run.exit_code, 0) << run.err;

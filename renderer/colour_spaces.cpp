@@ -1,0 +1,86 @@
+#include "renderer/colour_spaces.h"
+
+#include <OpenImageIO/strutil.h>
+#include <algorithm>
+
+#include "renderer/run_failure.h"
+
+namespace plinket {
+
+ColourSpaces::ColourSpaces() {
+  for (const std::string& space : config_.getColorSpaceNames()) {
+    names_.emplace_back(space, space);
+  }
+  for (const std::string& space : config_.getColorSpaceNames()) {
+    for (const std::string& alias : config_.getAliases(space)) {
+      names_.emplace_back(alias, space);
+    }
+  }
+  for (const std::string& role : config_.getRoles()) {
+    const char* space = config_.getColorSpaceNameByRole(role);
+    if (space != nullptr && *space != '\0') {
+      names_.emplace_back(role, space);
+    }
+  }
+}
+
+std::string ColourSpaces::Resolve(const std::string& name, const std::string& option) const {
+  const std::string wanted = OIIO::Strutil::lower(name);
+  for (const auto& [known, space] : names_) {
+    if (OIIO::Strutil::lower(known) == wanted) {
+      return space;
+    }
+  }
+  throw UsageError(option + " \"" + name + "\" is not a colour space of " +
+                   (config_.configname() == "built-in" ? std::string("the built-in set")
+                                                       : "\"" + config_.configname() + "\"") +
+                   "; the known names: " + KnownNames());
+}
+
+std::string ColourSpaces::Find(const std::string& name) const {
+  if (name.empty()) {
+    return "";
+  }
+  const std::string wanted = OIIO::Strutil::lower(name);
+  for (const auto& [known, space] : names_) {
+    if (OIIO::Strutil::lower(known) == wanted) {
+      return space;
+    }
+  }
+  // A configuration of its own names: linear by its role, sRGB by a name that says so.
+  const bool linear = wanted == "linear" || wanted == "scene_linear";
+  for (const auto& [known, space] : names_) {
+    const std::string lower = OIIO::Strutil::lower(known);
+    if ((linear && lower == "scene_linear") ||
+        (!linear && lower.find(wanted) != std::string::npos)) {
+      return space;
+    }
+  }
+  return "";
+}
+
+const char* ColourSpaces::Convention(bool floating_point) {
+  return floating_point ? "linear" : "sRGB";
+}
+
+std::shared_ptr<const OIIO::ColorProcessor> ColourSpaces::Conversion(const std::string& from,
+                                                                     const std::string& to) const {
+  if (from.empty() || to.empty() || from == to) {
+    return nullptr;
+  }
+  OIIO::ColorProcessorHandle processor = config_.createColorProcessor(from, to);
+  if (!processor || processor->isNoOp()) {
+    return nullptr;
+  }
+  return processor;
+}
+
+std::string ColourSpaces::KnownNames() const {
+  std::string list;
+  for (const std::string& space : config_.getColorSpaceNames()) {
+    list += (list.empty() ? "" : ", ") + space;
+  }
+  return list;
+}
+
+}  // namespace plinket

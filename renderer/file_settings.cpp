@@ -1,0 +1,130 @@
+#include "renderer/file_settings.h"
+
+#include <OpenImageIO/strutil.h>
+#include <filesystem>
+
+#include "renderer/number_text.h"
+#include "renderer/run_failure.h"
+
+namespace plinket {
+
+namespace {
+
+std::vector<std::string> NameList(const std::string& text, const std::string& option) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    const std::string name = text.substr(start, comma - start);
+    if (name.empty()) {
+      throw UsageError(option + " \"" + text + "\" holds an empty channel name");
+    }
+    names.push_back(name);
+    if (comma == std::string::npos) {
+      return names;
+    }
+    start = comma + 1;
+  }
+}
+
+struct FormatCompressions {
+  const char* extensions;  // space-separated
+  const char* names;       // ", "-separated, as listed to the user
+  int lowest_quality;
+  int highest_quality;
+};
+
+// The compressions the image library's writers take, for the formats where the choice matters;
+// other formats pass NAME[:QUALITY] to the library unchecked.
+constexpr FormatCompressions kCompressions[] = {
+    {" .exr ", "none, rle, zips, zip, piz, pxr24, b44, b44a, dwaa, dwab", 1, 1000},
+    {" .tif .tiff ", "none, lzw, zip, packbits, jpeg", 1, 100},
+    {" .png ", "zip", 0, 9},
+    {" .jpg .jpeg ", "jpeg", 1, 100},
+    {" .webp ", "webp", 1, 100},
+};
+
+void CheckCompression(const std::string& text, const std::string& output) {
+  const std::size_t colon = text.find(':');
+  const std::string name = text.substr(0, colon);
+  if (name.empty()) {
+    throw UsageError("--compression \"" + text + "\" names no compression");
+  }
+  int quality = -1;
+  if (colon != std::string::npos) {
+    const std::optional<double> number = ParseNumber(text.substr(colon + 1));
+    if (!number || *number != static_cast<int>(*number)) {
+      throw UsageError("--compression \"" + text + "\": the quality after ':' is a whole number");
+    }
+    quality = static_cast<int>(*number);
+  }
+  const std::string extension =
+      " " + OIIO::Strutil::lower(std::filesystem::path(output).extension().string()) + " ";
+  for (const FormatCompressions& format : kCompressions) {
+    if (std::string(format.extensions).find(extension) == std::string::npos) {
+      continue;
+    }
+    const std::string names = std::string(", ") + format.names + ", ";
+    if (names.find(", " + name + ", ") == std::string::npos) {
+      throw UsageError("--compression \"" + text + "\": " + extension.substr(1) + "files take " +
+                       format.names);
+    }
+    if (colon != std::string::npos &&
+        (quality < format.lowest_quality || quality > format.highest_quality)) {
+      throw UsageError("--compression \"" + text + "\": the quality must lie in " +
+                       std::to_string(format.lowest_quality) + " to " +
+                       std::to_string(format.highest_quality));
+    }
+  }
+}
+
+}  // namespace
+
+FileSettings CheckFileOptions(const RawOptions& options, const std::string& output) {
+  FileSettings settings;
+  if (options.channels) {
+    settings.channels = NameList(*options.channels, "--channels");
+    if (settings.channels.size() > 4) {
+      throw UsageError("--channels \"" + *options.channels +
+                       "\" names more than four channels: colour (one grey or three) and alpha");
+    }
+  }
+  if (options.output_channels) {
+    settings.output_channels = NameList(*options.output_channels, "--output-channels");
+  }
+  for (const auto& [text, target, option] :
+       {std::tuple{&options.input_space, &settings.input_space, "--input-space"},
+        std::tuple{&options.working_space, &settings.working_space, "--working-space"},
+        std::tuple{&options.output_space, &settings.output_space, "--output-space"}}) {
+    if (*text) {
+      if ((*text)->empty()) {
+        throw UsageError(std::string(option) + " needs a colour space's name");
+      }
+      *target = **text;
+    }
+  }
+  if (options.data_type) {
+    static const std::pair<const char*, OIIO::TypeDesc::BASETYPE> kTypes[] = {
+        {"uint8", OIIO::TypeDesc::UINT8},
+        {"uint16", OIIO::TypeDesc::UINT16},
+        {"half", OIIO::TypeDesc::HALF},
+        {"float", OIIO::TypeDesc::FLOAT}};
+    for (const auto& [name, type] : kTypes) {
+      if (*options.data_type == name) {
+        settings.data_type = OIIO::TypeDesc(type);
+      }
+    }
+    if (!settings.data_type) {
+      throw UsageError("--data-type \"" + *options.data_type +
+                       "\" is not one of uint8, uint16, half, float");
+    }
+  }
+  if (options.compression) {
+    CheckCompression(*options.compression, output);
+    settings.compression = *options.compression;
+  }
+  settings.command_line = options.command_line;
+  return settings;
+}
+
+}  // namespace plinket

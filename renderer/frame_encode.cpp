@@ -1,0 +1,427 @@
+#include "renderer/frame_encode.h"
+
+#include <Imath/half.h>
+#include <OpenImageIO/filesystem.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "renderer/library_messages.h"
+#include "renderer/run_failure.h"
+#include "renderer/straight_colour.h"
+
+namespace plinket {
+
+namespace {
+
+using OIIO::TypeDesc;
+
+std::string FormatName(const OIIO::ImageOutput& output) {
+  return output.format_name();
+}
+
+bool IsExr(const std::string& format) {
+  return format == "openexr";
+}
+
+// Formats whose files hold 8 bits a channel and no more.
+bool EightBitOnly(const std::string& format) {
+  for (const char* name : {"jpeg", "gif", "webp", "bmp", "targa", "ico"}) {
+    if (format == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TypeDesc DefaultType(const std::string& format, PF_PixelFormat layer) {
+  if (IsExr(format)) {
+    return layer == PF_PixelFormat_ARGB32 ? TypeDesc::HALF : TypeDesc::FLOAT;
+  }
+  if (EightBitOnly(format)) {
+    return TypeDesc::UINT8;
+  }
+  switch (layer) {
+    case PF_PixelFormat_ARGB32:
+      return TypeDesc::UINT8;
+    case PF_PixelFormat_ARGB64:
+      return TypeDesc::UINT16;
+    default:
+      return format == "png" || format == "pnm" ? TypeDesc::UINT16 : TypeDesc::FLOAT;
+  }
+}
+
+std::unique_ptr<OIIO::ImageOutput> WriterFor(const std::string& path) {
+  auto output = OIIO::ImageOutput::create(path);
+  // The library's HEIF writer reads past the end of the pixels it is given (seen under ASan).
+  if (!output || FormatName(*output) == "heif") {
+    return nullptr;
+  }
+  return output;
+}
+
+// Whether the writer goes through an in-memory proxy. TIFF's does not hold its Exif directory
+// (which carries the colour space) through one, and some writers take no proxy at all: those
+// write a file in memory instead.
+bool ThroughProxy(const OIIO::ImageOutput& output) {
+  return output.supports("ioproxy") && FormatName(output) != "tiff";
+}
+
+// A file that lives in memory, for writers that want a file name; its bytes once written.
+class MemoryFile {
+ public:
+  MemoryFile() : fd_(::memfd_create("plinket-frame", MFD_CLOEXEC)) {}
+  ~MemoryFile() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  std::string Name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+  std::vector<unsigned char> Bytes() const {
+    std::vector<unsigned char> bytes;
+    unsigned char block[65536];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd_, block, sizeof block, at);
+      if (n <= 0) {
+        return bytes;
+      }
+      bytes.insert(bytes.end(), block, block + n);
+      at += n;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+OutputChannel Named(const std::string& name, const FrameSource& source) {
+  static const std::pair<const char*, OutputChannel::Kind> kOurs[] = {{"R", OutputChannel::kRed},
+                                                                      {"G", OutputChannel::kGreen},
+                                                                      {"B", OutputChannel::kBlue},
+                                                                      {"A", OutputChannel::kAlpha},
+                                                                      {"Y", OutputChannel::kGrey}};
+  for (const auto& [ours, kind] : kOurs) {
+    if (name == ours) {
+      return {kind, -1, name};
+    }
+  }
+  std::string known = "R, G, B, A, Y";
+  if (source.image != nullptr) {
+    for (const int extra : source.image->channels.extras) {
+      const std::string& extra_name =
+          source.image->spec.channelnames[static_cast<std::size_t>(extra)];
+      if (extra_name == name) {
+        return {OutputChannel::kExtra, extra, name};
+      }
+      known += ", " + extra_name;
+    }
+  }
+  throw UsageError("--output-channels: no channel \"" + name + "\"; the channels are " + known);
+}
+
+// The fraction of full of a layer channel: 8 bits over 255, 16 bits over 32768.
+void LayerRow(const simhost::World& world, int y, double* rgba) {
+  const int width = world.width();
+  const auto put = [&](const auto* row, double maximum) {
+    for (int x = 0; x < width; ++x, rgba += 4) {
+      rgba[0] = row[x].red / maximum;
+      rgba[1] = row[x].green / maximum;
+      rgba[2] = row[x].blue / maximum;
+      rgba[3] = row[x].alpha / maximum;
+    }
+  };
+  switch (world.pixel_format()) {
+    case PF_PixelFormat_ARGB32:
+      put(&world.At<PF_Pixel8>(0, y), 255.0);
+      break;
+    case PF_PixelFormat_ARGB64:
+      put(&world.At<PF_Pixel16>(0, y), PF_MAX_CHAN16);
+      break;
+    default:
+      put(&world.At<PF_PixelFloat>(0, y), 1.0);
+      break;
+  }
+}
+
+template <typename Channel>
+Channel Quantised(double fraction, double maximum) {
+  const double clamped = fraction > 0 ? std::min(fraction, 1.0) : 0.0;
+  return static_cast<Channel>(std::lround(clamped * maximum));
+}
+
+// One channel value into the file's type at `at`; returns the bytes it took.
+std::size_t Put(TypeDesc type, double value, unsigned char* at) {
+  if (type == TypeDesc::UINT8) {
+    *at = Quantised<std::uint8_t>(value, 255.0);
+  } else if (type == TypeDesc::UINT16) {
+    // 16-bit layers map 0..32768 onto 0..65535 by this rounding; the way back
+    // (round(v * 32768 / 65535)) gives every layer value again.
+    const std::uint16_t v = Quantised<std::uint16_t>(value, 65535.0);
+    std::memcpy(at, &v, sizeof v);
+  } else if (type == TypeDesc::HALF) {
+    const Imath::half v(static_cast<float>(value));
+    std::memcpy(at, &v, sizeof v);
+  } else if (type == TypeDesc::FLOAT) {
+    const float v = static_cast<float>(value);
+    std::memcpy(at, &v, sizeof v);
+  } else {
+    OIIO::convert_pixel_values(TypeDesc::DOUBLE, &value, type, at, 1);
+  }
+  return type.size();
+}
+
+bool KeptAttribute(const std::string& name, const std::string& format, bool converted) {
+  // What the writer decides for itself, or what this frame sets anew.
+  for (const char* ours : {"compression", "Compression", "PixelAspectRatio", "Software",
+                           "planarconfig", "Orientation"}) {
+    if (name == ours) {
+      return false;
+    }
+  }
+  // A profile describes the input's colours, not converted ones.
+  if (converted && name == "ICCProfile") {
+    return false;
+  }
+  const std::size_t colon = name.find(':');
+  if (colon == std::string::npos) {
+    return true;
+  }
+  const std::string prefix = name.substr(0, colon);
+  if (prefix == "oiio") {
+    return false;
+  }
+  // A format's own settings (png:, tiff:, openexr:, jpeg:, ...) describe how the input was
+  // stored, which is for this writer to decide.
+  for (const char* shared : {"Exif", "IPTC", "XMP", "GPS", "photoshop", "smpte"}) {
+    if (prefix == shared) {
+      return true;
+    }
+  }
+  static_cast<void>(format);
+  return false;
+}
+
+void SetCompression(OIIO::ImageSpec& spec, const std::string& format,
+                    const std::string& compression) {
+  if (format == "png") {
+    // zlib level 3 writes a frame in about 60% of the time of the default level 6, for files
+    // about a fifth larger; writing, not rendering, sets the pace of a run.
+    int level = 3;
+    const std::size_t colon = compression.find(':');
+    if (colon != std::string::npos) {
+      level = std::atoi(compression.c_str() + colon + 1);
+    }
+    spec.attribute("png:compressionLevel", level);
+    return;
+  }
+  if (!compression.empty()) {
+    spec.attribute("compression", compression);
+  } else if (format == "jpeg") {
+    spec.attribute("compression", "jpeg:95");
+  }
+}
+
+}  // namespace
+
+bool IsWritableExtension(const std::string& path) {
+  return WriterFor(path) != nullptr;
+}
+
+OutputPlan PlanOutput(const std::string& path, PF_PixelFormat layer, const FrameFormat& format,
+                      const FrameSource& source) {
+  OutputPlan plan;
+  const auto output = WriterFor(path);
+  const std::string name = output ? FormatName(*output) : "";
+  const ImageFile* image = source.image;
+  if (!format.channels.empty()) {
+    for (const std::string& channel : format.channels) {
+      plan.channels.push_back(Named(channel, source));
+    }
+  } else {
+    const bool grey = image != nullptr && image->channels.grey;
+    const bool alpha = image == nullptr || image->channels.alpha >= 0;
+    if (grey) {
+      plan.channels.push_back({OutputChannel::kGrey, -1, "Y"});
+    } else {
+      plan.channels.push_back({OutputChannel::kRed, -1, "R"});
+      plan.channels.push_back({OutputChannel::kGreen, -1, "G"});
+      plan.channels.push_back({OutputChannel::kBlue, -1, "B"});
+    }
+    if (alpha) {
+      plan.channels.push_back({OutputChannel::kAlpha, -1, "A"});
+    }
+    if (image != nullptr) {
+      for (const int extra : image->channels.extras) {
+        plan.channels.push_back({OutputChannel::kExtra, extra,
+                                 image->spec.channelnames[static_cast<std::size_t>(extra)]});
+      }
+    }
+  }
+  const auto drop = [&](OutputChannel::Kind kind) {
+    const auto end = std::remove_if(plan.channels.begin(), plan.channels.end(),
+                                    [&](const OutputChannel& c) { return c.kind == kind; });
+    const bool dropped = end != plan.channels.end();
+    plan.channels.erase(end, plan.channels.end());
+    return dropped;
+  };
+  if (output && !output->supports("alpha") && drop(OutputChannel::kAlpha)) {
+    plan.notes.push_back("note: " + name + " files hold no alpha; the frames are written without");
+  }
+  const bool many = output && output->supports("nchannels");
+  if ((!many || source.downsample != 1) && drop(OutputChannel::kExtra)) {
+    plan.notes.push_back(std::string("note: the input's extra channels are not written: ") +
+                         (many ? "they pass through only at full resolution"
+                               : name + " files hold only colour and alpha"));
+  }
+  plan.type = format.data_type.value_or(DefaultType(name, layer));
+  return plan;
+}
+
+std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::string& path,
+                                       const FrameFormat& format, const FrameSource& source) {
+  const auto output = WriterFor(path);
+  if (!output) {
+    throw RunError("cannot write \"" + path + "\": " + OneLine(OIIO::geterror()));
+  }
+  const std::string name = FormatName(*output);
+  const OutputPlan plan = PlanOutput(path, world.pixel_format(), format, source);
+  const int channels = static_cast<int>(plan.channels.size());
+  OIIO::ImageSpec spec(world.width(), world.height(), channels, plan.type);
+  spec.channelnames.clear();
+  bool own_types = false;
+  for (int c = 0; c < channels; ++c) {
+    const OutputChannel& channel = plan.channels[static_cast<std::size_t>(c)];
+    spec.channelnames.push_back(channel.name);
+    if (channel.kind == OutputChannel::kAlpha) {
+      spec.alpha_channel = c;
+    }
+  }
+  const ImageFile* image = source.image;
+  // Extra channels keep their own type where the format lets channels differ (EXR).
+  if (image != nullptr && output->supports("channelformats")) {
+    for (int c = 0; c < channels; ++c) {
+      const OutputChannel& channel = plan.channels[static_cast<std::size_t>(c)];
+      spec.channelformats.push_back(channel.kind == OutputChannel::kExtra ? image->spec.format
+                                                                          : plan.type);
+      own_types = own_types || spec.channelformats.back() != plan.type;
+    }
+    if (!own_types) {
+      spec.channelformats.clear();
+    }
+  }
+  const bool converted = format.to_file_space != nullptr;
+  if (image != nullptr) {
+    for (const OIIO::ParamValue& attribute : image->spec.extra_attribs) {
+      if (KeptAttribute(attribute.name().string(), name, converted)) {
+        spec.extra_attribs.push_back(attribute);
+      }
+    }
+    const OIIO::ImageSpec& in = image->spec;
+    const int d = source.downsample;
+    spec.x = in.x / d + source.offset_x;
+    spec.y = in.y / d + source.offset_y;
+    spec.full_x = in.full_x / d;
+    spec.full_y = in.full_y / d;
+    spec.full_width = (in.full_width + d - 1) / d;
+    spec.full_height = (in.full_height + d - 1) / d;
+  }
+  // Without this, TIFF and EXR writers stamp the time of writing, and the same frame written
+  // twice would differ.
+  if (spec.get_string_attribute("DateTime").empty()) {
+    spec.attribute("DateTime", "");
+  }
+  spec.attribute("PixelAspectRatio", static_cast<float>(format.pixel_aspect_ratio));
+  if (!format.software.empty()) {
+    spec.attribute("Software", format.software);
+  }
+  if (!format.colour_space.empty()) {
+    spec.attribute("oiio:ColorSpace", format.colour_space);
+  }
+  SetCompression(spec, name, format.compression);
+
+  // Encoded into memory, where writing cannot fail part-way: the PNG writer would not report a
+  // failed write, and libjpeg's default handler would end the process from a frame's thread.
+  std::vector<unsigned char> bytes;
+  OIIO::Filesystem::IOVecOutput proxy(bytes);
+  MemoryFile memory;
+  const bool through_proxy = ThroughProxy(*output);
+  const auto fail = [&] {
+    return RunError("cannot write \"" + path + "\": " + OneLine(output->geterror()));
+  };
+  if (through_proxy) {
+    output->set_ioproxy(&proxy);
+  } else if (!memory.ok()) {
+    throw RunError("cannot write \"" + path + "\": no memory for the file");
+  }
+  if (!output->open(through_proxy ? path : memory.Name(), spec)) {
+    throw fail();
+  }
+  const int width = world.width();
+  std::vector<double> rgba(static_cast<std::size_t>(width) * 4);
+  std::vector<double> input_row;
+  std::vector<unsigned char> row(spec.scanline_bytes(true));
+  for (int y = 0; y < world.height(); ++y) {
+    LayerRow(world, y, rgba.data());
+    if (converted) {
+      ConvertStraightColour(*format.to_file_space, rgba.data(), width);
+    }
+    const bool extras = image != nullptr && !image->channels.extras.empty();
+    if (extras) {
+      const int in_channels = image->spec.nchannels;
+      input_row.resize(static_cast<std::size_t>(width) * in_channels);
+      const unsigned char* from =
+          image->Row(y + source.offset_y) +
+          static_cast<std::size_t>(source.offset_x) * image->spec.pixel_bytes();
+      OIIO::convert_pixel_values(image->spec.format, from, TypeDesc::DOUBLE, input_row.data(),
+                                 width * in_channels);
+    }
+    unsigned char* at = row.data();
+    for (int x = 0; x < width; ++x) {
+      const double* pixel = &rgba[static_cast<std::size_t>(x) * 4];
+      for (int c = 0; c < channels; ++c) {
+        const OutputChannel& channel = plan.channels[static_cast<std::size_t>(c)];
+        const TypeDesc type = spec.channelformats.empty()
+                                  ? plan.type
+                                  : spec.channelformats[static_cast<std::size_t>(c)];
+        double value = 0;
+        switch (channel.kind) {
+          case OutputChannel::kRed:
+          case OutputChannel::kGreen:
+          case OutputChannel::kBlue:
+          case OutputChannel::kAlpha:
+            value = pixel[channel.kind - OutputChannel::kRed];
+            break;
+          case OutputChannel::kGrey:
+            // Grey in stays grey; colour the effect added is kept as its luminance.
+            value = pixel[0] == pixel[1] && pixel[1] == pixel[2]
+                        ? pixel[0]
+                        : 0.2126 * pixel[0] + 0.7152 * pixel[1] + 0.0722 * pixel[2];
+            break;
+          case OutputChannel::kExtra:
+            value = input_row[static_cast<std::size_t>(x) * image->spec.nchannels +
+                              static_cast<std::size_t>(channel.input_channel)];
+            break;
+        }
+        at += Put(type, value, at);
+      }
+    }
+    if (!output->write_scanline(y + spec.y, 0, own_types ? TypeDesc::UNKNOWN : plan.type,
+                                row.data())) {
+      throw fail();
+    }
+  }
+  if (!output->close()) {
+    throw fail();
+  }
+  return through_proxy ? bytes : memory.Bytes();
+}
+
+}  // namespace plinket

@@ -1,0 +1,44 @@
+// An image as read from a file (or drawn by the test card), before it becomes a layer: its
+// pixels at the file's own type, packed in the file's channel order over its data window, and
+// the file's full description (channel names, windows, metadata). Which channels are colour,
+// alpha and extras (depth, ids) is decided once, by name, when the file is read.
+#pragma once
+
+#include <OpenImageIO/imageio.h>
+
+#include <string>
+#include <vector>
+
+#include "renderer/pixel_depth.h"
+
+namespace plinket {
+
+struct ChannelLayout {
+  // Indices of red, green and blue among the file's channels; all three the same for grey.
+  int colour[3] = {0, 0, 0};
+  bool grey = false;
+  // -1: none, the image is opaque.
+  int alpha = -1;
+  // Every other channel, in file order; written back unchanged where the format holds them.
+  std::vector<int> extras;
+};
+
+struct ImageFile {
+  OIIO::ImageSpec spec;
+  ChannelLayout channels;
+  // The depth the image came in at: 8 for 8-bit files, 16 for 16-bit, float for the rest.
+  PixelDepth native_depth = PixelDepth::k8;
+  // The colour space the pixels are in: the file's tag, or the format's convention.
+  std::string colour_space;
+  // spec.width x spec.height pixels of spec.nchannels channels of spec.format, colour
+  // premultiplied by alpha (as OpenImageIO delivers it), 0..1 for full range.
+  std::vector<unsigned char> pixels;
+
+  int width() const { return spec.width; }
+  int height() const { return spec.height; }
+  const unsigned char* Row(int y) const {
+    return pixels.data() + static_cast<std::size_t>(y) * spec.scanline_bytes();
+  }
+};
+
+}  // namespace plinket

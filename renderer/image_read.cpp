@@ -1,0 +1,152 @@
+#include "renderer/image_read.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "renderer/library_messages.h"
+#include "renderer/run_failure.h"
+
+namespace plinket {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+PixelDepth NativeDepth(const OIIO::TypeDesc& format) {
+  switch (format.basetype) {
+    case OIIO::TypeDesc::UINT8:
+    case OIIO::TypeDesc::INT8:
+      return PixelDepth::k8;
+    case OIIO::TypeDesc::UINT16:
+    case OIIO::TypeDesc::INT16:
+      return PixelDepth::k16;
+    default:
+      return PixelDepth::kFloat;
+  }
+}
+
+std::string ChannelList(const OIIO::ImageSpec& spec) {
+  std::string list;
+  for (const std::string& name : spec.channelnames) {
+    list += (list.empty() ? "" : ", ") + name;
+  }
+  return list;
+}
+
+ChannelLayout Picked(const OIIO::ImageSpec& spec, const ChannelPick& pick) {
+  std::vector<int> indices;
+  for (const std::string& name : pick) {
+    const int index = spec.channelindex(name);
+    if (index < 0 || index >= spec.nchannels) {
+      throw RunError("--channels: the input has no channel \"" + name +
+                     "\" (its channels: " + ChannelList(spec) + ")");
+    }
+    indices.push_back(index);
+  }
+  ChannelLayout layout;
+  layout.grey = indices.size() <= 2;
+  for (int c = 0; c < 3; ++c) {
+    layout.colour[c] = layout.grey ? indices[0] : indices[static_cast<std::size_t>(c)];
+  }
+  if (indices.size() == 2 || indices.size() == 4) {
+    layout.alpha = indices.back();
+  }
+  return layout;
+}
+
+ChannelLayout Named(const OIIO::ImageSpec& spec) {
+  const int count = spec.nchannels;
+  const auto named = [&](std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      const int index = spec.channelindex(name);
+      if (index >= 0 && index < count) {
+        return index;
+      }
+    }
+    return -1;
+  };
+  const int red = named({"R", "r", "red"});
+  const int green = named({"G", "g", "green"});
+  const int blue = named({"B", "b", "blue"});
+  const int grey = named({"Y", "y", "L", "grey", "gray"});
+  ChannelLayout layout;
+  if ((red >= 0 && green >= 0 && blue >= 0) || grey >= 0) {
+    const bool rgb = red >= 0 && green >= 0 && blue >= 0;
+    layout.grey = !rgb;
+    layout.colour[0] = rgb ? red : grey;
+    layout.colour[1] = rgb ? green : grey;
+    layout.colour[2] = rgb ? blue : grey;
+    layout.alpha = named({"A", "a", "alpha"});
+    if (layout.alpha < 0 && spec.alpha_channel >= 0 && spec.alpha_channel < count) {
+      layout.alpha = spec.alpha_channel;
+    }
+    return layout;
+  }
+  // Names that say nothing (TGA's reader calls grey and alpha "R, G"): by position.
+  layout.grey = count < 3;
+  if (count >= 3) {
+    layout.colour[1] = 1;
+    layout.colour[2] = 2;
+  }
+  layout.alpha = count == 2 ? 1 : count >= 4 ? 3 : -1;
+  return layout;
+}
+
+}  // namespace
+
+ChannelLayout FindChannels(const OIIO::ImageSpec& spec, const ChannelPick& pick) {
+  ChannelLayout layout = pick.empty() ? Named(spec) : Picked(spec, pick);
+  for (int c = 0; c < spec.nchannels; ++c) {
+    const bool colour = c == layout.colour[0] || c == layout.colour[1] || c == layout.colour[2];
+    if (!colour && c != layout.alpha) {
+      layout.extras.push_back(c);
+    }
+  }
+  return layout;
+}
+
+ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) {
+    throw RunError("input \"" + path + "\" " +
+                   (fs::exists(path, error) ? "is not a file" : "does not exist"));
+  }
+  // OpenImageIO's parallel strip decoding crashes on a truncated TIFF (in zlib, from its thread
+  // pool, whatever the reader's own thread count); frames are read side by side already.
+  static const bool one_thread = OIIO::attribute("threads", 1);
+  static_cast<void>(one_thread);
+  const auto cannot_read = [&](const std::string& why, LibraryMessages& messages) {
+    return RunError("cannot read input \"" + path +
+                    "\": " + WithLibraryWords(OneLine(why), messages.Finish()));
+  };
+  LibraryMessages messages;
+  auto input = OIIO::ImageInput::open(path);
+  if (!input) {
+    throw cannot_read(OIIO::geterror(), messages);
+  }
+  ImageFile image;
+  // The layout comes from the file's full description, the same one the read goes by: the
+  // dimensions-only copy and some readers' alpha index cannot be trusted alone (GIF reports
+  // alpha as channel 4 of 4).
+  image.spec = input->spec(0, 0);
+  const OIIO::ImageSpec& spec = image.spec;
+  if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0 || spec.depth > 1) {
+    throw RunError("input \"" + path + "\" is not a 2D image");
+  }
+  // One type for every channel (EXR may mix half and float), the widest the file has.
+  if (!spec.channelformats.empty()) {
+    image.spec.format = OIIO::TypeDesc::FLOAT;
+    image.spec.channelformats.clear();
+  }
+  image.channels = FindChannels(spec, pick);
+  image.native_depth = NativeDepth(spec.format);
+  image.colour_space = spec.get_string_attribute("oiio:ColorSpace");
+  image.pixels.resize(spec.image_bytes());
+  if (!input->read_image(0, 0, 0, spec.nchannels, spec.format, image.pixels.data())) {
+    throw cannot_read(input->geterror(), messages);
+  }
+  messages.Finish();
+  return image;
+}
+
+}  // namespace plinket

@@ -1,0 +1,25 @@
+// Reading image files through OpenImageIO: any format it knows, at the file's own type, with
+// colour and alpha found by channel name (R, G, B, A, and Y for grey) or picked by the caller.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "renderer/image_file.h"
+
+namespace plinket {
+
+// The channels to take as colour (and alpha), by name: 1 (grey), 2 (grey, alpha), 3 (RGB) or
+// 4 (RGBA); empty: found by name.
+using ChannelPick = std::vector<std::string>;
+
+// Throws RunError naming the path when the file is missing, unreadable, or lacks a picked
+// channel.
+ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick = {});
+
+// The layout of a file's channels: by pick when given (throws RunError for a name the file does
+// not have), else by name, else by position (one channel grey, two grey and alpha, three RGB,
+// four or more RGB then alpha). Every index lies within spec.nchannels.
+ChannelLayout FindChannels(const OIIO::ImageSpec& spec, const ChannelPick& pick = {});
+
+}  // namespace plinket

@@ -1,0 +1,20 @@
+// The one copy of an image into the host's layer world: row by row, each row converted from the
+// file's type by the image library's own conversion, colour and alpha taken as the image's
+// channel layout says (grey fills all three colours, no alpha is opaque), optionally through a
+// colour conversion into the working space, then into the depth's channels: 8 bits
+// round(v * 255) and 16 bits round(v * 32768), both clamped to 0..1 first (NaN as 0); float as
+// it is.
+#pragma once
+
+#include <OpenImageIO/color.h>
+
+#include "renderer/image_file.h"
+#include "simhost/world.h"
+
+namespace plinket {
+
+// to_working: applied to straight (not premultiplied) colour; null for none.
+simhost::World ToLayerWorld(const ImageFile& image, PixelDepth depth,
+                            const OIIO::ColorProcessor* to_working = nullptr);
+
+}  // namespace plinket
