@@ -112,7 +112,7 @@ struct Builder {
   void Output(CLI::App* command) {
     Text(command, "-o,--output", "PATTERN", options.output,
          "Output files with a frame-number field; the extension picks the format "
-         "(png, tif, exr, jpg). Default out/plinket_%04d.png");
+         "(any OpenImageIO writes: png, tif, exr, jpg, ...). Default out/plinket_%04d.png");
     command->add_flag("--skip-existing", options.skip_existing,
                       "Leave frames whose file exists (frames are written whole, so a file that "
                       "exists is complete), for a re-queued task");
