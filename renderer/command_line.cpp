@@ -258,10 +258,21 @@ void CheckValues(const std::vector<std::pair<std::string, std::string>>& values)
 // what does not change a frame's pixels (where it is written, which frames, how the work is
 // split and shown), so the same frame is the same bytes however a run was divided.
 std::string PixelCommandLine(int argc, const char* const* argv) {
-  static const std::pair<const char*, bool> kLeftOut[] = {
-      {"-o", true},         {"--output", true}, {"--frame", true},   {"--frames", true},
-      {"--duration", true}, {"--chunk", true},  {"--threads", true}, {"--frames-at-once", true},
-      {"--preview", true},  {"-q", false},      {"--quiet", false},  {"--skip-existing", false}};
+  static const std::pair<const char*, bool> kLeftOut[] = {{"-o", true},
+                                                          {"--output", true},
+                                                          {"--frame", true},
+                                                          {"--frames", true},
+                                                          {"--duration", true},
+                                                          {"--chunk", true},
+                                                          {"--threads", true},
+                                                          {"--frames-at-once", true},
+                                                          {"--preview", true},
+                                                          {"--log-json", true},
+                                                          {"-q", false},
+                                                          {"--quiet", false},
+                                                          {"-v", false},
+                                                          {"--verbose", false},
+                                                          {"--skip-existing", false}};
   std::string text = "plinket";
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
