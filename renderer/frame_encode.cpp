@@ -273,7 +273,8 @@ OutputPlan PlanOutput(const std::string& path, PF_PixelFormat layer, const Frame
     return dropped;
   };
   if (output && !output->supports("alpha") && drop(OutputChannel::kAlpha)) {
-    plan.notes.push_back("note: " + name + " files hold no alpha; the frames are written without");
+    plan.notes.push_back("note: " + name +
+                         " files hold no alpha; the frames are written without it");
   }
   const bool many = output && output->supports("nchannels");
   if ((!many || source.downsample != 1) && drop(OutputChannel::kExtra)) {
