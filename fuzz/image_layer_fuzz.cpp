@@ -22,48 +22,6 @@ constexpr const char* kExtensions[] = {".png", ".jpg", ".tif",  ".exr",  ".gif",
                                        ".tga", ".pnm", ".webp", ".heif", ".hdr", ""};
 constexpr std::int64_t kMaxValues = std::int64_t{1} << 16;
 
-// OpenEXR reads a header attribute by first making room for the size the attribute claims,
-// whatever the file holds: 279 bytes claiming a 1.8 GB string take 1.8 GB. That is the
-// library's memory bomb, not a fault of the renderer's reading, so such files are passed over.
-bool ExrAttributeClaimsMoreThanTheFile(const std::uint8_t* data, std::size_t size) {
-  if (size < 8 || data[0] != 0x76 || data[1] != 0x2F || data[2] != 0x31 || data[3] != 0x01) {
-    return false;
-  }
-  const bool multipart = (data[5] & 0x10) != 0;
-  std::size_t at = 8;
-  const auto text = [&] {
-    const std::size_t start = at;
-    while (at < size && data[at] != 0) {
-      ++at;
-    }
-    ++at;
-    return at - start - 1;
-  };
-  while (at < size) {
-    if (text() == 0) {
-      // The end of a header; several parts end their list with an empty header.
-      if (!multipart || at >= size || data[at] == 0) {
-        return false;
-      }
-      continue;
-    }
-    text();
-    if (at + 4 > size) {
-      return false;
-    }
-    const std::uint32_t claimed = static_cast<std::uint32_t>(data[at]) |
-                                  static_cast<std::uint32_t>(data[at + 1]) << 8 |
-                                  static_cast<std::uint32_t>(data[at + 2]) << 16 |
-                                  static_cast<std::uint32_t>(data[at + 3]) << 24;
-    at += 4;
-    if (claimed > size - at) {
-      return true;
-    }
-    at += claimed;
-  }
-  return false;
-}
-
 bool SmallEnough(const std::string& path) {
   auto input = OIIO::ImageInput::open(path);
   if (!input) {
@@ -83,10 +41,13 @@ bool SmallEnough(const std::string& path) {
 // file; telling that leak from one of ours takes the whole stack of every allocation, which
 // costs this target most of its inputs. The image-file tests read every format under
 // LeakSanitizer instead. And libpng makes room for a chunk of whatever length it claims (a few
-// hundred bytes can claim 1.7 GB): an allocation beyond any picture this target reads fails,
-// which the library reports as an error.
+// hundred bytes can claim 1.7 GB), OpenEXR for a header attribute: an allocation beyond any
+// picture this target reads fails (malloc answers null, new throws: throwing_new.cpp), which
+// the libraries report as an unreadable file. Their memory then passes between the
+// sanitizer's new and that one, so which of them allocated is not checked against which frees.
 extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0:allocator_may_return_null=1:max_allocation_size_mb=256";
+  return "detect_leaks=0:alloc_dealloc_mismatch=0:"
+         "allocator_may_return_null=1:max_allocation_size_mb=256";
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -97,9 +58,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) {
-    return 0;
-  }
-  if (ExrAttributeClaimsMoreThanTheFile(data + 1, size - 1)) {
     return 0;
   }
   const char* extension = kExtensions[data[0] % std::size(kExtensions)];
