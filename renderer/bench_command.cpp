@@ -15,15 +15,23 @@ namespace plinket {
 int RunBench(const RawOptions& options) {
   PreparedRun run(options, true);
   const RunSettings& settings = run.settings();
+  // Every frame's time is kept for the median, four bytes each, so the frames timed are bounded.
+  constexpr std::int64_t kMostFramesTimed = 10'000'000;
+  const std::int64_t count = run.frames().Count() * settings.repeat;
+  if (count > kMostFramesTimed) {
+    throw UsageError("bench times at most " + std::to_string(kMostFramesTimed) +
+                     " frames in all (frames x --repeat), not " + std::to_string(count));
+  }
   // The input is read before the clock starts, so only rendering is timed.
   run.PreloadLayer();
 
   InterruptWatch interrupt;
   std::mutex mutex;
-  std::vector<double> milliseconds;
+  std::vector<float> milliseconds;
+  milliseconds.reserve(static_cast<std::size_t>(count));
   const auto start = std::chrono::steady_clock::now();
   const ScheduleOutcome outcome = RunFrames(
-      run.frames(), settings.frames_at_once,
+      count, WalkFrames(run.frames()), settings.frames_at_once,
       [&](std::int64_t frame) {
         const auto frame_start = std::chrono::steady_clock::now();
         run.session().Render(frame, run.RequestFor(frame));
@@ -31,7 +39,7 @@ int RunBench(const RawOptions& options) {
                               std::chrono::steady_clock::now() - frame_start)
                               .count();
         std::lock_guard lock(mutex);
-        milliseconds.push_back(ms);
+        milliseconds.push_back(static_cast<float>(ms));
       },
       [](std::int64_t) {},
       [&] {
@@ -57,15 +65,15 @@ int RunBench(const RawOptions& options) {
   run.session().CheckFaultsFired();
   std::sort(milliseconds.begin(), milliseconds.end());
   const std::size_t n = milliseconds.size();
-  const double median =
-      n % 2 == 1 ? milliseconds[n / 2] : (milliseconds[n / 2 - 1] + milliseconds[n / 2]) * 0.5;
+  const double median = n % 2 == 1 ? milliseconds[n / 2]
+                                   : (double{milliseconds[n / 2 - 1]} + milliseconds[n / 2]) * 0.5;
   std::printf("%zu frames of %dx%d (%s, %s, %s quality), %d frame%s at once, %d thread%s each\n", n,
               run.output_width(), run.output_height(), DepthName(run.depth()).c_str(),
               settings.smart ? "smart" : "classic", settings.high_quality ? "high" : "draft",
               settings.frames_at_once, settings.frames_at_once == 1 ? "" : "s", settings.threads,
               settings.threads == 1 ? "" : "s");
-  std::printf("ms per frame: median %.2f, min %.2f, max %.2f\n", median, milliseconds.front(),
-              milliseconds.back());
+  std::printf("ms per frame: median %.2f, min %.2f, max %.2f\n", median,
+              double{milliseconds.front()}, double{milliseconds.back()});
   std::printf("frames per second: %.2f (%.3f s in all)\n", static_cast<double>(n) / seconds,
               seconds);
   return 0;

@@ -4,19 +4,55 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace plinket {
+
+std::function<std::int64_t()> WalkFrames(const FrameRange& frames) {
+  struct Walk {
+    std::vector<FrameSpan> spans;
+    std::size_t span = 0;
+    std::int64_t next = 0;
+  };
+  if (frames.Empty()) {
+    return [] { return std::int64_t{0}; };
+  }
+  auto walk = std::make_shared<Walk>(Walk{frames.spans(), 0, frames.First()});
+  return [walk] {
+    const std::int64_t frame = walk->next;
+    const FrameSpan& span = walk->spans[walk->span];
+    if (frame != span.last) {
+      walk->next = frame + span.step;
+    } else {
+      // After the last span the walk starts over, for the next round.
+      walk->span = (walk->span + 1) % walk->spans.size();
+      walk->next = walk->spans[walk->span].first;
+    }
+    return frame;
+  };
+}
 
 ScheduleOutcome RunFrames(const std::vector<std::int64_t>& frames, int workers,
                           const std::function<void(std::int64_t)>& work,
                           const std::function<void(std::int64_t)>& done,
                           const std::function<bool()>& should_stop,
                           const ThreadStarter& start_thread) {
+  std::size_t index = 0;
+  return RunFrames(
+      static_cast<std::int64_t>(frames.size()), [&] { return frames[index++]; }, workers, work,
+      done, should_stop, start_thread);
+}
+
+ScheduleOutcome RunFrames(std::int64_t frame_count, const std::function<std::int64_t()>& next_frame,
+                          int workers, const std::function<void(std::int64_t)>& work,
+                          const std::function<void(std::int64_t)>& done,
+                          const std::function<bool()>& should_stop,
+                          const ThreadStarter& start_thread) {
   std::mutex mutex;
   std::condition_variable changed;
-  std::size_t next = 0;
+  std::int64_t next = 0;
   int running = 0;
   bool stop = false;
   std::deque<std::int64_t> finished;
@@ -28,12 +64,13 @@ ScheduleOutcome RunFrames(const std::vector<std::int64_t>& frames, int workers,
       std::int64_t frame = 0;
       {
         std::lock_guard lock(mutex);
-        if (stop || next >= frames.size()) {
+        if (stop || next >= frame_count) {
           --running;
           changed.notify_all();
           return;
         }
-        frame = frames[next++];
+        frame = next_frame();
+        ++next;
       }
       try {
         work(frame);
@@ -51,7 +88,8 @@ ScheduleOutcome RunFrames(const std::vector<std::int64_t>& frames, int workers,
     }
   };
 
-  const int count = std::max(1, std::min<int>(workers, static_cast<int>(frames.size())));
+  const int count =
+      static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(workers, frame_count)));
   std::vector<std::thread> threads;
   threads.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -71,7 +109,8 @@ ScheduleOutcome RunFrames(const std::vector<std::int64_t>& frames, int workers,
   }
   ScheduleOutcome outcome;
   if (threads.empty()) {
-    for (const std::int64_t frame : frames) {
+    for (; next < frame_count; ++next) {
+      const std::int64_t frame = next_frame();
       if (should_stop()) {
         outcome.interrupted = true;
         break;

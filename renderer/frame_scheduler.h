@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "renderer/frame_range.h"
+
 namespace plinket {
 
 struct ScheduleOutcome {
@@ -34,5 +36,17 @@ ScheduleOutcome RunFrames(const std::vector<std::int64_t>& frames, int workers,
                           const std::function<void(std::int64_t)>& done,
                           const std::function<bool()>& should_stop,
                           const ThreadStarter& start_thread = nullptr);
+
+// The same for count frames that next_frame gives one after the other (called under the
+// scheduler's lock), so a run of millions of frames needs no list of them.
+ScheduleOutcome RunFrames(std::int64_t count, const std::function<std::int64_t()>& next_frame,
+                          int workers, const std::function<void(std::int64_t)>& work,
+                          const std::function<void(std::int64_t)>& done,
+                          const std::function<bool()>& should_stop,
+                          const ThreadStarter& start_thread = nullptr);
+
+// Each call gives the next frame of frames in order, starting over after the last (for runs
+// that repeat them); frames must not be empty.
+std::function<std::int64_t()> WalkFrames(const FrameRange& frames);
 
 }  // namespace plinket

@@ -30,11 +30,6 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
     SetShot(settings_, FramesOnDisk(FramePattern::Parse(*settings_.input, "input sequence")));
   }
   notes_ = KeyframeWarnings(params, settings_.shot, settings_.rate);
-  settings_.frames.ForEach([this](std::int64_t frame) { frames_.push_back(frame); });
-  std::vector<std::int64_t> once = frames_;
-  for (int i = 1; i < settings_.repeat; ++i) {
-    frames_.insert(frames_.end(), once.begin(), once.end());
-  }
 
   colour_spaces_ = std::make_unique<ColourSpaces>();
   const FileSettings& files = settings_.files;

@@ -35,7 +35,8 @@ class PreparedRun {
   EffectSession& session() { return *session_; }
   const LayerSource& source() const { return source_; }
   PixelDepth depth() const { return depth_; }
-  const std::vector<std::int64_t>& frames() const { return frames_; }
+  // The frames of one round, in order; a bench run renders them settings().repeat times over.
+  const FrameRange& frames() const { return settings_.frames; }
   // Size of the frames written, in pixels.
   int output_width() const { return output_width_; }
   int output_height() const { return output_height_; }
@@ -63,7 +64,6 @@ class PreparedRun {
   ParamCatalog catalog_;
   LayerSource source_;
   PixelDepth depth_ = PixelDepth::k8;
-  std::vector<std::int64_t> frames_;
   int output_width_ = 0;
   int output_height_ = 0;
   std::vector<std::string> notes_;

@@ -54,22 +54,34 @@ std::string FolderOf(const std::string& path) {
 
 // The frames still to render: with --skip-existing, those whose file is not there yet. A file
 // that exists is whole, since frames are renamed into place only when written.
-std::vector<std::int64_t> FramesToRender(const PreparedRun& run, FrameLog& log) {
+// Frames left to render are kept as spans, so the run holds no list of its frames either way.
+FrameRange FramesToRender(const PreparedRun& run, FrameLog& log) {
   const RunSettings& settings = run.settings();
   if (!settings.skip_existing) {
     return run.frames();
   }
-  std::vector<std::int64_t> frames;
-  for (const std::int64_t frame : run.frames()) {
+  std::vector<FrameSpan> spans;
+  run.frames().ForEach([&](std::int64_t frame) {
     const std::string path = settings.output.PathFor(frame);
     std::error_code error;
     if (fs::exists(path, error)) {
       log.Record(frame, path, 0, "skipped");
-    } else {
-      frames.push_back(frame);
+      return;
     }
-  }
-  return frames;
+    if (!spans.empty()) {
+      FrameSpan& span = spans.back();
+      // A span of one frame takes any step; a longer one only its own.
+      if (span.first == span.last) {
+        span.step = frame - span.last;
+      }
+      if (frame - span.last == span.step) {
+        span.last = frame;
+        return;
+      }
+    }
+    spans.push_back(FrameSpan{frame, frame, 1});
+  });
+  return FrameRange(std::move(spans));
 }
 
 }  // namespace
@@ -98,11 +110,11 @@ int RunRender(const RawOptions& options) {
   }
 
   FrameLog log(settings.log_json);
-  const std::vector<std::int64_t> frames = FramesToRender(run, log);
-  const std::size_t skipped = run.frames().size() - frames.size();
+  const FrameRange frames = FramesToRender(run, log);
+  const std::int64_t skipped = run.frames().Count() - frames.Count();
   if (skipped > 0 && !settings.quiet) {
-    std::fprintf(stderr, "plinket: %zu of %zu frames are already on disk and left as they are\n",
-                 skipped, run.frames().size());
+    std::fprintf(stderr, "plinket: %lld of %lld frames are already on disk and left as they are\n",
+                 static_cast<long long>(skipped), static_cast<long long>(run.frames().Count()));
   }
 
   // Frames are written under a shared hold of this lock; a signal that ends the run takes it
@@ -117,10 +129,10 @@ int RunRender(const RawOptions& options) {
   // Each frame's time, from the thread that rendered it to the one that shows progress.
   std::mutex times_mutex;
   std::map<std::int64_t, double> times;
-  progress.Start(static_cast<std::int64_t>(frames.size()));
+  progress.Start(frames.Count());
   const auto start = std::chrono::steady_clock::now();
   const ScheduleOutcome outcome = RunFrames(
-      frames, settings.frames_at_once,
+      frames.Count(), WalkFrames(frames), settings.frames_at_once,
       [&](std::int64_t frame) {
         const auto frame_start = std::chrono::steady_clock::now();
         const std::string path = settings.output.PathFor(frame);
@@ -176,9 +188,10 @@ int RunRender(const RawOptions& options) {
   const std::string first = settings.output.PathFor(settings.frames.First());
   const std::string last = settings.output.PathFor(settings.frames.Last());
   if (outcome.interrupted || interrupt.Requested()) {
-    std::fprintf(
-        stderr, "plinket: interrupted: %lld of %zu frames written, each one whole, into %s\n",
-        static_cast<long long>(outcome.frames_done), frames.size(), FolderOf(first).c_str());
+    std::fprintf(stderr,
+                 "plinket: interrupted: %lld of %lld frames written, each one whole, into %s\n",
+                 static_cast<long long>(outcome.frames_done),
+                 static_cast<long long>(frames.Count()), FolderOf(first).c_str());
     return kExitInterrupted;
   }
   run.session().CheckBalances();

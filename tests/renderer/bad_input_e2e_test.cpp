@@ -165,6 +165,10 @@ const BadInput kBadInputs[] = {
      2,
      "through the smart path"},
     {"BadPreview", {"render", "@/in.png", "--preview", "@/p.avi"}, 2, "a .gif or an .mp4 file"},
+    {"BenchOfMoreFramesThanItCanTime",
+     {"bench", "@/in.png", "--frames", "0-9999999", "--repeat", "1000"},
+     2,
+     "bench times at most 10000000 frames in all (frames x --repeat), not 10000000000"},
     // Faults found while running: exit code 1.
     {"MissingInput",
      {"render", "@/none.png", "-o", "@/out/f_%04d.png"},
