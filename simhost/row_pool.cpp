@@ -5,11 +5,8 @@
 #include <limits>
 #include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
-#include <vector>
 
-#include "simhost/host_code_scope.h"
+#include "simhost/worker_pool.h"
 
 namespace simhost {
 namespace {
@@ -85,23 +82,7 @@ PF_Err RowPool::Run(int thread_count, A_long first, A_long row_count, const RowW
   }
   SharedRun run(first, row_count, work, done);
   const int helpers = std::clamp(thread_count, 1, static_cast<int>(row_count)) - 1;
-  std::vector<std::thread> threads;
-  try {
-    threads.reserve(static_cast<size_t>(helpers));
-    for (int i = 0; i < helpers; ++i) {
-      // A worker is the host's own thread; only the rows' routines are effect code.
-      threads.emplace_back([&run] {
-        const HostCodeScope host_code;
-        run.Work();
-      });
-    }
-  } catch (const std::exception&) {
-    // Fewer threads than asked for only makes the run slower.
-  }
-  run.Work();
-  for (auto& thread : threads) {
-    thread.join();
-  }
+  WorkerPool::Shared().Run(helpers, [&run] { run.Work(); });
   return run.Result();
 }
 

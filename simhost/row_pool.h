@@ -1,4 +1,4 @@
-// Runs a piece of work once per row of a range on a pool of standard threads, for the host's
+// Runs a piece of work once per row of a range on the host's worker threads, for its
 // pixel iterators. Rows are handed out in increasing order; a row that fails (or whose progress
 // report asks to stop) ends the hand-out, and the result is the failure of the lowest such row,
 // so the answer does not depend on the thread count or the scheduling.
