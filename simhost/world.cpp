@@ -54,7 +54,8 @@ World::World(A_long width, A_long height, PF_PixelFormat pixel_format, bool clea
   }
   const std::size_t rowbytes = (static_cast<std::size_t>(width) + padding_pixels) * pixel_size;
   const std::size_t height_rows = static_cast<std::size_t>(std::max<A_long>(height, 1));
-  buffer_.assign(rowbytes * height_rows, clear ? 0 : kUnclearedByte);
+  buffer_ = PixelBuffer(rowbytes * height_rows);
+  FillBytes(buffer_.data(), buffer_.size(), clear ? 0 : kUnclearedByte);
   for (std::size_t row = 0; row < height_rows; ++row) {
     std::memset(buffer_.data() + row * rowbytes + static_cast<std::size_t>(width) * pixel_size,
                 kPaddingByte, static_cast<std::size_t>(padding_pixels) * pixel_size);
@@ -91,7 +92,7 @@ void World::Poison() {
 
 World World::Clone() const {
   World copy(width(), height(), pixel_format_, true, padding_pixels_);
-  copy.buffer_ = buffer_;
+  std::memcpy(copy.buffer_.data(), buffer_.data(), buffer_.size());
   const PF_PixelPtr data = reinterpret_cast<PF_PixelPtr>(copy.buffer_.data());
   copy.def_ = def_;
   copy.def_.data = data;

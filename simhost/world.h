@@ -7,10 +7,10 @@
 
 #include <cstddef>
 #include <stdexcept>
-#include <vector>
 
 #include "hostapi/pf_world.h"
 #include "hostapi/pixel_formats.h"
+#include "simhost/pixel_buffer.h"
 
 namespace simhost {
 
@@ -87,7 +87,7 @@ class World {
   }
   void CheckAccess(PF_PixelFormat pixel_format, A_long x, A_long y) const;
 
-  std::vector<unsigned char> buffer_;
+  PixelBuffer buffer_;
   PF_EffectWorld def_{};
   PF_PixelFormat pixel_format_;
   A_long padding_pixels_;

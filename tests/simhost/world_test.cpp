@@ -1,8 +1,10 @@
 // The host's worlds: padded rows at every depth, the flags and the format a record carries, and
-// padding that tells a write past the row's end.
+// padding that tells a write past the row's end, also in a buffer used again.
 #include "simhost/world.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +65,33 @@ TEST(WorldTest, OriginsAndUnclearedContents) {
   EXPECT_EQ(world.def()->origin_y, 7);
   EXPECT_EQ(world.At<PF_Pixel8>(1, 1).alpha, simhost::World::kUnclearedByte);
   EXPECT_EQ(simhost::World(2, 2, PF_PixelFormat_ARGB32).At<PF_Pixel8>(1, 1).alpha, 0);
+}
+
+// A world's bytes come back to the host when it is freed and go to the next world of that size;
+// what the previous one held must never show through, at any size, small or filled on the
+// host's threads.
+TEST(WorldTest, AReusedBufferIsFilledAfreshAndKeepsItsPadding) {
+  for (const A_long width : {5, 1500}) {
+    for (const bool clear : {true, false}) {
+      const void* reused = nullptr;
+      {
+        simhost::World dirty(width, 900, PF_PixelFormat_ARGB32, !clear);
+        auto* bytes = reinterpret_cast<unsigned char*>(dirty.def()->data);
+        std::fill(bytes, bytes + dirty.rowbytes() * 900, static_cast<unsigned char>(0x3C));
+        reused = dirty.def()->data;
+      }
+      simhost::World world(width, 900, PF_PixelFormat_ARGB32, clear);
+      EXPECT_EQ(world.def()->data, reused) << width;
+      const A_u_char expected = clear ? 0 : simhost::World::kUnclearedByte;
+      bool filled = true;
+      world.ForEach<PF_Pixel8>([&](A_long, A_long, const PF_Pixel8& p) {
+        filled = filled && p.alpha == expected && p.red == expected && p.green == expected &&
+                 p.blue == expected;
+      });
+      EXPECT_TRUE(filled) << width << " " << clear;
+      EXPECT_TRUE(world.PaddingIntact()) << width << " " << clear;
+    }
+  }
 }
 
 TEST(WorldTest, ACloneOwnsItsOwnPixels) {

@@ -1,0 +1,116 @@
+#include "simhost/pixel_buffer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "simhost/worker_pool.h"
+
+namespace simhost {
+namespace {
+
+class BufferCache {
+ public:
+  static BufferCache& Shared() {
+    // Never destroyed, so a world freed during the program's exit still finds it.
+    static BufferCache* cache = new BufferCache;
+    return *cache;
+  }
+
+  std::unique_ptr<unsigned char[]> Take(std::size_t size) {
+    {
+      std::lock_guard lock(mutex_);
+      auto found = idle_.find(size);
+      if (found != idle_.end() && !found->second.empty()) {
+        std::unique_ptr<unsigned char[]> bytes = std::move(found->second.back());
+        found->second.pop_back();
+        held_ -= size;
+        return bytes;
+      }
+    }
+    // Default-initialised: the world fills it, so the system's zeroing would be wasted.
+    return std::unique_ptr<unsigned char[]>(new unsigned char[size]);
+  }
+
+  void Give(std::unique_ptr<unsigned char[]> bytes, std::size_t size) {
+    std::lock_guard lock(mutex_);
+    if (held_ + size > PixelBuffer::kCachedBytes) {
+      return;
+    }
+    held_ += size;
+    idle_[size].push_back(std::move(bytes));
+  }
+
+  std::size_t held() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::size_t, std::vector<std::unique_ptr<unsigned char[]>>> idle_;
+  std::size_t held_ = 0;
+};
+
+// Below this a fill is cheaper on one thread than handing it out.
+constexpr std::size_t kParallelFillBytes = std::size_t{1} << 22;
+constexpr std::size_t kFillChunk = std::size_t{1} << 20;
+
+}  // namespace
+
+PixelBuffer::PixelBuffer(std::size_t size)
+    : bytes_(size > 0 ? BufferCache::Shared().Take(size) : nullptr), size_(size) {}
+
+PixelBuffer::~PixelBuffer() {
+  Release();
+}
+
+PixelBuffer::PixelBuffer(PixelBuffer&& other) noexcept
+    : bytes_(std::move(other.bytes_)), size_(std::exchange(other.size_, 0)) {}
+
+PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
+  if (this != &other) {
+    Release();
+    bytes_ = std::move(other.bytes_);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+void PixelBuffer::Release() {
+  if (bytes_ != nullptr) {
+    try {
+      BufferCache::Shared().Give(std::move(bytes_), size_);
+    } catch (...) {
+      // No room to keep it: it is simply freed.
+    }
+    bytes_.reset();
+    size_ = 0;
+  }
+}
+
+std::size_t PixelBuffer::CachedBytes() {
+  return BufferCache::Shared().held();
+}
+
+void FillBytes(unsigned char* data, std::size_t count, unsigned char value) {
+  if (count < kParallelFillBytes) {
+    std::memset(data, value, count);
+    return;
+  }
+  const std::size_t chunks = (count + kFillChunk - 1) / kFillChunk;
+  std::atomic<std::size_t> next{0};
+  WorkerPool& pool = WorkerPool::Shared();
+  pool.Run(static_cast<int>(std::min<std::size_t>(chunks, pool.workers() + 1)) - 1, [&] {
+    for (std::size_t chunk = next++; chunk < chunks; chunk = next++) {
+      const std::size_t begin = chunk * kFillChunk;
+      std::memset(data + begin, value, std::min(kFillChunk, count - begin));
+    }
+  });
+}
+
+}  // namespace simhost
