@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "renderer/commands.h"
+#include "renderer/copy_timing.h"
 #include "renderer/frame_scheduler.h"
 #include "renderer/interrupt_watch.h"
+#include "renderer/pixel_depth.h"
 #include "renderer/prepared_run.h"
 #include "renderer/run_failure.h"
+#include "simhost/world.h"
 
 namespace plinket {
 
@@ -76,6 +79,20 @@ int RunBench(const RawOptions& options) {
               double{milliseconds.front()}, double{milliseconds.back()});
   std::printf("frames per second: %.2f (%.3f s in all)\n", static_cast<double>(n) / seconds,
               seconds);
+  // Measured after the frames, so the copy does not compete with them for the memory.
+  const double throughput = seconds * 1000.0 / static_cast<double>(n);
+  const std::size_t frame_bytes = static_cast<std::size_t>(run.output_width()) *
+                                  static_cast<std::size_t>(run.output_height()) *
+                                  simhost::World::PixelSize(PixelFormatOf(run.depth()));
+  const double copy = CopyMilliseconds(frame_bytes);
+  std::printf(
+      "ms per frame by throughput (wall time / frames): %.2f; latency of one frame "
+      "(median): %.2f\n",
+      throughput, median);
+  std::printf(
+      "copy of one frame's %.1f MB on one thread: %.3f ms; throughput %.1f x, latency "
+      "%.1f x that copy\n",
+      static_cast<double>(frame_bytes) / 1e6, copy, throughput / copy, median / copy);
   return 0;
 }
 

@@ -471,6 +471,11 @@ TEST(RenderBench, TimesTheFramesAndWritesNothing) {
       << run.out;
   EXPECT_NE(run.out.find("ms per frame: median "), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("frames per second: "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("ms per frame by throughput (wall time / frames): "), std::string::npos)
+      << run.out;
+  // 64 x 48 pixels of 4 bytes.
+  EXPECT_NE(run.out.find("copy of one frame's 0.0 MB on one thread: "), std::string::npos)
+      << run.out;
   EXPECT_EQ(folder.Files(), std::vector<std::string>{"in.png"});
 }
 
