@@ -15,6 +15,14 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 reference=${1:?usage: frames-identical.sh REFERENCE_DIR [PLINKET]}
 plinket=${2:-$root/build/release/plinket}
 lights=$root/examples/lights.json
+# A 3840 x 2160 layer, made afresh by every run from the same pattern, so the set covers a frame
+# larger than the test card.
+inputs=$(mktemp -d)
+trap 'rm -rf "$inputs"' EXIT
+uhd=$inputs/uhd.png
+oiiotool --pattern fill:topleft=0.9,0.2,0.1:topright=0.1,0.8,0.3:bottomleft=0.2,0.3,0.9:bottomright=1,1,0.5 \
+  3840x2160 3 --pattern checker:width=64:height=64:color1=0.1,0.1,0.1:color2=0.9,0.9,0.9 3840x2160 3 \
+  --mul -d uint8 -o "$uhd"
 
 # One case a line: its name, then the options of `plinket render`. Floats go to TIFF, which
 # keeps them as they are; 8 and 16 bits to PNG, whose 16-bit mapping loses no value.
@@ -38,6 +46,15 @@ cases=(
   "d16-scene-classic  --depth 16 --set Using=AE\ Lights --lights $lights --render classic --frames 20-21"
   "d32-scene-region   --depth 32 --set Using=AE\ Lights --lights $lights --region 200,100,500,300 --frames 20-21 -o %s.tif"
   "d8-shading         --depth 8 --set Diffuse=60 --set Metal=20 --set Roughness=0.2 --set Drip\ Rate=3 --frames 40-41"
+  "d8-heavy-rain      --depth 8 --quality draft --set Drip\ Rate=5 --set Longevity\ \(sec\)=3 --frames 60-61"
+  "d32-heavy-rain     --depth 32 --quality high --render classic --set Drip\ Rate=5 --set Longevity\ \(sec\)=3 --frame 60 -o %s.tif"
+  "d8-half-par2       --depth 8 --resolution half --par 2 --frames 20-21"
+  "d16-half-par2-draft --depth 16 --quality draft --resolution half --par 2 --render classic --frame 20"
+  "d8-copy            --depth 8 --set Longevity\ \(sec\)=0 --frame 20"
+  "d8-4k-draft        $uhd --depth 8 --quality draft --frames 20-21"
+  "d16-4k-high        $uhd --depth 16 --quality high --frame 20"
+  "d8-4k-copy         $uhd --depth 8 --quality draft --set Longevity\ \(sec\)=0 --frame 20"
+  "d8-4k-one-thread   $uhd --depth 8 --quality draft --threads 1 --frames-at-once 1 --frame 20"
 )
 # clang-format on
 
@@ -78,7 +95,7 @@ same_frame() {
 }
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'rm -rf "$scratch" "$inputs"' EXIT
 render_all "$scratch"
 differ=0
 count=0
