@@ -165,10 +165,11 @@ PF_Err IterateOnly(benchmark::State& state, RenderRecords& r) {
   ScratchWorld field(&r.context);
   PF_Err err = CreateHeightField(r.context, field);
   if (err == PF_Err_NONE) {
-    HostReplay host_replay(r.context.in_data, r.timing);
+    HostReplay host_replay(r.context.in_data, r.timing, field.World());
+    ReplayScratch lists;
     err = ReplayDrops(r.timing, r.scale, r.geometry, r.longevity_frames,
                       MathsOf(r.context.in_data->utils->ansi), host_replay,
-                      HeightFieldView(*field.World()));
+                      HeightFieldView(*field.World()), lists);
   }
   if (err != PF_Err_NONE) {
     state.SkipWithError("the replay failed");
@@ -218,10 +219,11 @@ void ReplayBench(benchmark::State& state, Config c) {
       ScratchWorld field(&r.context);
       PF_Err err = CreateHeightField(r.context, field);
       if (err == PF_Err_NONE) {
-        HostReplay host_replay(r.context.in_data, r.timing);
+        HostReplay host_replay(r.context.in_data, r.timing, field.World());
+        ReplayScratch lists;
         err = ReplayDrops(r.timing, r.scale, r.geometry, r.longevity_frames,
                           MathsOf(r.context.in_data->utils->ansi), host_replay,
-                          HeightFieldView(*field.World()));
+                          HeightFieldView(*field.World()), lists);
       }
       if (err != PF_Err_NONE) {
         state.SkipWithError("the replay failed");

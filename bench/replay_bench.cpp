@@ -102,10 +102,11 @@ void ReplayDropsBench(benchmark::State& state, Rain rain) {
       state.PauseTiming();
       result = c.in_data.utils->fill(c.in_data.effect_ref, nullptr, nullptr, field.World());
       state.ResumeTiming();
-      HostReplay host_replay(context.in_data, timing);
+      HostReplay host_replay(context.in_data, timing, field.World());
+      ReplayScratch lists;
       result = ReplayDrops(timing, scale, geometry, longevity_frames,
                            MathsOf(context.in_data->utils->ansi), host_replay,
-                           HeightFieldView(*field.World()));
+                           HeightFieldView(*field.World()), lists);
       if (result != PF_Err_NONE) {
         break;
       }

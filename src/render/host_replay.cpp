@@ -20,6 +20,11 @@ PF_ParamIndex IndexOf(DropControl control) {
   return kParamSpreading;
 }
 
+PF_Err AddBand(void* refcon, A_long, A_long band, PF_Pixel8*, PF_Pixel8*) {
+  static_cast<const BandWork*>(refcon)->Add(band);
+  return PF_Err_NONE;
+}
+
 }  // namespace
 
 double HostReplay::ReadAt(DropControl control, A_long what_time) {
@@ -29,4 +34,12 @@ double HostReplay::ReadAt(DropControl control, A_long what_time) {
 
 PF_Err HostReplay::Progress(A_long count, A_long total) {
   return in_data_->inter.progress(in_data_->effect_ref, count, total);
+}
+
+PF_Err HostReplay::ForEachBand(A_long band_count, A_long total, const BandWork& work) {
+  PF_Rect column{0, 0, 1, band_count};
+  // The host never writes through refcon; it only hands it back to the routine.
+  void* refcon = const_cast<BandWork*>(&work);
+  return in_data_->utils->iterate(in_data_, total, total, nullptr, &column, refcon, &AddBand,
+                                  field_);
 }

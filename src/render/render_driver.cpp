@@ -63,7 +63,8 @@ PF_Err RenderDriver(CommandContext& context) {
   }
 
   // Declared before the field so that, on every way out, the field is given back first and the
-  // rig destroyed second.
+  // rig and the replay's lists destroyed after it.
+  ReplayScratch replay_lists;
   std::unique_ptr<LightRig> rig;
   ScratchWorld height_field(&context);
   PF_Err err = CreateHeightField(context, height_field);
@@ -72,8 +73,8 @@ PF_Err RenderDriver(CommandContext& context) {
   }
   const HostMaths maths = MathsOf(in_data->utils->ansi);
   const HeightFieldView field(*height_field.World());
-  HostReplay replay(in_data, timing);
-  err = ReplayDrops(timing, scale, geometry, longevity_frames, maths, replay, field);
+  HostReplay replay(in_data, timing, height_field.World());
+  err = ReplayDrops(timing, scale, geometry, longevity_frames, maths, replay, field, replay_lists);
   if (err != PF_Err_NONE) {
     return err;
   }

@@ -1,5 +1,7 @@
 #include "ripple/drop_replay.h"
 
+#include <cstddef>
+
 #include "core/truncation.h"
 #include "ripple/frame_drops.h"
 #include "ripple/past_frame.h"
@@ -7,7 +9,8 @@
 
 PF_Err ReplayDrops(const FrameTiming& timing, const PixelScale& scale,
                    const RenderGeometry& geometry, double longevity_frames, const HostMaths& maths,
-                   ReplayCallbacks& host, const HeightFieldView& height_field) {
+                   ReplayCallbacks& host, const HeightFieldView& height_field,
+                   ReplayScratch& scratch) {
   if (!(longevity_frames > 1.0)) {
     return PF_Err_NONE;
   }
@@ -16,6 +19,10 @@ PF_Err ReplayDrops(const FrameTiming& timing, const PixelScale& scale,
   const double inverse_longevity = 1.0 / longevity_frames;
   const double step30 = 30.0 / frames_per_second;
   const A_long progress_total = TruncateToLong(longevity_frames * 2.0);
+  // Room for every past frame of the window at once, so gathering allocates once.
+  std::vector<ReplayScratch::PastDrops>& past = scratch.past;
+  past.clear();
+  past.reserve(static_cast<std::size_t>(TruncateToLong(longevity_frames)) + 1);
 
   for (A_long steps_back = 1; static_cast<double>(steps_back) < longevity_frames; ++steps_back) {
     const PastFrame frame = PastFrameAt(timing, steps_back);
@@ -36,15 +43,58 @@ PF_Err ReplayDrops(const FrameTiming& timing, const PixelScale& scale,
 
     const FrameDrops drops{frame.seed, frame.age,         candidates, amplitude,
                            spread,     inverse_longevity, step30};
-    drops.ForEach(geometry, [&](const Drop& drop) {
-      RippleKernel(maths, scale, drop.centre, drop.amplitude, drop.radius, wave_factor,
-                   height_field);
-    });
+    past.push_back(ReplayScratch::PastDrops{drops, wave_factor});
 
     const PF_Err err = host.Progress(steps_back, progress_total);
     if (err != PF_Err_NONE) {
       return err;
     }
   }
-  return PF_Err_NONE;
+
+  // The rings that reach the field, in replay order; counted first so the list too is sized once.
+  const auto for_each_ring = [&](auto&& on_ring) {
+    for (const ReplayScratch::PastDrops& frame : past) {
+      frame.drops.ForEach(geometry, [&](const Drop& drop) {
+        Ring ring;
+        if (PlaceRing(scale, drop.centre, drop.amplitude, drop.radius, frame.wave_factor,
+                      height_field.width(), height_field.height(), ring)) {
+          on_ring(ring);
+        }
+      });
+    }
+  };
+  std::size_t count = 0;
+  for_each_ring([&](const Ring&) { ++count; });
+  if (count == 0) {
+    return PF_Err_NONE;
+  }
+  std::vector<Ring>& rings = scratch.rings;
+  rings.clear();
+  rings.reserve(count);
+  for_each_ring([&](const Ring& ring) { rings.push_back(ring); });
+
+  class AddRings final : public BandWork {
+   public:
+    AddRings(const std::vector<Ring>& all, const HostMaths& host_maths, const PixelScale& pixels,
+             const HeightFieldView& field)
+        : rings_(all), maths_(host_maths), scale_(pixels), field_(field) {}
+    void Add(A_long band) const override {
+      const A_long first_row = band * kReplayBandRows;
+      const A_long last_row = first_row + kReplayBandRows - 1;
+      for (const Ring& ring : rings_) {
+        if (ring.first_row <= last_row && ring.last_row >= first_row) {
+          AddRingRows(maths_, scale_, ring, first_row, last_row, field_);
+        }
+      }
+    }
+
+   private:
+    const std::vector<Ring>& rings_;
+    const HostMaths& maths_;
+    const PixelScale& scale_;
+    const HeightFieldView& field_;
+  };
+  const AddRings work(rings, maths, scale, height_field);
+  const A_long bands = (height_field.height() + kReplayBandRows - 1) / kReplayBandRows;
+  return host.ForEachBand(bands, progress_total, work);
 }

@@ -5,17 +5,37 @@
 // answer from the host.
 #pragma once
 
+#include <vector>
+
 #include "core/frame_timing.h"
 #include "core/height_field_view.h"
 #include "core/host_maths.h"
 #include "core/pixel_scale.h"
 #include "core/render_geometry.h"
+#include "ripple/frame_drops.h"
 #include "ripple/replay_callbacks.h"
+#include "ripple/ripple_kernel.h"
+
+// The replay's lists: the drop records of the past frames and the rings they place on the field,
+// each sized once per render. The caller keeps them, so their memory goes back when it says.
+struct ReplayScratch {
+  struct PastDrops {
+    FrameDrops drops;
+    double wave_factor;
+  };
+  std::vector<PastDrops> past;
+  std::vector<Ring> rings;
+};
 
 // longevity_frames: the life of a drop in local frame steps. height_field: the cleared field.
 // Each past frame reads drip rate, then (when it has candidates) rippling, ripple height and
-// spreading, then reports progress (when its amplitude is positive). Returns 0, or the answer
-// to a progress report that asked to stop.
+// spreading, then reports progress (when its amplitude is positive). Only then, when any ring
+// reaches the field, are the rings added, in bands of kReplayBandRows rows on the host's
+// threads (ForEachBand), each band taking every ring that reaches it in replay order, so every
+// height gets the additions a ring-by-ring replay gives it, in the same order. Returns 0, or
+// the answer to a progress report that asked to stop.
+constexpr A_long kReplayBandRows = 8;
 PF_Err ReplayDrops(const FrameTiming& timing, const PixelScale& scale,
                    const RenderGeometry& geometry, double longevity_frames, const HostMaths& maths,
-                   ReplayCallbacks& host, const HeightFieldView& height_field);
+                   ReplayCallbacks& host, const HeightFieldView& height_field,
+                   ReplayScratch& scratch);

@@ -10,7 +10,31 @@
 #include "core/layer_point.h"
 #include "core/pixel_scale.h"
 
-// Square root and sine are the host's, from maths.
+// One drop's ring placed on a field: its centre in field pixels and the rows and columns it may
+// touch, clipped to the field.
+struct Ring {
+  double cx;
+  double cy;
+  double amplitude;
+  double radius;
+  double wave_factor;
+  A_long first_column;
+  A_long last_column;
+  A_long first_row;
+  A_long last_row;
+};
+
+// The ring of a drop on a field of width x height pixels; false when it adds nothing to it.
+bool PlaceRing(const PixelScale& scale, LayerPoint centre, double amplitude, double radius,
+               double wave_factor, A_long width, A_long height, Ring& ring);
+
+// Adds the ring to rows first_row .. last_row of the field, clipped to the ring's rows. A pixel's
+// addition does not depend on the rows asked for, so a field built band of rows by band is the
+// field built ring by ring wherever each pixel sees the rings in the same order.
+void AddRingRows(const HostMaths& maths, const PixelScale& scale, const Ring& ring,
+                 A_long first_row, A_long last_row, const HeightFieldView& height_field);
+
+// PlaceRing, then AddRingRows over all its rows. Square root and sine are the host's, from maths.
 void RippleKernel(const HostMaths& maths, const PixelScale& scale, LayerPoint centre,
                   double amplitude, double radius, double wave_factor,
                   const HeightFieldView& height_field);

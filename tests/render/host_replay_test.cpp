@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "params/param_index.h"
@@ -70,10 +72,14 @@ void ExpectSameHeights(const Heights& actual, const Heights& expected) {
   }
 }
 
+// The replay's own reports. The iterator that adds the rings reports too, but always at the
+// replay's total, which the replay's reports (steps back, below half the total) never reach.
 std::vector<std::vector<int64_t>> ProgressReports(simhost::Host& host) {
   std::vector<std::vector<int64_t>> reports;
   for (const simhost::LoggedCall& entry : host.log().Of("progress")) {
-    reports.push_back(entry.ints);
+    if (entry.ints[0] != entry.ints[1]) {
+      reports.push_back(entry.ints);
+    }
   }
   return reports;
 }
@@ -269,17 +275,73 @@ TEST(DropReplay, AllocatesNothing) {
     if (result != PF_Err_NONE) {
       return result;
     }
+    HostReplay host_replay(r.context.in_data, r.timing, field.World());
+    ReplayScratch lists;
     const alloc_probe::Scope probe;
-    HostReplay host_replay(r.context.in_data, r.timing);
     result =
         ReplayDrops(r.timing, r.scale, r.geometry, 30.0, MathsOf(r.context.in_data->utils->ansi),
-                    host_replay, HeightFieldView(*field.World()));
+                    host_replay, HeightFieldView(*field.World()), lists);
     allocations = probe.allocations();
     return result;
   });
   ASSERT_EQ(err, PF_Err_NONE);
-  EXPECT_EQ(replay.host().log().Count("progress"), 29u);
-  EXPECT_EQ(allocations, 0);
+  // The replay's 29 reports, then the band iterator's, which all stand at the total of 60.
+  const auto reports = replay.host().log().Of("progress");
+  EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                          [](const simhost::LoggedCall& call) { return call.ints[0] != 60; }),
+            29);
+  EXPECT_EQ(replay.host().log().Count("iterate"), 1u);
+  // The past frames' records and the rings: one list each, however many drops fall.
+  EXPECT_EQ(allocations, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The rings added band by band on the host's threads give every height the bits the rings give
+// it one after another on one thread, in replay order, also in heavy rain where rings overlap in
+// many layers and across the bands' edges.
+TEST(HostReplayThreadTest, BandsOnManyThreadsGiveTheHeightsOfRingsAddedOneByOne) {
+  for (const int threads : {1, 7}) {
+    simhost::HostSettings settings = testing_support::ReplaySettings();
+    settings.layer_width = 150;
+    settings.layer_height = 90;
+    settings.iterator_threads = threads;
+    ReplayHost replay(settings);
+    replay.host().params().SetValue("Drip Rate", 5.0);
+    replay.host().params().SetValue("Spreading", 40.0);
+    Heights banded;
+    ASSERT_EQ(replay.Replay(300, 60.0, &banded), PF_Err_NONE);
+
+    Heights one_by_one;
+    const PF_Err err = replay.InRender([&](testing_support::RenderRecords& r) {
+      ScratchWorld gathered(&r.context);
+      ScratchWorld field(&r.context);
+      PF_Err result = CreateHeightField(r.context, gathered);
+      if (result == PF_Err_NONE) {
+        result = CreateHeightField(r.context, field);
+      }
+      if (result != PF_Err_NONE) {
+        return result;
+      }
+      // The same rings, gathered by a replay into a field set aside, then added one by one.
+      const HostMaths maths = MathsOf(r.context.in_data->utils->ansi);
+      HostReplay host_replay(r.context.in_data, r.timing, gathered.World());
+      ReplayScratch lists;
+      result = ReplayDrops(r.timing, r.scale, r.geometry, 60.0, maths, host_replay,
+                           HeightFieldView(*gathered.World()), lists);
+      const HeightFieldView view(*field.World());
+      for (const Ring& ring : lists.rings) {
+        AddRingRows(maths, r.scale, ring, ring.first_row, ring.last_row, view);
+      }
+      one_by_one = testing_support::CopyHeights(*field.World());
+      return result;
+    });
+    ASSERT_EQ(err, PF_Err_NONE);
+    EXPECT_GT(banded.NonZeroCount(), 1000) << threads;
+    ExpectSameHeights(banded, one_by_one);
+  }
 }
 
 }  // namespace

@@ -74,20 +74,31 @@ TEST_P(RenderDriverDepthTest, CallsTheHostInTheOrderOfTheRender) {
       PositionOf(log, "PF_NewWorld"),
       PositionOf(log, "fill"),
       PositionOf(log, "checkout_param", kParamDripRate),
+      // The replay's rings, added through the 8-bit iterator over a column of the field.
+      PositionOf(log, "iterate", 60),
       sampling_suite,
       PositionOf(log, "checkout_param", kParamAmbient),
       PositionOf(log, "checkout_param", kParamUsing),
-      PositionOf(log, iterate),
+      PositionOf(log, iterate, 0),
       PositionOf(log, "PF_DisposeWorld"),
   };
   EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << testing::PrintToString(order);
 
   // The whole output, with progress from 0 to its height. The iterator's own arguments say so;
   // its progress reports come from its worker threads in no fixed order.
-  const auto iterations = frame.host().log().Of(iterate);
+  std::vector<simhost::LoggedCall> iterations;
+  for (const simhost::LoggedCall& call : frame.host().log().Of(iterate)) {
+    if (call.text == "whole") {
+      iterations.push_back(call);
+    }
+  }
   ASSERT_EQ(iterations.size(), 1u);
-  EXPECT_EQ(iterations[0].text, "whole");
   EXPECT_EQ(iterations[0].ints, (std::vector<int64_t>{0, 24, 32, 24}));
+  // The replay's: one column, a band of rows per call, its progress at the replay's total.
+  const std::vector<simhost::LoggedCall> bands = frame.host().log().Of("iterate");
+  ASSERT_FALSE(bands.empty());
+  EXPECT_EQ(bands.front().text, "area");
+  EXPECT_EQ(bands.front().ints, (std::vector<int64_t>{60, 60, 32, 24}));
 }
 
 // The input is copied unchanged when there is nothing to ripple.
@@ -147,7 +158,8 @@ TEST_P(RenderDriverDepthTest, FailureBeforeThePixelStageLeavesTheOutputUnwritten
 
 // The height field is a host world and the rig the only heap block, whatever the frame's size
 // and the number of drops.
-TEST_P(RenderDriverDepthTest, RenderAllocatesTheRigAndNothingPerPixelOrPerDrop) {
+// The rig and the replay's two lists, once each per render.
+TEST_P(RenderDriverDepthTest, RenderAllocatesTheRigAndTheReplaysListsAndNothingPerPixelOrPerDrop) {
   struct Case {
     A_long width;
     A_long height;
@@ -166,7 +178,7 @@ TEST_P(RenderDriverDepthTest, RenderAllocatesTheRigAndNothingPerPixelOrPerDrop) 
     alloc_probe::Scope allocations;
     const simhost::RenderResult result = frame.Render(GetParam());
     ASSERT_EQ(result.err, PF_Err_NONE);
-    EXPECT_EQ(allocations.allocations(), 1);
+    EXPECT_EQ(allocations.allocations(), 3);
     EXPECT_EQ(allocations.outstanding(), 0);
     EXPECT_EQ(frame.host().log().Count("PF_NewWorld"), 1u);
   }

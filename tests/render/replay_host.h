@@ -100,10 +100,11 @@ class ReplayHost {
       if (err != PF_Err_NONE) {
         return err;
       }
-      HostReplay host_replay(r.context.in_data, r.timing);
+      HostReplay host_replay(r.context.in_data, r.timing, field.World());
+      ReplayScratch lists;
       err = ReplayDrops(r.timing, r.scale, r.geometry, longevity_frames,
                         MathsOf(r.context.in_data->utils->ansi), host_replay,
-                        HeightFieldView(*field.World()));
+                        HeightFieldView(*field.World()), lists);
       if (heights != nullptr) {
         *heights = CopyHeights(*field.World());
       }

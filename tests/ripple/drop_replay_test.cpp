@@ -45,6 +45,18 @@ class FakeHost final : public ReplayCallbacks {
     asked.push_back(::Progress(count, total));
     return count == stop_at ? stop_answer : PF_Err_NONE;
   }
+  // Bands in a shuffled order, as threads may take them; none may depend on another.
+  PF_Err ForEachBand(A_long band_count, A_long, const BandWork& work) override {
+    ++band_runs;
+    for (A_long band = band_count - 1; band >= 0; band -= 2) {
+      work.Add(band);
+    }
+    for (A_long band = band_count - 2; band >= 0; band -= 2) {
+      work.Add(band);
+    }
+    return PF_Err_NONE;
+  }
+  int band_runs = 0;
 };
 
 // 30 frames per second at frame 300 on a 64 x 48 field, as a classic render.
@@ -52,6 +64,7 @@ struct Replay {
   testing_support::StdInData in;
   testing_support::FloatField field{64, 48};
   FakeHost host;
+  ReplayScratch lists;
 
   Replay() {
     in.in_data.time_scale = 30;
@@ -66,7 +79,7 @@ struct Replay {
     const PixelScale scale(in.in_data);
     const RenderGeometry geometry(in.get(), scale, &field.world(), &field.world(), false);
     return ReplayDrops(timing, scale, geometry, longevity_frames, in.maths(), host,
-                       HeightFieldView(field.world()));
+                       HeightFieldView(field.world()), lists);
   }
 };
 
