@@ -33,9 +33,11 @@ simhost::World InputOf(const FrameHost& frame, PF_PixelFormat format) {
                                  PF_LRect{0, 0, layer.width(), layer.height()});
 }
 
+// Iterations of the pixel stage, over the whole output; the replay's rings go through the 8-bit
+// iterator too, over an area (a column of the height field).
 std::size_t IterationsLogged(simhost::Host& host) {
-  return host.log().Count("iterate") + host.log().Count("iterate16") +
-         host.log().Count("iterate_float");
+  return host.log().Count("iterate", "whole") + host.log().Count("iterate16", "whole") +
+         host.log().Count("iterate_float", "whole");
 }
 
 class FrameDepthTest : public testing::TestWithParam<PF_PixelFormat> {};
