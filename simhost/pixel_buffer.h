@@ -25,6 +25,7 @@ class PixelBuffer {
   unsigned char* data() { return bytes_.get(); }
   const unsigned char* data() const { return bytes_.get(); }
   std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
 
   // Idle bytes the cache holds now, for tests and benchmarks.
   static std::size_t CachedBytes();

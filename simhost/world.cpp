@@ -85,7 +85,7 @@ void World::Poison() {
   if (poisoned_) {
     return;
   }
-  std::fill(buffer_.begin(), buffer_.end(), kPoisonByte);
+  FillBytes(buffer_.data(), buffer_.size(), kPoisonByte);
   PLINKET_POISON(buffer_.data(), buffer_.size());
   poisoned_ = true;
 }
