@@ -185,6 +185,8 @@ struct Builder {
          "Threads of the host's pixel iterator per frame (default: all cores)");
     Text(command, "--frames-at-once", "N", options.frames_at_once,
          "Frames rendered in parallel (default: chosen for the machine)");
+    Text(command, "--max-pixels", "N", options.max_pixels,
+         "Refuse inputs of more pixels than this, before reading them (default 50000000)");
     Text(command, "--lights", "SCENE.json", options.lights,
          "Scene file (JSON) with the composition's lights, for \"Using=AE Lights\"");
     List(command, "--fail-call", "SERVICE,K,CODE", options.fail_calls,

@@ -32,6 +32,7 @@ struct RawOptions {
   std::optional<std::string> region;
   std::optional<std::string> threads;
   std::optional<std::string> frames_at_once;
+  std::optional<std::string> max_pixels;
   std::optional<std::string> lights;
   std::optional<std::string> preview;
   std::optional<std::string> module;

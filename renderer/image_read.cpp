@@ -105,7 +105,7 @@ ChannelLayout FindChannels(const OIIO::ImageSpec& spec, const ChannelPick& pick)
   return layout;
 }
 
-ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick) {
+ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick, std::int64_t max_pixels) {
   std::error_code error;
   if (!fs::is_regular_file(path, error)) {
     throw RunError("input \"" + path + "\" " +
@@ -132,6 +132,17 @@ ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick) {
   const OIIO::ImageSpec& spec = image.spec;
   if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0 || spec.depth > 1) {
     throw RunError("input \"" + path + "\" is not a 2D image");
+  }
+  const std::string size =
+      std::to_string(spec.width) + "x" + std::to_string(spec.height) + " pixels";
+  if (spec.width > kMaxLayerSide || spec.height > kMaxLayerSide) {
+    throw RunError("input \"" + path + "\" is " + size + "; a layer is at most " +
+                   std::to_string(kMaxLayerSide) +
+                   " pixels a side, the host's limit (16.16 sample positions reach 32767)");
+  }
+  if (static_cast<std::int64_t>(spec.width) * spec.height > max_pixels) {
+    throw RunError("input \"" + path + "\" is " + size + ", more than the limit of " +
+                   std::to_string(max_pixels) + " pixels; --max-pixels N raises it");
   }
   // One type for every channel (EXR may mix half and float), the widest the file has.
   if (!spec.channelformats.empty()) {

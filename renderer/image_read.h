@@ -2,6 +2,7 @@
 // colour and alpha found by channel name (R, G, B, A, and Y for grey) or picked by the caller.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,17 @@ namespace plinket {
 // 4 (RGBA); empty: found by name.
 using ChannelPick = std::vector<std::string>;
 
+// The largest layer side the host takes (its own limit, within what 16.16 sample positions,
+// which reach 32767, carry), and the default limit on an input's pixels, which keeps a render's
+// memory bounded.
+inline constexpr int kMaxLayerSide = 30000;
+inline constexpr std::int64_t kDefaultMaxPixels = 50'000'000;
+
 // Throws RunError naming the path when the file is missing, unreadable, or lacks a picked
-// channel.
-ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick = {});
+// channel, or when its header claims a side above kMaxLayerSide or more than max_pixels pixels;
+// both are found before any pixel is read or any room is made for them.
+ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick = {},
+                        std::int64_t max_pixels = kDefaultMaxPixels);
 
 // The layout of a file's channels: by pick when given (throws RunError for a name the file does
 // not have), else by name, else by position (one channel grey, two grey and alpha, three RGB,

@@ -10,9 +10,10 @@
 namespace plinket {
 
 LayerSource LayerSource::Open(const std::optional<std::string>& input, const FrameRange& frames,
-                              const ChannelPick& pick) {
+                              const ChannelPick& pick, std::int64_t max_pixels) {
   LayerSource source;
   source.pick_ = pick;
+  source.max_pixels_ = max_pixels;
   if (!input) {
     source.first_ = std::make_shared<const ImageFile>(DrawTestCard());
     return source;
@@ -21,7 +22,7 @@ LayerSource LayerSource::Open(const std::optional<std::string>& input, const Fra
   // A file that exists is read as it is, even if its name holds a '%' or '#'.
   if (std::filesystem::exists(*input, error) || !LooksLikePattern(*input)) {
     source.single_ = *input;
-    source.first_ = std::make_shared<const ImageFile>(ReadImageFile(*input, pick));
+    source.first_ = std::make_shared<const ImageFile>(ReadImageFile(*input, pick, max_pixels));
     source.files_ = {*input};
     return source;
   }
@@ -35,7 +36,8 @@ LayerSource LayerSource::Open(const std::optional<std::string>& input, const Fra
     source.files_.push_back(path);
   });
   source.first_frame_ = frames.First();
-  source.first_ = std::make_shared<const ImageFile>(ReadImageFile(source.files_.front(), pick));
+  source.first_ =
+      std::make_shared<const ImageFile>(ReadImageFile(source.files_.front(), pick, max_pixels));
   return source;
 }
 
@@ -54,7 +56,7 @@ std::shared_ptr<const ImageFile> LayerSource::Frame(std::int64_t frame) const {
     return first_;
   }
   const std::string path = sequence_->PathFor(frame);
-  auto image = std::make_shared<const ImageFile>(ReadImageFile(path, pick_));
+  auto image = std::make_shared<const ImageFile>(ReadImageFile(path, pick_, max_pixels_));
   if (image->width() != width() || image->height() != height()) {
     throw RunError("input \"" + path + "\" is " + std::to_string(image->width()) + "x" +
                    std::to_string(image->height()) + ", unlike the sequence's first frame (" +

@@ -20,9 +20,11 @@ class LayerSource {
  public:
   // No input: the test card. Throws RunError for a missing or unreadable file or a sequence
   // missing one of the frames, UsageError for a malformed sequence pattern.
-  // pick: the channels to take as colour and alpha (--channels), empty for by name.
+  // pick: the channels to take as colour and alpha (--channels), empty for by name. Files of
+  // more than max_pixels pixels are refused before their pixels are read.
   static LayerSource Open(const std::optional<std::string>& input, const FrameRange& frames,
-                          const ChannelPick& pick = {});
+                          const ChannelPick& pick = {},
+                          std::int64_t max_pixels = kDefaultMaxPixels);
 
   int width() const { return first_->width(); }
   int height() const { return first_->height(); }
@@ -44,6 +46,7 @@ class LayerSource {
   std::optional<FramePattern> sequence_;
   std::int64_t first_frame_ = 0;
   ChannelPick pick_;
+  std::int64_t max_pixels_ = kDefaultMaxPixels;
   std::shared_ptr<const ImageFile> first_;
   std::vector<std::string> files_;
 };

@@ -45,7 +45,8 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
   if (settings_.input) {
     say("reading the input " + *settings_.input);
   }
-  source_ = LayerSource::Open(settings_.input, settings_.frames, files.channels);
+  source_ =
+      LayerSource::Open(settings_.input, settings_.frames, files.channels, settings_.max_pixels);
   depth_ = settings_.depth.value_or(source_.native_depth());
   const A_long frame_width = simhost::DownsampledSize(source_.width(), settings_.downsample);
   const A_long frame_height = simhost::DownsampledSize(source_.height(), settings_.downsample);

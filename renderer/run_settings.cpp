@@ -220,6 +220,9 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
   settings.threads = CountOption(options.threads, "--threads", 1, kMaxThreads, hardware);
   settings.frames_at_once =
       CountOption(options.frames_at_once, "--frames-at-once", 1, 64, kDefaultFramesAtOnce);
+  // Up to a layer of the host's largest size, 30000 x 30000.
+  settings.max_pixels = CountOption(options.max_pixels, "--max-pixels", 1, 900'000'000,
+                                    static_cast<int>(kDefaultMaxPixels));
   settings.repeat = CountOption(options.repeat, "--repeat", 1, 1000, 1);
   settings.lights = options.lights;
   settings.module = options.module;

@@ -14,6 +14,7 @@
 #include "renderer/frame_pattern.h"
 #include "renderer/frame_range.h"
 #include "renderer/frame_rate.h"
+#include "renderer/image_read.h"
 #include "renderer/pixel_depth.h"
 
 namespace plinket {
@@ -60,6 +61,8 @@ struct RunSettings {
   std::optional<std::string> preview;
   std::optional<std::string> module;
   int repeat = 1;
+  // Inputs with more pixels are refused before they are read.
+  std::int64_t max_pixels = kDefaultMaxPixels;
   bool quiet = false;
   std::vector<std::string> sets;
   std::vector<std::string> keys;

@@ -32,6 +32,10 @@ std::vector<std::string> SetUpFixtures(const ScratchFolder& folder) {
       << R"({"lights": [{"type": "ambient", "colour": [1,1,1]}]})";
   std::ofstream(folder / "blocker") << "a file, not a folder";
   std::ofstream(folder / "not_a_module.so") << "text";
+  // Image headers that claim more than any layer may be, over two bytes of pixels.
+  std::ofstream(folder / "bomb.pgm") << "P5\n100000 100000\n255\nxx";
+  std::ofstream(folder / "wide.pgm") << "P5\n33000 2\n255\nxx";
+  std::ofstream(folder / "big.pgm") << "P5\n8000 8000\n255\nxx";
   // Other names of the inputs: hard links to the image and to the sequence's second frame.
   std::filesystem::create_hard_link(folder / "in.png", folder / "alias.png");
   std::filesystem::create_hard_link(folder / "seq_0001.png", folder / "copy_0001.png");
@@ -169,7 +173,28 @@ const BadInput kBadInputs[] = {
      {"bench", "@/in.png", "--frames", "0-9999999", "--repeat", "1000"},
      2,
      "bench times at most 10000000 frames in all (frames x --repeat), not 10000000000"},
+    {"BadPixelLimit",
+     {"render", "@/in.png", "--max-pixels", "0", "-o", "@/out/f_%04d.png"},
+     2,
+     "--max-pixels must lie in 1 to 900000000, not 0"},
     // Faults found while running: exit code 1.
+    {"HeaderClaimsAHugeImage",
+     {"render", "@/bomb.pgm", "-o", "@/out/f_%04d.png"},
+     1,
+     "input \"@/bomb.pgm\" is 100000x100000 pixels; a layer is at most 30000 pixels a side"},
+    {"WiderThanSampleCoordinatesReach",
+     {"render", "@/wide.pgm", "-o", "@/out/f_%04d.png"},
+     1,
+     "is 33000x2 pixels; a layer is at most 30000 pixels a side, the host's limit (16.16 sample "
+     "positions reach 32767)"},
+    {"MorePixelsThanTheLimit",
+     {"render", "@/big.pgm", "-o", "@/out/f_%04d.png"},
+     1,
+     "is 8000x8000 pixels, more than the limit of 50000000 pixels; --max-pixels N raises it"},
+    {"MorePixelsThanALoweredLimit",
+     {"bench", "@/in.png", "--max-pixels", "100"},
+     1,
+     "is 16x12 pixels, more than the limit of 100 pixels"},
     {"MissingInput",
      {"render", "@/none.png", "-o", "@/out/f_%04d.png"},
      1,
