@@ -11,6 +11,9 @@
 #   bash scripts/fuzz.sh 3600               # an hour each
 #   bash scripts/fuzz.sh 600 scene_file     # one target
 #   build/fuzz/fuzz/scene_file_fuzz FILE    # replay one input
+#
+# PLINKET_FUZZ_SEED=N fixes the mutations' random seed (0, the default: a new one each run), so
+# a run that found something can be repeated.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 seconds=${1:-30}
@@ -40,7 +43,7 @@ for target in "${targets[@]}"; do
   words=()
   [[ -f $root/fuzz/dict/$target.dict ]] && words=(-dict="$root/fuzz/dict/$target.dict")
   "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$build/findings/$target/" "${words[@]}" \
+    -seed="${PLINKET_FUZZ_SEED:-0}" -print_final_stats=1 -artifact_prefix="$build/findings/$target/" "${words[@]}" \
     "$build/corpus/$target" "$root/fuzz/corpus/$target" >"$build/findings/$target.log" 2>&1 &
   pids+=($!)
 done

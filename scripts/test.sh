@@ -26,7 +26,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir "$root/build/asan" --output-on-failure -j"$jobs"
 
 echo "== libFuzzer targets, 30 s each, all at once"
-"$root/scripts/fuzz.sh" 30
+# A fixed seed: every run of the test command tries the same mutations, so a fault it shows
+# shows again.
+PLINKET_FUZZ_SEED=1 "$root/scripts/fuzz.sh" 30
 
 echo "== ThreadSanitizer over the threaded tests"
 configure_and_build tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLINKET_SANITIZE=thread \
