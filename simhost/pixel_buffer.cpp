@@ -13,13 +13,23 @@
 namespace simhost {
 namespace {
 
+// Whether the shared cache exists: a buffer freed during the program's exit, after the cache
+// is gone, is simply freed.
+std::atomic<bool> cache_alive{false};
+
 class BufferCache {
  public:
-  static BufferCache& Shared() {
-    // Never destroyed, so a world freed during the program's exit still finds it.
-    static BufferCache* cache = new BufferCache;
-    return *cache;
+  // The cache lives as long as the program or the module that holds it, so a host that unloads
+  // the module gets back every byte it kept; null once it is gone.
+  static BufferCache* Shared() {
+    static BufferCache cache;
+    return cache_alive.load(std::memory_order_acquire) ? &cache : nullptr;
   }
+
+  BufferCache() { cache_alive.store(true, std::memory_order_release); }
+  ~BufferCache() { cache_alive.store(false, std::memory_order_release); }
+  BufferCache(const BufferCache&) = delete;
+  BufferCache& operator=(const BufferCache&) = delete;
 
   std::unique_ptr<unsigned char[]> Take(std::size_t size) {
     {
@@ -60,10 +70,17 @@ class BufferCache {
 constexpr std::size_t kParallelFillBytes = std::size_t{1} << 22;
 constexpr std::size_t kFillChunk = std::size_t{1} << 20;
 
+std::unique_ptr<unsigned char[]> Allocate(std::size_t size) {
+  if (BufferCache* cache = BufferCache::Shared()) {
+    return cache->Take(size);
+  }
+  return std::unique_ptr<unsigned char[]>(new unsigned char[size]);
+}
+
 }  // namespace
 
 PixelBuffer::PixelBuffer(std::size_t size)
-    : bytes_(size > 0 ? BufferCache::Shared().Take(size) : nullptr), size_(size) {}
+    : bytes_(size > 0 ? Allocate(size) : nullptr), size_(size) {}
 
 PixelBuffer::~PixelBuffer() {
   Release();
@@ -84,7 +101,9 @@ PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
 void PixelBuffer::Release() {
   if (bytes_ != nullptr) {
     try {
-      BufferCache::Shared().Give(std::move(bytes_), size_);
+      if (BufferCache* cache = BufferCache::Shared()) {
+        cache->Give(std::move(bytes_), size_);
+      }
     } catch (...) {
       // No room to keep it: it is simply freed.
     }
@@ -94,7 +113,8 @@ void PixelBuffer::Release() {
 }
 
 std::size_t PixelBuffer::CachedBytes() {
-  return BufferCache::Shared().held();
+  const BufferCache* cache = BufferCache::Shared();
+  return cache != nullptr ? cache->held() : 0;
 }
 
 void FillBytes(unsigned char* data, std::size_t count, unsigned char value) {
