@@ -28,9 +28,10 @@ bool SmallEnough(const std::string& path) {
     (void)OIIO::geterror();
     return true;  // the reader's own refusal is what is tested
   }
-  const OIIO::ImageSpec& spec = input->spec();
-  return spec.width <= 1 << 12 && spec.height <= 1 << 12 && spec.nchannels <= 64 &&
-         std::int64_t{spec.width} * spec.height * spec.nchannels * std::max(spec.depth, 1) <=
+  const OIIO::ImageSpec& header = input->spec();
+  return header.width <= 1 << 12 && header.height <= 1 << 12 && header.nchannels <= 64 &&
+         std::int64_t{header.width} * header.height * header.nchannels *
+                 std::max(header.depth, 1) <=
              kMaxValues;
 }
 
@@ -70,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plinket::LayerSource::Open(path, plinket::FrameRange::Between(0, 0));
     const plinket::ImageFile& image = *source.Frame(0);
     const plinket::ChannelLayout& layout = image.channels;
-    const auto inside = [&](int c) { return c >= 0 && c < image.spec.nchannels; };
+    const auto inside = [&](int c) { return c >= 0 && c < image.header.nchannels; };
     if (image.width() <= 0 || image.height() <= 0 ||
-        image.pixels.size() != image.spec.image_bytes() || !inside(layout.colour[0]) ||
+        image.pixels.size() != image.header.image_bytes() || !inside(layout.colour[0]) ||
         !inside(layout.colour[1]) || !inside(layout.colour[2]) ||
         (layout.alpha != -1 && !inside(layout.alpha))) {
       std::abort();

@@ -117,7 +117,7 @@ OutputChannel Named(const std::string& name, const FrameSource& source) {
   if (source.image != nullptr) {
     for (const int extra : source.image->channels.extras) {
       const std::string& extra_name =
-          source.image->spec.channelnames[static_cast<std::size_t>(extra)];
+          source.image->header.channelnames[static_cast<std::size_t>(extra)];
       if (extra_name == name) {
         return {OutputChannel::kExtra, extra, name};
       }
@@ -209,7 +209,7 @@ bool KeptAttribute(const std::string& name, const std::string& format, bool conv
   return false;
 }
 
-void SetCompression(OIIO::ImageSpec& spec, const std::string& format,
+void SetCompression(OIIO::ImageSpec& header, const std::string& format,
                     const std::string& compression) {
   if (format == "png") {
     // zlib level 3 writes a frame in about 60% of the time of the default level 6, for files
@@ -219,13 +219,13 @@ void SetCompression(OIIO::ImageSpec& spec, const std::string& format,
     if (colon != std::string::npos) {
       level = std::atoi(compression.c_str() + colon + 1);
     }
-    spec.attribute("png:compressionLevel", level);
+    header.attribute("png:compressionLevel", level);
     return;
   }
   if (!compression.empty()) {
-    spec.attribute("compression", compression);
+    header.attribute("compression", compression);
   } else if (format == "jpeg") {
-    spec.attribute("compression", "jpeg:95");
+    header.attribute("compression", "jpeg:95");
   }
 }
 
@@ -261,7 +261,7 @@ OutputPlan PlanOutput(const std::string& path, PF_PixelFormat layer, const Frame
     if (image != nullptr) {
       for (const int extra : image->channels.extras) {
         plan.channels.push_back({OutputChannel::kExtra, extra,
-                                 image->spec.channelnames[static_cast<std::size_t>(extra)]});
+                                 image->header.channelnames[static_cast<std::size_t>(extra)]});
       }
     }
   }
@@ -295,14 +295,14 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
   const std::string name = FormatName(*output);
   const OutputPlan plan = PlanOutput(path, world.pixel_format(), format, source);
   const int channels = static_cast<int>(plan.channels.size());
-  OIIO::ImageSpec spec(world.width(), world.height(), channels, plan.type);
-  spec.channelnames.clear();
+  OIIO::ImageSpec header(world.width(), world.height(), channels, plan.type);
+  header.channelnames.clear();
   bool own_types = false;
   for (int c = 0; c < channels; ++c) {
     const OutputChannel& channel = plan.channels[static_cast<std::size_t>(c)];
-    spec.channelnames.push_back(channel.name);
+    header.channelnames.push_back(channel.name);
     if (channel.kind == OutputChannel::kAlpha) {
-      spec.alpha_channel = c;
+      header.alpha_channel = c;
     }
   }
   const ImageFile* image = source.image;
@@ -310,43 +310,43 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
   if (image != nullptr && output->supports("channelformats")) {
     for (int c = 0; c < channels; ++c) {
       const OutputChannel& channel = plan.channels[static_cast<std::size_t>(c)];
-      spec.channelformats.push_back(channel.kind == OutputChannel::kExtra ? image->spec.format
-                                                                          : plan.type);
-      own_types = own_types || spec.channelformats.back() != plan.type;
+      header.channelformats.push_back(channel.kind == OutputChannel::kExtra ? image->header.format
+                                                                            : plan.type);
+      own_types = own_types || header.channelformats.back() != plan.type;
     }
     if (!own_types) {
-      spec.channelformats.clear();
+      header.channelformats.clear();
     }
   }
   const bool converted = format.to_file_space != nullptr;
   if (image != nullptr) {
-    for (const OIIO::ParamValue& attribute : image->spec.extra_attribs) {
+    for (const OIIO::ParamValue& attribute : image->header.extra_attribs) {
       if (KeptAttribute(attribute.name().string(), name, converted)) {
-        spec.extra_attribs.push_back(attribute);
+        header.extra_attribs.push_back(attribute);
       }
     }
-    const OIIO::ImageSpec& in = image->spec;
+    const OIIO::ImageSpec& in = image->header;
     const int d = source.downsample;
-    spec.x = in.x / d + source.offset_x;
-    spec.y = in.y / d + source.offset_y;
-    spec.full_x = in.full_x / d;
-    spec.full_y = in.full_y / d;
-    spec.full_width = (in.full_width + d - 1) / d;
-    spec.full_height = (in.full_height + d - 1) / d;
+    header.x = in.x / d + source.offset_x;
+    header.y = in.y / d + source.offset_y;
+    header.full_x = in.full_x / d;
+    header.full_y = in.full_y / d;
+    header.full_width = (in.full_width + d - 1) / d;
+    header.full_height = (in.full_height + d - 1) / d;
   }
   // Without this, TIFF and EXR writers stamp the time of writing, and the same frame written
   // twice would differ.
-  if (spec.get_string_attribute("DateTime").empty()) {
-    spec.attribute("DateTime", "");
+  if (header.get_string_attribute("DateTime").empty()) {
+    header.attribute("DateTime", "");
   }
-  spec.attribute("PixelAspectRatio", static_cast<float>(format.pixel_aspect_ratio));
+  header.attribute("PixelAspectRatio", static_cast<float>(format.pixel_aspect_ratio));
   if (!format.software.empty()) {
-    spec.attribute("Software", format.software);
+    header.attribute("Software", format.software);
   }
   if (!format.colour_space.empty()) {
-    spec.attribute("oiio:ColorSpace", format.colour_space);
+    header.attribute("oiio:ColorSpace", format.colour_space);
   }
-  SetCompression(spec, name, format.compression);
+  SetCompression(header, name, format.compression);
 
   // Encoded into memory, where writing cannot fail part-way: the PNG writer would not report a
   // failed write, and libjpeg's default handler would end the process from a frame's thread.
@@ -362,13 +362,13 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
   } else if (!memory.ok()) {
     throw RunError("cannot write \"" + path + "\": no memory for the file");
   }
-  if (!output->open(through_proxy ? path : memory.Name(), spec)) {
+  if (!output->open(through_proxy ? path : memory.Name(), header)) {
     throw fail();
   }
   const int width = world.width();
   std::vector<double> rgba(static_cast<std::size_t>(width) * 4);
   std::vector<double> input_row;
-  std::vector<unsigned char> row(spec.scanline_bytes(true));
+  std::vector<unsigned char> row(header.scanline_bytes(true));
   for (int y = 0; y < world.height(); ++y) {
     LayerRow(world, y, rgba.data());
     if (converted) {
@@ -376,12 +376,12 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
     }
     const bool extras = image != nullptr && !image->channels.extras.empty();
     if (extras) {
-      const int in_channels = image->spec.nchannels;
+      const int in_channels = image->header.nchannels;
       input_row.resize(static_cast<std::size_t>(width) * in_channels);
       const unsigned char* from =
           image->Row(y + source.offset_y) +
-          static_cast<std::size_t>(source.offset_x) * image->spec.pixel_bytes();
-      OIIO::convert_pixel_values(image->spec.format, from, TypeDesc::DOUBLE, input_row.data(),
+          static_cast<std::size_t>(source.offset_x) * image->header.pixel_bytes();
+      OIIO::convert_pixel_values(image->header.format, from, TypeDesc::DOUBLE, input_row.data(),
                                  width * in_channels);
     }
     unsigned char* at = row.data();
@@ -389,9 +389,9 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
       const double* pixel = &rgba[static_cast<std::size_t>(x) * 4];
       for (int c = 0; c < channels; ++c) {
         const OutputChannel& channel = plan.channels[static_cast<std::size_t>(c)];
-        const TypeDesc type = spec.channelformats.empty()
+        const TypeDesc type = header.channelformats.empty()
                                   ? plan.type
-                                  : spec.channelformats[static_cast<std::size_t>(c)];
+                                  : header.channelformats[static_cast<std::size_t>(c)];
         double value = 0;
         switch (channel.kind) {
           case OutputChannel::kRed:
@@ -407,14 +407,14 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
                         : 0.2126 * pixel[0] + 0.7152 * pixel[1] + 0.0722 * pixel[2];
             break;
           case OutputChannel::kExtra:
-            value = input_row[static_cast<std::size_t>(x) * image->spec.nchannels +
+            value = input_row[static_cast<std::size_t>(x) * image->header.nchannels +
                               static_cast<std::size_t>(channel.input_channel)];
             break;
         }
         at += Put(type, value, at);
       }
     }
-    if (!output->write_scanline(y + spec.y, 0, own_types ? TypeDesc::UNKNOWN : plan.type,
+    if (!output->write_scanline(y + header.y, 0, own_types ? TypeDesc::UNKNOWN : plan.type,
                                 row.data())) {
       throw fail();
     }

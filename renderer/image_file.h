@@ -24,20 +24,20 @@ struct ChannelLayout {
 };
 
 struct ImageFile {
-  OIIO::ImageSpec spec;
+  OIIO::ImageSpec header;
   ChannelLayout channels;
   // The depth the image came in at: 8 for 8-bit files, 16 for 16-bit, float for the rest.
   PixelDepth native_depth = PixelDepth::k8;
   // The colour space the pixels are in: the file's tag, or the format's convention.
   std::string colour_space;
-  // spec.width x spec.height pixels of spec.nchannels channels of spec.format, colour
+  // header.width x header.height pixels of header.nchannels channels of header.format, colour
   // premultiplied by alpha (as OpenImageIO delivers it), 0..1 for full range.
   std::vector<unsigned char> pixels;
 
-  int width() const { return spec.width; }
-  int height() const { return spec.height; }
+  int width() const { return header.width; }
+  int height() const { return header.height; }
   const unsigned char* Row(int y) const {
-    return pixels.data() + static_cast<std::size_t>(y) * spec.scanline_bytes();
+    return pixels.data() + static_cast<std::size_t>(y) * header.scanline_bytes();
   }
 };
 

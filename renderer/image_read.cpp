@@ -25,21 +25,21 @@ PixelDepth NativeDepth(const OIIO::TypeDesc& format) {
   }
 }
 
-std::string ChannelList(const OIIO::ImageSpec& spec) {
+std::string ChannelList(const OIIO::ImageSpec& header) {
   std::string list;
-  for (const std::string& name : spec.channelnames) {
+  for (const std::string& name : header.channelnames) {
     list += (list.empty() ? "" : ", ") + name;
   }
   return list;
 }
 
-ChannelLayout Picked(const OIIO::ImageSpec& spec, const ChannelPick& pick) {
+ChannelLayout Picked(const OIIO::ImageSpec& header, const ChannelPick& pick) {
   std::vector<int> indices;
   for (const std::string& name : pick) {
-    const int index = spec.channelindex(name);
-    if (index < 0 || index >= spec.nchannels) {
+    const int index = header.channelindex(name);
+    if (index < 0 || index >= header.nchannels) {
       throw RunError("--channels: the input has no channel \"" + name +
-                     "\" (its channels: " + ChannelList(spec) + ")");
+                     "\" (its channels: " + ChannelList(header) + ")");
     }
     indices.push_back(index);
   }
@@ -54,11 +54,11 @@ ChannelLayout Picked(const OIIO::ImageSpec& spec, const ChannelPick& pick) {
   return layout;
 }
 
-ChannelLayout Named(const OIIO::ImageSpec& spec) {
-  const int count = spec.nchannels;
+ChannelLayout Named(const OIIO::ImageSpec& header) {
+  const int count = header.nchannels;
   const auto named = [&](std::initializer_list<const char*> names) {
     for (const char* name : names) {
-      const int index = spec.channelindex(name);
+      const int index = header.channelindex(name);
       if (index >= 0 && index < count) {
         return index;
       }
@@ -77,8 +77,8 @@ ChannelLayout Named(const OIIO::ImageSpec& spec) {
     layout.colour[1] = rgb ? green : grey;
     layout.colour[2] = rgb ? blue : grey;
     layout.alpha = named({"A", "a", "alpha"});
-    if (layout.alpha < 0 && spec.alpha_channel >= 0 && spec.alpha_channel < count) {
-      layout.alpha = spec.alpha_channel;
+    if (layout.alpha < 0 && header.alpha_channel >= 0 && header.alpha_channel < count) {
+      layout.alpha = header.alpha_channel;
     }
     return layout;
   }
@@ -94,9 +94,9 @@ ChannelLayout Named(const OIIO::ImageSpec& spec) {
 
 }  // namespace
 
-ChannelLayout FindChannels(const OIIO::ImageSpec& spec, const ChannelPick& pick) {
-  ChannelLayout layout = pick.empty() ? Named(spec) : Picked(spec, pick);
-  for (int c = 0; c < spec.nchannels; ++c) {
+ChannelLayout FindChannels(const OIIO::ImageSpec& header, const ChannelPick& pick) {
+  ChannelLayout layout = pick.empty() ? Named(header) : Picked(header, pick);
+  for (int c = 0; c < header.nchannels; ++c) {
     const bool colour = c == layout.colour[0] || c == layout.colour[1] || c == layout.colour[2];
     if (!colour && c != layout.alpha) {
       layout.extras.push_back(c);
@@ -128,32 +128,32 @@ ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick, std::i
   // The layout comes from the file's full description, the same one the read goes by: the
   // dimensions-only copy and some readers' alpha index cannot be trusted alone (GIF reports
   // alpha as channel 4 of 4).
-  image.spec = input->spec(0, 0);
-  const OIIO::ImageSpec& spec = image.spec;
-  if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0 || spec.depth > 1) {
+  image.header = input->spec(0, 0);
+  const OIIO::ImageSpec& header = image.header;
+  if (header.width <= 0 || header.height <= 0 || header.nchannels <= 0 || header.depth > 1) {
     throw RunError("input \"" + path + "\" is not a 2D image");
   }
   const std::string size =
-      std::to_string(spec.width) + "x" + std::to_string(spec.height) + " pixels";
-  if (spec.width > kMaxLayerSide || spec.height > kMaxLayerSide) {
+      std::to_string(header.width) + "x" + std::to_string(header.height) + " pixels";
+  if (header.width > kMaxLayerSide || header.height > kMaxLayerSide) {
     throw RunError("input \"" + path + "\" is " + size + "; a layer is at most " +
                    std::to_string(kMaxLayerSide) +
                    " pixels a side, the host's limit (16.16 sample positions reach 32767)");
   }
-  if (static_cast<std::int64_t>(spec.width) * spec.height > max_pixels) {
+  if (static_cast<std::int64_t>(header.width) * header.height > max_pixels) {
     throw RunError("input \"" + path + "\" is " + size + ", more than the limit of " +
                    std::to_string(max_pixels) + " pixels; --max-pixels N raises it");
   }
   // One type for every channel (EXR may mix half and float), the widest the file has.
-  if (!spec.channelformats.empty()) {
-    image.spec.format = OIIO::TypeDesc::FLOAT;
-    image.spec.channelformats.clear();
+  if (!header.channelformats.empty()) {
+    image.header.format = OIIO::TypeDesc::FLOAT;
+    image.header.channelformats.clear();
   }
-  image.channels = FindChannels(spec, pick);
-  image.native_depth = NativeDepth(spec.format);
-  image.colour_space = spec.get_string_attribute("oiio:ColorSpace");
-  image.pixels.resize(spec.image_bytes());
-  if (!input->read_image(0, 0, 0, spec.nchannels, spec.format, image.pixels.data())) {
+  image.channels = FindChannels(header, pick);
+  image.native_depth = NativeDepth(header.format);
+  image.colour_space = header.get_string_attribute("oiio:ColorSpace");
+  image.pixels.resize(header.image_bytes());
+  if (!input->read_image(0, 0, 0, header.nchannels, header.format, image.pixels.data())) {
     throw cannot_read(input->geterror(), messages);
   }
   messages.Finish();

@@ -28,7 +28,7 @@ ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick = {},
 
 // The layout of a file's channels: by pick when given (throws RunError for a name the file does
 // not have), else by name, else by position (one channel grey, two grey and alpha, three RGB,
-// four or more RGB then alpha). Every index lies within spec.nchannels.
-ChannelLayout FindChannels(const OIIO::ImageSpec& spec, const ChannelPick& pick = {});
+// four or more RGB then alpha). Every index lies within header.nchannels.
+ChannelLayout FindChannels(const OIIO::ImageSpec& header, const ChannelPick& pick = {});
 
 }  // namespace plinket

@@ -31,13 +31,13 @@ void FillRow(const double* rgba, int width, Pixel* row, Convert convert) {
 simhost::World ToLayerWorld(const ImageFile& image, PixelDepth depth,
                             const OIIO::ColorProcessor* to_working) {
   const int width = image.width();
-  const int channels = image.spec.nchannels;
+  const int channels = image.header.nchannels;
   const ChannelLayout& layout = image.channels;
   simhost::World world(width, image.height(), PixelFormatOf(depth), false);
   std::vector<double> file_row(static_cast<std::size_t>(width) * channels);
   std::vector<double> rgba(static_cast<std::size_t>(width) * 4);
   for (int y = 0; y < image.height(); ++y) {
-    OIIO::convert_pixel_values(image.spec.format, image.Row(y), OIIO::TypeDesc::DOUBLE,
+    OIIO::convert_pixel_values(image.header.format, image.Row(y), OIIO::TypeDesc::DOUBLE,
                                file_row.data(), width * channels);
     for (int x = 0; x < width; ++x) {
       const double* source = &file_row[static_cast<std::size_t>(x) * channels];

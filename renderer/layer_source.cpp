@@ -62,8 +62,8 @@ std::shared_ptr<const ImageFile> LayerSource::Frame(std::int64_t frame) const {
                    std::to_string(image->height()) + ", unlike the sequence's first frame (" +
                    std::to_string(width()) + "x" + std::to_string(height()) + ")");
   }
-  if (image->spec.nchannels != first_->spec.nchannels ||
-      image->spec.format != first_->spec.format) {
+  if (image->header.nchannels != first_->header.nchannels ||
+      image->header.format != first_->header.format) {
     throw RunError("input \"" + path + "\" has other channels than the sequence's first frame");
   }
   return image;

@@ -129,12 +129,12 @@ Rgb Ramp(int x, int y) {
 
 ImageFile DrawTestCard() {
   ImageFile image;
-  image.spec = OIIO::ImageSpec(kTestCardWidth, kTestCardHeight, 4, OIIO::TypeDesc::DOUBLE);
-  image.spec.alpha_channel = 3;
+  image.header = OIIO::ImageSpec(kTestCardWidth, kTestCardHeight, 4, OIIO::TypeDesc::DOUBLE);
+  image.header.alpha_channel = 3;
   image.channels = ChannelLayout{{0, 1, 2}, false, 3, {}};
   image.native_depth = PixelDepth::k8;
   image.colour_space = "sRGB";
-  image.pixels.resize(image.spec.image_bytes());
+  image.pixels.resize(image.header.image_bytes());
   double* pixels = reinterpret_cast<double*>(image.pixels.data());
   for (int y = 0; y < kTestCardHeight; ++y) {
     for (int x = 0; x < kTestCardWidth; ++x) {

@@ -26,30 +26,30 @@ const std::string kOcioConfig =
 OIIO::ImageBuf MakeInput(const std::vector<std::string>& channels, OIIO::TypeDesc type,
                          bool exr_windows) {
   // Filled as float, written as type.
-  OIIO::ImageSpec spec(24, 16, static_cast<int>(channels.size()), OIIO::TypeDesc::FLOAT);
-  spec.channelnames = channels;
-  spec.alpha_channel = -1;
+  OIIO::ImageSpec header(24, 16, static_cast<int>(channels.size()), OIIO::TypeDesc::FLOAT);
+  header.channelnames = channels;
+  header.alpha_channel = -1;
   for (std::size_t c = 0; c < channels.size(); ++c) {
     if (channels[c] == "A") {
-      spec.alpha_channel = static_cast<int>(c);
+      header.alpha_channel = static_cast<int>(c);
     }
   }
   if (exr_windows) {
-    spec.x = 3;
-    spec.y = 2;
-    spec.full_x = 0;
-    spec.full_y = 0;
-    spec.full_width = 32;
-    spec.full_height = 20;
+    header.x = 3;
+    header.y = 2;
+    header.full_x = 0;
+    header.full_y = 0;
+    header.full_width = 32;
+    header.full_height = 20;
   }
-  spec.attribute("Artist", "the test");
+  header.attribute("Artist", "the test");
   // Tagged as the library's readers tag files of the type.
   const bool floating = type == OIIO::TypeDesc::HALF || type == OIIO::TypeDesc::FLOAT;
-  spec.attribute("oiio:ColorSpace", floating ? "linear" : "sRGB");
-  OIIO::ImageBuf image(spec);
+  header.attribute("oiio:ColorSpace", floating ? "linear" : "sRGB");
+  OIIO::ImageBuf image(header);
   for (OIIO::ImageBuf::Iterator<float> p(image); !p.done(); ++p) {
-    for (int c = 0; c < spec.nchannels; ++c) {
-      const bool alpha = c == spec.alpha_channel;
+    for (int c = 0; c < header.nchannels; ++c) {
+      const bool alpha = c == header.alpha_channel;
       // Opaque, so straight and premultiplied colour agree.
       p[c] = alpha ? 1.0f : static_cast<float>(((p.x() * 7 + p.y() * 3 + c * 11) % 23) / 22.0);
     }
@@ -159,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, RenderRoundTrip, ::testing::ValuesIn(kRoundTri
 
 // A linear ramp, as a compositor's EXR holds it.
 std::string WriteLinearRamp(const ScratchFolder& folder) {
-  OIIO::ImageSpec spec(256, 2, 3, OIIO::TypeDesc::FLOAT);
-  OIIO::ImageBuf ramp(spec);
+  OIIO::ImageSpec header(256, 2, 3, OIIO::TypeDesc::FLOAT);
+  OIIO::ImageBuf ramp(header);
   for (OIIO::ImageBuf::Iterator<float> p(ramp); !p.done(); ++p) {
     for (int c = 0; c < 3; ++c) {
       p[c] = static_cast<float>(p.x()) / 255.0f;
