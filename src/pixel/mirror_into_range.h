@@ -5,8 +5,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 inline double MirrorIntoRange(double s, double extent, double period, double offset) {
+  // Most positions already lie in the first tile, where the quotient is below 1 (a double below
+  // the period divided by it never rounds up to 1), the tile index 0 and the remainder the
+  // position itself, signed zero included: the division can be skipped. The last test keeps an
+  // infinite period on the clamping path.
+  if (s >= 0.0 && s < period && period < std::numeric_limits<double>::infinity()) {
+    return s + offset;
+  }
   const double quotient = s / period;
   // A zero, infinite or tiny period (a layer a pixel or two across) has no usable tile index,
   // and a NaN position has none either: clamp into the layer instead. The lower bound leaves

@@ -60,10 +60,10 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) 
   const double sample_x = px + dx;
   const double sample_y = py + dy;
 
-  // A private copy: the area branch writes radii into it while other threads sample too.
-  PF_SampPB block = job.sample_template;
   PF_Err result;
   if constexpr (kQuality == SampleQuality::kHigh) {
+    // A private copy: this branch writes radii into it while other threads sample too.
+    PF_SampPB block = job.sample_template;
     double rx = std::abs(dx) * 0.25;
     if (rx > kMaxRadius) {
       rx = kMaxRadius;
@@ -89,7 +89,8 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) 
     const double folded_y = MirrorIntoRange(sample_y, job.max_y, job.max_y, 0.0);
     const PF_Fixed fixed_x = TruncateToLong(folded_x * job.fixed_scale_x);
     const PF_Fixed fixed_y = TruncateToLong(folded_y * job.fixed_scale_y);
-    result = job.sample(job.effect_ref, fixed_x, fixed_y, &block, out);
+    // The draft sampler takes the template as it is: the host only reads the block.
+    result = job.sample(job.effect_ref, fixed_x, fixed_y, &job.sample_template, out);
   }
 
   // Lit even when the sampler failed: the pixel holds whatever the sampler left.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -65,6 +69,73 @@ TEST(MirrorIntoRange, TileIndexAtTheEdgeOfTheIntegerRangeStillFolds) {
   EXPECT_GE(t, 0);
   EXPECT_LE(t, 1);
   EXPECT_EQ(MirrorIntoRange(-2147483648.5, 1, 1, 0), 0);
+}
+
+// The fold as it was before positions in the first tile skipped the division: every position
+// takes the tile index from the quotient.
+double FoldByDivision(double s, double extent, double period, double offset) {
+  const double quotient = s / period;
+  if (!std::isfinite(period) || !(quotient > -2147483648.0 && quotient < 2147483648.0)) {
+    if (!(s > 0.0)) {
+      return 0.0;
+    }
+    return s > extent ? extent : s;
+  }
+  auto m = static_cast<std::int32_t>(quotient);
+  double r = s - static_cast<double>(m) * period;
+  if (r < 0.0) {
+    r = r + period;
+    m = m - 1;
+  }
+  double t = r + offset;
+  if ((m & 1) != 0) {
+    t = extent - t;
+  }
+  return t;
+}
+
+// At and across both edges of the first tile (the last few doubles below a period and the first
+// above it), with signed zeros, negative and degenerate periods, the fold gives the bits of the
+// division's.
+TEST(MirrorIntoRange, FirstTileGivesTheBitsOfTheDivision) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Fold {
+    double extent, period, offset;
+  };
+  const Fold folds[] = {{639, 639, 0},   {639, 635, 2},  {6, 3, 3},      {1919, 1919, 0},
+                        {3, 3, 0},       {0.7, 0.7, 0},  {1, 0, 0},      {9, kInf, 0},
+                        {9, kNaN, 0},    {9, 1e-300, 0}, {9, 5e-324, 0}, {639, -635, 2},
+                        {639, 639, -0.0}};
+  for (const Fold& f : folds) {
+    std::vector<double> positions = {0.0,
+                                     -0.0,
+                                     5e-324,
+                                     -5e-324,
+                                     f.period,
+                                     -f.period,
+                                     f.period * 0.5,
+                                     f.extent,
+                                     2 * f.period,
+                                     kInf,
+                                     -kInf,
+                                     kNaN,
+                                     f.period * 0.999999999};
+    double below = f.period;
+    double above = f.period;
+    for (int step = 0; step < 8; ++step) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, kInf);
+      positions.insert(positions.end(), {below, above, -below});
+    }
+    for (const double s : positions) {
+      const double folded = MirrorIntoRange(s, f.extent, f.period, f.offset);
+      const double divided = FoldByDivision(s, f.extent, f.period, f.offset);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(folded), std::bit_cast<std::uint64_t>(divided))
+          << "s " << s << " extent " << f.extent << " period " << f.period << " offset " << f.offset
+          << ": " << folded << " against " << divided;
+    }
+  }
 }
 
 }  // namespace
