@@ -14,6 +14,24 @@ constexpr double kMinSpecularExponent = 0.5;
 // Keeps a lamp that sits on the shaded point finite.
 constexpr double kLampDistanceBias = 1e-5;
 
+// The view vector (0, 0, 1) reflected about the normal.
+Vector3 Reflected(const Vector3& normal) {
+  return {2.0 * normal.z * normal.x, 2.0 * normal.z * normal.y, 2.0 * normal.z * normal.z - 1.0};
+}
+
+void AddTerms(ShadeSums& sums, const LightTerms& terms) {
+  if (terms.has_diffuse) {
+    sums.diffuse_sum.red += terms.diffuse.red;
+    sums.diffuse_sum.green += terms.diffuse.green;
+    sums.diffuse_sum.blue += terms.diffuse.blue;
+  }
+  if (terms.has_specular) {
+    sums.specular_sum.red += terms.specular.red;
+    sums.specular_sum.green += terms.specular.green;
+    sums.specular_sum.blue += terms.specular.blue;
+  }
+}
+
 }  // namespace
 
 LightRig::LightRig(const HostMaths& maths, double ambient, double diffuse, double specular,
@@ -60,6 +78,11 @@ bool LightRig::AddLight(const LightDescription& description) {
   light.specular_color = {specular_ * std::max(color.red, 0.0),
                           specular_ * std::max(color.green, 0.0),
                           specular_ * std::max(color.blue, 0.0)};
+  if (run_count_ > 0 && runs_[run_count_ - 1].type == light.type) {
+    ++runs_[run_count_ - 1].end;
+  } else {
+    runs_[run_count_++] = {light.type, light_count_, static_cast<std::uint16_t>(light_count_ + 1)};
+  }
   ++light_count_;
   return true;
 }
@@ -70,61 +93,108 @@ Vector3 LightRig::TowardLamp(const LightSource& light, double x, double y) const
   return {k * d.x, k * d.y, k * d.z};
 }
 
-void LightRig::AddTerms(ShadeSums& sums, const LightSource& light, const Vector3& toward,
-                        const Vector3& normal, const Vector3& reflected, double weight) const {
+LightTerms LightRig::TermsOf(const LightSource& light, const Vector3& toward, const Vector3& normal,
+                             const Vector3& reflected, double weight) const {
+  LightTerms terms;
   const double c = Dot(toward, normal);
   if (c > 0.0) {
     const double cw = c * weight;
-    sums.diffuse_sum.red += cw * light.diffuse_color.red;
-    sums.diffuse_sum.green += cw * light.diffuse_color.green;
-    sums.diffuse_sum.blue += cw * light.diffuse_color.blue;
+    terms.has_diffuse = true;
+    terms.diffuse = {cw * light.diffuse_color.red, cw * light.diffuse_color.green,
+                     cw * light.diffuse_color.blue};
   }
   const double s = Dot(toward, reflected);
   // The power is the costliest step of a pixel, so it is taken only where a highlight shows.
   if (s > 0.0) {
     const double pw = pow_(s, specular_exponent_) * weight;
-    sums.specular_sum.red += pw * light.specular_color.red;
-    sums.specular_sum.green += pw * light.specular_color.green;
-    sums.specular_sum.blue += pw * light.specular_color.blue;
+    terms.has_specular = true;
+    terms.specular = {pw * light.specular_color.red, pw * light.specular_color.green,
+                      pw * light.specular_color.blue};
   }
+  return terms;
+}
+
+template <typename ParallelTerms>
+void LightRig::AddLights(ShadeSums& sums, const Vector3& normal, const Vector3& reflected, double x,
+                         double y, const ParallelTerms& parallel) const {
+  for (std::uint16_t r = 0; r < run_count_; ++r) {
+    const LightRun& run = runs_[r];
+    switch (run.type) {
+      case LightType::kParallel:
+        for (std::uint16_t i = run.first; i < run.end; ++i) {
+          AddTerms(sums, parallel(i));
+        }
+        break;
+      case LightType::kPoint:
+        for (std::uint16_t i = run.first; i < run.end; ++i) {
+          const LightSource& light = lights_[i];
+          AddTerms(sums, TermsOf(light, TowardLamp(light, x, y), normal, reflected, 1.0));
+        }
+        break;
+      case LightType::kSpot:
+        for (std::uint16_t i = run.first; i < run.end; ++i) {
+          const LightSource& light = lights_[i];
+          const Vector3 toward = TowardLamp(light, x, y);
+          const double f = Dot(light.direction, toward);
+          if (f < light.cone_cos_outer) {
+            continue;
+          }
+          double weight = 1.0;
+          if (f < light.cone_cos_inner) {
+            const double t =
+                (f - light.cone_cos_outer) / (light.cone_cos_inner - light.cone_cos_outer);
+            weight = t <= 0.0 ? 0.0 : t >= 1.0 ? 1.0 : (3.0 - 2.0 * t) * (t * t);
+          }
+          AddTerms(sums, TermsOf(light, toward, normal, reflected, weight));
+        }
+        break;
+    }
+  }
+}
+
+ShadeSums LightRig::Sums(const Vector3& normal, double x, double y) const {
+  ShadeSums sums{ambient_sum_, {}};
+  const Vector3 reflected = Reflected(normal);
+  AddLights(sums, normal, reflected, x, y, [&](std::uint16_t i) {
+    const LightSource& light = lights_[i];
+    return TermsOf(light, light.direction, normal, reflected, 1.0);
+  });
+  return sums;
+}
+
+FixedNormal LightRig::ForNormal(const Vector3& normal) const {
+  FixedNormal fixed;
+  fixed.normal = normal;
+  fixed.reflected = Reflected(normal);
+  fixed.complete = true;
+  for (std::uint16_t i = 0; i < light_count_; ++i) {
+    const LightSource& light = lights_[i];
+    if (light.type == LightType::kParallel) {
+      fixed.parallel_terms[i] = TermsOf(light, light.direction, normal, fixed.reflected, 1.0);
+    } else {
+      fixed.complete = false;
+    }
+  }
+  if (fixed.complete) {
+    fixed.sums = {ambient_sum_, {}};
+    for (std::uint16_t i = 0; i < light_count_; ++i) {
+      AddTerms(fixed.sums, fixed.parallel_terms[i]);
+    }
+  }
+  return fixed;
+}
+
+ShadeSums LightRig::Sums(const FixedNormal& fixed, double x, double y) const {
+  if (fixed.complete) {
+    return fixed.sums;
+  }
+  ShadeSums sums{ambient_sum_, {}};
+  AddLights(sums, fixed.normal, fixed.reflected, x, y,
+            [&fixed](std::uint16_t i) -> const LightTerms& { return fixed.parallel_terms[i]; });
+  return sums;
 }
 
 ColorArgb LightRig::Shade(const ColorArgb& source, const Vector3& normal, double x,
                           double y) const {
-  ShadeSums sums{ambient_sum_, {}};
-  // The view vector (0, 0, 1) reflected about the normal.
-  const Vector3 reflected{2.0 * normal.z * normal.x, 2.0 * normal.z * normal.y,
-                          2.0 * normal.z * normal.z - 1.0};
-  for (std::uint16_t i = 0; i < light_count_; ++i) {
-    const LightSource& light = lights_[i];
-    switch (light.type) {
-      case LightType::kParallel:
-        AddTerms(sums, light, light.direction, normal, reflected, 1.0);
-        break;
-      case LightType::kPoint:
-        AddTerms(sums, light, TowardLamp(light, x, y), normal, reflected, 1.0);
-        break;
-      case LightType::kSpot: {
-        const Vector3 toward = TowardLamp(light, x, y);
-        const double f = Dot(light.direction, toward);
-        if (f < light.cone_cos_outer) {
-          break;
-        }
-        double weight = 1.0;
-        if (f < light.cone_cos_inner) {
-          const double t =
-              (f - light.cone_cos_outer) / (light.cone_cos_inner - light.cone_cos_outer);
-          weight = t <= 0.0 ? 0.0 : t >= 1.0 ? 1.0 : (3.0 - 2.0 * t) * (t * t);
-        }
-        AddTerms(sums, light, toward, normal, reflected, weight);
-        break;
-      }
-    }
-  }
-  const auto lit = [this](double s, double diffuse_sum, double specular_sum) {
-    return s * diffuse_sum + specular_sum * (1.0 + metal_ * (s - 1.0));
-  };
-  return {source.alpha, lit(source.red, sums.diffuse_sum.red, sums.specular_sum.red),
-          lit(source.green, sums.diffuse_sum.green, sums.specular_sum.green),
-          lit(source.blue, sums.diffuse_sum.blue, sums.specular_sum.blue)};
+  return Lit(source, Sums(normal, x, y));
 }

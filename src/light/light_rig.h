@@ -9,12 +9,7 @@
 
 #include "core/host_maths.h"
 #include "core/light_description.h"
-
-struct ColorRgb {
-  double red = 0.0;
-  double green = 0.0;
-  double blue = 0.0;
-};
+#include "light/fixed_normal.h"
 
 // One stored light, with the per-light colour products worked out once so that shading a
 // pixel costs only dot products, a square root and a power.
@@ -32,15 +27,18 @@ struct LightSource {
   double cone_cos_inner = 0.0;
 };
 
-// The accumulator of one Shade call; lives on that call's stack.
-struct ShadeSums {
-  ColorRgb diffuse_sum;
-  ColorRgb specular_sum;
+// Consecutive slots [first, end) holding lights of one type. The runs, in slot order, are the
+// plan every pixel's shading follows: the type is looked at once a run, not once a light, and
+// the terms are still added light by light in slot order.
+struct LightRun {
+  LightType type = LightType::kParallel;
+  std::uint16_t first = 0;
+  std::uint16_t end = 0;
 };
 
 class LightRig {
  public:
-  static constexpr std::uint16_t kMaxLights = 19;
+  static constexpr std::uint16_t kMaxLights = FixedNormal::kMaxLights;
 
   // Material factors are fractions (a percentage times 0.01). Square roots and powers are the
   // host's, from maths. An exponent of 0.5 or less is raised to 0.5.
@@ -62,6 +60,23 @@ class LightRig {
   // lies at z = 0). Alpha is copied from source; nothing is clamped. Allocates nothing.
   ColorArgb Shade(const ColorArgb& source, const Vector3& normal, double x, double y) const;
 
+  // Shade in its two steps, for a caller that has the sums by other means: the sums of every
+  // light for a surface point, and the lit colour of a source from them.
+  ShadeSums Sums(const Vector3& normal, double x, double y) const;
+  ColorArgb Lit(const ColorArgb& source, const ShadeSums& sums) const {
+    const auto lit = [this](double s, double diffuse_sum, double specular_sum) {
+      return s * diffuse_sum + specular_sum * (1.0 + metal_ * (s - 1.0));
+    };
+    return {source.alpha, lit(source.red, sums.diffuse_sum.red, sums.specular_sum.red),
+            lit(source.green, sums.diffuse_sum.green, sums.specular_sum.green),
+            lit(source.blue, sums.diffuse_sum.blue, sums.specular_sum.blue)};
+  }
+  // The parallel lights' terms for one normal, worked out once (taking the host's power where a
+  // highlight shows); Sums of them at any point has the bits of Sums of that normal. Make it
+  // after the last light is stored.
+  FixedNormal ForNormal(const Vector3& normal) const;
+  ShadeSums Sums(const FixedNormal& fixed, double x, double y) const;
+
   double ambient() const { return ambient_; }
   double diffuse() const { return diffuse_; }
   double specular() const { return specular_; }
@@ -71,6 +86,8 @@ class LightRig {
   std::uint16_t lights_offered() const { return lights_offered_; }
   // Slot index below light_count().
   const LightSource& light(std::uint16_t index) const { return lights_[index]; }
+  std::uint16_t run_count() const { return run_count_; }
+  const LightRun& run(std::uint16_t index) const { return runs_[index]; }
   const ColorRgb& ambient_sum() const { return ambient_sum_; }
   bool has_ambient() const { return has_ambient_; }
   double origin_offset_x() const { return origin_offset_x_; }
@@ -80,10 +97,14 @@ class LightRig {
   // The vector from (x, y, 0) toward the lamp, nearly unit length; zero for a lamp on the
   // point.
   Vector3 TowardLamp(const LightSource& light, double x, double y) const;
-  // Adds the diffuse and specular terms of a light seen along `toward`, at strength `weight`
-  // (1 but inside a spot cone's feathered edge; multiplying by 1 changes no bit).
-  void AddTerms(ShadeSums& sums, const LightSource& light, const Vector3& toward,
-                const Vector3& normal, const Vector3& reflected, double weight) const;
+  // The diffuse and specular terms of a light seen along `toward`, at strength `weight` (1 but
+  // inside a spot cone's feathered edge; multiplying by 1 changes no bit).
+  LightTerms TermsOf(const LightSource& light, const Vector3& toward, const Vector3& normal,
+                     const Vector3& reflected, double weight) const;
+  // Adds every light's terms to sums by the plan; parallel(slot) gives a parallel light's.
+  template <typename ParallelTerms>
+  void AddLights(ShadeSums& sums, const Vector3& normal, const Vector3& reflected, double x,
+                 double y, const ParallelTerms& parallel) const;
 
   PF_FpLong (*sqrt_)(PF_FpLong);
   PF_FpLong (*pow_)(PF_FpLong, PF_FpLong);
@@ -94,6 +115,8 @@ class LightRig {
   double specular_exponent_;
   std::array<LightSource, kMaxLights> lights_{};
   std::uint16_t light_count_ = 0;
+  std::array<LightRun, kMaxLights> runs_{};
+  std::uint16_t run_count_ = 0;
   std::uint16_t lights_offered_ = 0;
   ColorRgb ambient_sum_;
   bool has_ambient_ = false;

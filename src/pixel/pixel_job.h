@@ -12,6 +12,7 @@
 #include "core/render_geometry.h"
 #include "hostapi/pf_entry.h"
 #include "light/light_rig.h"
+#include "pixel/flat_normals.h"
 
 // Which of the host's samplers the render takes: the subpixel sampler in draft, the area sampler
 // (a box along the displacement) at high quality.
@@ -41,6 +42,8 @@ struct PixelJob {
   PF_SampPB sample_template;
   // The sampler of the render's quality.
   typename PixelTraits<Pixel>::SampleFunc sample;
+  // The flat pixels' normals, lit by the rig.
+  FlatNormals<Pixel> flat;
 };
 
 // The job of one render. samplers is the depth's sampling suite, from which the sampler of
@@ -74,5 +77,6 @@ PixelJob<Pixel> MakePixelJob(const LightRig& rig, double displacement, const Hos
       .sample_template = sample_template,
       .sample = quality == SampleQuality::kHigh ? samplers.*Traits::kAreaSample
                                                 : samplers.*Traits::kSubpixelSample,
+      .flat = FlatNormals<Pixel>(rig, maths.sqrt),
   };
 }

@@ -8,13 +8,10 @@
 #include "core/truncation.h"
 #include "pixel/mirror_into_range.h"
 #include "pixel/pixel_job.h"
+#include "pixel/surface_normal.h"
 
 namespace {
 
-// The z of the unnormalised normal: how steep a rise of one height unit per pixel looks.
-constexpr double kNormalZ = 0.025;
-// Keeps the normal just short of unit length, and finite.
-constexpr double kNormalBias = 1e-5;
 // A box radius beyond this many layer pixels costs more than it shows.
 constexpr double kMaxRadius = 64.0;
 constexpr double kHalfPixelFixed = 32768.0;
@@ -45,9 +42,10 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) 
 
   const double gx = (h_left - h) * job.slope_scale_x;
   const double gy = (h_up - h) * job.slope_scale_y;
-  const double len = job.sqrt(gx * gx + gy * gy + kNormalZ * kNormalZ);
-  const double k = 1.0 / (len + kNormalBias);
-  const Vector3 normal{k * gx, k * gy, k * kNormalZ};
+  // Most pixels are flat: their normal and, for parallel lights, its shading are the render's.
+  const FlatShading<Pixel>* const flat = job.flat.Find(gx, gy);
+  const Vector3 normal =
+      flat != nullptr ? flat->fixed.normal : ScaledNormal(gx, gy, NormalScale(gx, gy, job.sqrt));
 
   // The lights sit in the output world's frame; the pixel offset only carries the sampling
   // position over to the input world.
@@ -94,9 +92,21 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) 
   }
 
   // Lit even when the sampler failed: the pixel holds whatever the sampler left.
+  if constexpr (FlatShading<Pixel>::kTabled) {
+    if (flat != nullptr && flat->fixed.complete) {
+      out->red = flat->tables.red[out->red];
+      out->green = flat->tables.green[out->green];
+      out->blue = flat->tables.blue[out->blue];
+      return result;
+    }
+  }
   const ColorArgb source{Traits::ToUnit(out->alpha), Traits::ToUnit(out->red),
                          Traits::ToUnit(out->green), Traits::ToUnit(out->blue)};
-  const ColorArgb lit = job.rig->Shade(source, normal, light_x, light_y);
+  const LightRig& rig = *job.rig;
+  const ColorArgb lit = flat == nullptr ? rig.Shade(source, normal, light_x, light_y)
+                        : flat->fixed.complete
+                            ? rig.Lit(source, flat->fixed.sums)
+                            : rig.Lit(source, rig.Sums(flat->fixed, light_x, light_y));
   out->red = Traits::FromUnit(lit.red);
   out->green = Traits::FromUnit(lit.green);
   out->blue = Traits::FromUnit(lit.blue);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -495,6 +497,191 @@ TEST(LightRigThread, ConcurrentShadeMatchesSerial) {
       EXPECT_EQ(result[i].blue, serial[i].blue) << i;
     }
   }
+}
+
+// Shading as it was before the rig followed its plan of runs: every slot's type switched on for
+// every point, each term added as soon as it is known. The reference the plan must match bit
+// for bit; it reads the rig's stored lights and material.
+ColorArgb ShadeSlotBySlot(const LightRig& rig, const HostMaths& maths, const ColorArgb& source,
+                          const Vector3& n, double x, double y) {
+  const auto dot = [](const Vector3& a, const Vector3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+  };
+  ColorRgb diffuse = rig.ambient_sum();
+  ColorRgb specular;
+  const Vector3 reflected{2.0 * n.z * n.x, 2.0 * n.z * n.y, 2.0 * n.z * n.z - 1.0};
+  const auto add = [&](const LightSource& light, const Vector3& toward, double weight) {
+    const double c = dot(toward, n);
+    if (c > 0.0) {
+      const double cw = c * weight;
+      diffuse.red += cw * light.diffuse_color.red;
+      diffuse.green += cw * light.diffuse_color.green;
+      diffuse.blue += cw * light.diffuse_color.blue;
+    }
+    const double s = dot(toward, reflected);
+    if (s > 0.0) {
+      const double pw = maths.pow(s, rig.specular_exponent()) * weight;
+      specular.red += pw * light.specular_color.red;
+      specular.green += pw * light.specular_color.green;
+      specular.blue += pw * light.specular_color.blue;
+    }
+  };
+  const auto toward_lamp = [&](const LightSource& light) {
+    const Vector3 d{light.position.x - x, light.position.y - y, light.position.z};
+    const double k = 1.0 / (maths.sqrt(dot(d, d)) + 1e-5);
+    return Vector3{k * d.x, k * d.y, k * d.z};
+  };
+  for (std::uint16_t i = 0; i < rig.light_count(); ++i) {
+    const LightSource& light = rig.light(i);
+    switch (light.type) {
+      case LightType::kParallel:
+        add(light, light.direction, 1.0);
+        break;
+      case LightType::kPoint:
+        add(light, toward_lamp(light), 1.0);
+        break;
+      case LightType::kSpot: {
+        const Vector3 toward = toward_lamp(light);
+        const double f = dot(light.direction, toward);
+        if (f < light.cone_cos_outer) {
+          break;
+        }
+        double weight = 1.0;
+        if (f < light.cone_cos_inner) {
+          const double t =
+              (f - light.cone_cos_outer) / (light.cone_cos_inner - light.cone_cos_outer);
+          weight = t <= 0.0 ? 0.0 : t >= 1.0 ? 1.0 : (3.0 - 2.0 * t) * (t * t);
+        }
+        add(light, toward, weight);
+        break;
+      }
+    }
+  }
+  const auto lit = [&rig](double s, double d, double sp) {
+    return s * d + sp * (1.0 + rig.metal() * (s - 1.0));
+  };
+  return {source.alpha, lit(source.red, diffuse.red, specular.red),
+          lit(source.green, diffuse.green, specular.green),
+          lit(source.blue, diffuse.blue, specular.blue)};
+}
+
+::testing::AssertionResult SameBits(const ColorArgb& a, const ColorArgb& b) {
+  const double as[] = {a.alpha, a.red, a.green, a.blue};
+  const double bs[] = {b.alpha, b.red, b.green, b.blue};
+  for (int i = 0; i < 4; ++i) {
+    if (std::bit_cast<std::uint64_t>(as[i]) != std::bit_cast<std::uint64_t>(bs[i])) {
+      return ::testing::AssertionFailure()
+             << "channel " << i << ": " << as[i] << " against " << bs[i];
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+struct RigCase {
+  const char* name;
+  std::vector<LightDescription> lights;
+};
+
+// Every light type alone, in runs, interleaved, and lights whose terms are signed zeros or NaN
+// (a grazing parallel light, one whose direction is NaN, a lamp in the surface plane).
+std::vector<RigCase> RigCases() {
+  const LightDescription grazing = Parallel({0.6, -0.8, 0.0}, {1, 0.7, 0.2, 0.4});
+  const LightDescription tilted = Parallel({0.3, 0.4, 0.8660254}, {1, 1, 0.5, -0.3});
+  const LightDescription nan = Parallel({std::nan(""), 0, 1}, kWhite);
+  const LightDescription lamp = Point({9, 5, 12}, {1, 0.2, 0.9, 0.6});
+  const LightDescription level = Point({30, 2, 0}, kWhite);
+  const LightDescription spot = Spot({6, 6, 8}, 0.7, 0.9);
+  return {
+      {"parallel", {tilted}},
+      {"parallel runs", {tilted, grazing, Parallel(kUp, kWhite)}},
+      {"point", {lamp, level}},
+      {"spot", {spot, Spot({2, 9, 3}, 0.2, 0.95)}},
+      {"interleaved", {tilted, lamp, grazing, spot, spot, tilted, level, lamp}},
+      {"nineteen mixed",
+       {tilted, lamp, spot, grazing, lamp, spot, tilted, tilted, lamp, spot, grazing, level, spot,
+        tilted, lamp, spot, tilted, grazing, lamp}},
+      {"nan direction", {nan, lamp, tilted}},
+  };
+}
+
+// The normals of a flat pixel, with either sign of zero in x and y, a steep one and a few
+// ripples.
+std::vector<Vector3> Normals() {
+  const double z = 0.99960016;
+  return {{0.0, 0.0, z}, {-0.0, 0.0, z},         {0.0, -0.0, z},         {-0.0, -0.0, z},
+          kTilted,       {0.2, -0.3, 0.9327379}, {-0.7, 0.1, 0.7071068}, {0.0, 0.0, -1.0}};
+}
+
+// The plan of runs by light type gives the bits of the switch on every slot, for each type and
+// any mix, at points on, near and away from the lamps.
+TEST(LightRig, PlanByLightTypeMatchesTheSlotBySlotSwitch) {
+  testing_support::StdInData in;
+  for (const RigCase& c : RigCases()) {
+    LightRig rig(in.maths(), 0.2, 0.8, 0.6, 0.3, 20);
+    rig.AddAmbient({1, 0.9, 0.8, 0.7});
+    for (const LightDescription& l : c.lights) {
+      rig.AddLight(l);
+    }
+    for (const Vector3& n : Normals()) {
+      for (const double x : {0.0, 6.0, 9.0, 17.5}) {
+        for (const double y : {0.0, 5.0, 6.0, -3.25}) {
+          const ColorArgb source{0.5, 0.6, 0.3, 0.9};
+          EXPECT_TRUE(SameBits(rig.Shade(source, n, x, y),
+                               ShadeSlotBySlot(rig, in.maths(), source, n, x, y)))
+              << c.name << " normal " << n.x << ", " << n.y << ", " << n.z << " at " << x << ", "
+              << y;
+        }
+      }
+    }
+  }
+}
+
+// The terms of one normal worked out once give, at every point, the sums Shade computes for
+// that normal, signed zeros included; with only parallel lights they are the whole sums.
+TEST(LightRig, FixedNormalGivesTheBitsOfTheFullShading) {
+  testing_support::StdInData in;
+  for (const RigCase& c : RigCases()) {
+    LightRig rig(in.maths(), 0.2, 0.8, 0.6, 0.3, 20);
+    rig.AddAmbient({1, 0.9, 0.8, 0.7});
+    bool all_parallel = true;
+    for (const LightDescription& l : c.lights) {
+      rig.AddLight(l);
+      all_parallel = all_parallel && l.type == LightType::kParallel;
+    }
+    for (const Vector3& n : Normals()) {
+      const FixedNormal fixed = rig.ForNormal(n);
+      EXPECT_EQ(fixed.complete, all_parallel) << c.name;
+      for (const double x : {0.0, 6.0, 17.5}) {
+        for (const double y : {0.0, 6.0, -3.25}) {
+          const ColorArgb source{0.5, 0.6, 0.3, 0.9};
+          EXPECT_TRUE(SameBits(rig.Lit(source, rig.Sums(fixed, x, y)), rig.Shade(source, n, x, y)))
+              << c.name << " normal " << n.x << ", " << n.y << ", " << n.z << " at " << x << ", "
+              << y;
+        }
+      }
+    }
+  }
+}
+
+// A parallel light's power is taken once for a fixed normal, not again at each point.
+TEST(LightRig, FixedNormalTakesTheParallelPowersOnce) {
+  testing_support::StdInData in;
+  in.utils.ansi.pow = [](double x, double y) {
+    ++pow_calls;
+    return std::pow(x, y);
+  };
+  LightRig rig(in.maths(), 0, 1, 1, 0, 10);
+  rig.AddLight(Parallel(kUp, kWhite));
+  rig.AddLight(Point({0, 0, 1}, kWhite));
+  rig.AddLight(Parallel(kUp, kWhite));
+  pow_calls = 0;
+  const FixedNormal fixed = rig.ForNormal(kUp);
+  EXPECT_EQ(pow_calls, 2);
+  pow_calls = 0;
+  for (int i = 0; i < 3; ++i) {
+    rig.Sums(fixed, 0, 0);
+  }
+  EXPECT_EQ(pow_calls, 3);
 }
 
 }  // namespace

@@ -128,6 +128,7 @@ QualityJob<Pixel> MakeJob(const LightRig& rig, HeightField& field, SamplerProbe<
   job.effect_ref = reinterpret_cast<PF_ProgPtr>(&probe);
   job.sample = high_quality ? &AreaSample<Pixel> : &SubpixelSample<Pixel>;
   job.quality = high_quality ? SampleQuality::kHigh : SampleQuality::kDraft;
+  job.flat = FlatNormals<Pixel>(rig, maths.sqrt);
   return job;
 }
 
@@ -468,7 +469,9 @@ TYPED_TEST(RenderPixelDepth, SamplerErrorIsReturnedAndThePixelStillLit) {
 
 std::atomic<int> sqrt_calls{0};
 
-TEST(RenderPixel, OneHostSquareRootAndOneSamplePerPixel) {
+// The flat pixels share the one square root taken when the job is made; each sloped pixel takes
+// its own. Every pixel is sampled once.
+TEST(RenderPixel, OneHostSquareRootPerSlopedPixelAndOneSamplePerPixel) {
   testing_support::StdInData in;
   in.utils.ansi.sqrt = [](double v) {
     sqrt_calls.fetch_add(1);
@@ -476,19 +479,23 @@ TEST(RenderPixel, OneHostSquareRootAndOneSamplePerPixel) {
   };
   const auto rig = AmbientRig(in.maths());
   HeightField field(4, 3);
+  // Sloped: (2, 1) itself, (3, 1) to its right and (2, 2) below it; -0 is as flat as +0.
   field.At(2, 1) = 0.3f;
+  field.At(0, 2) = -0.0f;
   SamplerProbe<PF_Pixel16> probe;
   for (bool high_quality : {false, true}) {
     sqrt_calls = 0;
     probe.area_calls = probe.subpixel_calls = 0;
     auto job = MakeJob(*rig, field, probe, in.maths(), high_quality);
+    EXPECT_EQ(sqrt_calls.load(), 1);
+    sqrt_calls = 0;
     for (A_long y = 0; y < 3; ++y) {
       for (A_long x = 0; x < 4; ++x) {
         PF_Pixel16 out{};
         Render(job, x, y, &out);
       }
     }
-    EXPECT_EQ(sqrt_calls.load(), 12);
+    EXPECT_EQ(sqrt_calls.load(), 3);
     EXPECT_EQ(probe.area_calls + probe.subpixel_calls, 12);
     EXPECT_EQ(high_quality ? probe.area_calls : probe.subpixel_calls, 12);
   }
