@@ -19,7 +19,6 @@
 #include "render/host_replay.h"
 #include "ripple/drop_replay.h"
 #include "ripple/frame_drops.h"
-#include "ripple/past_frame.h"
 #include "simhost/host.h"
 
 namespace {

@@ -4,7 +4,6 @@
 // fills these and the light stage turns them into the rig.
 #pragma once
 
-#include "core/layer_point.h"
 #include "core/light_description.h"
 #include "hostapi/aegp_suites.h"
 
@@ -21,7 +20,8 @@ struct EffectLightControls {
   double height = 0.0;
   double direction = 0.0;
   // The lamp in host pixels of the render.
-  LayerPoint position;
+  double position_x = 0.0;
+  double position_y = 0.0;
   double intensity = 0.0;
   // "Light Color" at the render's depth, each channel as the depth holds it (0..255, 0..32768,
   // or float), and the channel value of full intensity at that depth.

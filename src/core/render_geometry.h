@@ -7,6 +7,12 @@
 #include "core/pixel_scale.h"
 #include "hostapi/pf_callbacks.h"
 
+// A position in that layer space, with the render's origin offset already applied.
+struct LayerPoint {
+  double x;
+  double y;
+};
+
 struct RenderGeometry {
   // smart_render: the render came through the smart render path, whose worlds cover only the
   // requested rectangle of the layer.

@@ -1,13 +1,13 @@
 #include "entry/main_entry.h"
 
 #include "entry/about.h"
-#include "entry/global_setup.h"
 #include "entry/light_controls.h"
 #include "entry/render_dispatch.h"
 #include "entry/smart_render.h"
 #include "host/command_context.h"
 #include "host/command_guard.h"
 #include "params/params_setup.h"
+#include "resources/effect_identity.h"
 
 namespace {
 
@@ -23,6 +23,15 @@ enum : A_u_long {
   kSmartPreRender = PF_Cmd_SMART_PRE_RENDER,
   kSmartRender = PF_Cmd_SMART_RENDER,
 };
+
+// The effect's version and its global flags, ORed into what the host passed so the host's own
+// bits survive.
+PF_Err GlobalSetup(PF_OutData* out_data) {
+  out_data->my_version = identity::kEffectVersion;
+  out_data->out_flags |= identity::kGlobalOutFlags;
+  out_data->out_flags2 |= identity::kGlobalOutFlags2;
+  return PF_Err_NONE;
+}
 
 PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                 PF_LayerDef* output, void* extra) {

@@ -33,8 +33,8 @@ void AddEffectLight(LightRig& rig, const EffectLightControls& controls, const La
   d.direction = {toward.x / length, toward.y / length, toward.z / length};
 
   // The height lifts the lamp by half the layer's extent at 100 percent.
-  d.position = {controls.position.x * frame.inverse_scale_x,
-                controls.position.y * frame.inverse_scale_y,
+  d.position = {controls.position_x * frame.inverse_scale_x,
+                controls.position_y * frame.inverse_scale_y,
                 (frame.extent_width + frame.extent_height) * 0.5 * h};
 
   // One factor takes a channel of the depth to 0..1 and applies the intensity fraction.

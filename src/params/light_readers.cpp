@@ -33,7 +33,8 @@ EffectLightControls ReadEffectLightControls(CommandContext& context, const ReadT
   controls.direction = Slider(in_data, t, kParamLightDirection);
   const PointValue lamp =
       ReadPoint(in_data, kParamLightPosition, t.what_time, t.time_step, t.time_scale);
-  controls.position = {lamp.x, lamp.y};
+  controls.position_x = lamp.x;
+  controls.position_y = lamp.y;
   controls.intensity = Slider(in_data, t, kParamLightIntensity);
   const Pixel color =
       ReadColorAt<Pixel>(context, kParamLightColor, t.what_time, t.time_step, t.time_scale);

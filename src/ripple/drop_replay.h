@@ -16,6 +16,18 @@
 #include "ripple/replay_callbacks.h"
 #include "ripple/ripple_kernel.h"
 
+// One past frame of the replay, a whole number of local frame steps before the current frame's
+// grid point: its age as seen from the current time, the host time at which its drop parameters
+// are read, and the seed of its drops.
+struct PastFrame {
+  // Local frame steps from the frame's grid point to the current time.
+  double age;
+  A_long read_time;
+  A_u_long seed;
+};
+
+PastFrame PastFrameAt(const FrameTiming& timing, A_long steps_back);
+
 // The replay's lists: the drop records of the past frames and the rings they place on the field,
 // each sized once per render. The caller keeps them, so their memory goes back when it says.
 struct ReplayScratch {

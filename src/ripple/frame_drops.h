@@ -3,7 +3,6 @@
 // square of half-width `diagonal` around the drop area's centre; radii are in layer units.
 #pragma once
 
-#include "core/layer_point.h"
 #include "core/render_geometry.h"
 #include "ripple/drop_random.h"
 

@@ -7,8 +7,8 @@
 
 #include "core/height_field_view.h"
 #include "core/host_maths.h"
-#include "core/layer_point.h"
 #include "core/pixel_scale.h"
+#include "core/render_geometry.h"
 
 // One drop's ring placed on a field: its centre in field pixels and the rows and columns it may
 // touch, clipped to the field.

@@ -40,9 +40,9 @@ TEST(LightStage, EffectLightFromItsControls) {
   const LayerFrame frame{2.0, 1.0, 640.0, 480.0};
   // clang-format off
   const Case cases[] = {
-      {"distant, toward the right, level", {false, 0, 90, {100, 50}, 50, 255, 0, 0, 255}, LightType::kParallel, {1, 0, 0}, {200, 50, 0}, 0.5},
-      {"point, half up, toward the top", {true, 50, 0, {10, 20}, 100, 32768, 0, 0, 32768}, LightType::kPoint, {0, -kHalfRoot2, kHalfRoot2}, {20, 20, 280}, 1.0},
-      {"float colour over white", {false, -100, -45, {0, 0}, 200, 1.5, 0, 0, 1}, LightType::kParallel, {0, 0, -1}, {0, 0, -560}, 3.0},
+      {"distant, toward the right, level", {false, 0, 90, 100, 50, 50, 255, 0, 0, 255}, LightType::kParallel, {1, 0, 0}, {200, 50, 0}, 0.5},
+      {"point, half up, toward the top", {true, 50, 0, 10, 20, 100, 32768, 0, 0, 32768}, LightType::kPoint, {0, -kHalfRoot2, kHalfRoot2}, {20, 20, 280}, 1.0},
+      {"float colour over white", {false, -100, -45, 0, 0, 200, 1.5, 0, 0, 1}, LightType::kParallel, {0, 0, -1}, {0, 0, -560}, 3.0},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -66,7 +66,7 @@ TEST(LightStage, EffectLightFromItsControls) {
 TEST(LightStage, ABlackEffectLightLeavesOnlyTheAmbientLight) {
   testing_support::StdInData in;
   LightRig rig(in.maths(), 1, 1, 1, 0, 10);
-  AddEffectLight(rig, {false, 65, -45, {0, 0}, 0, 255, 255, 255, 255}, {1, 1, 64, 48}, in.maths());
+  AddEffectLight(rig, {false, 65, -45, 0, 0, 0, 255, 255, 255, 255}, {1, 1, 64, 48}, in.maths());
   EXPECT_TRUE(rig.has_ambient());
   EXPECT_EQ(rig.light_count(), 0);
   EXPECT_EQ(rig.lights_offered(), 1);

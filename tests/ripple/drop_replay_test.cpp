@@ -1,6 +1,6 @@
-// The replay on plain values: what it asks through its callbacks, in which order, and how a
-// progress answer stops it. The replay through the host, with worked fields, is in
-// tests/render/host_replay_test.cpp.
+// The replay on plain values: where its past frames lie, what it asks through its callbacks, in
+// which order, and how a progress answer stops it. The replay through the host, with worked fields,
+// is in tests/render/host_replay_test.cpp.
 #include "ripple/drop_replay.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +154,39 @@ TEST(DropReplayValues, ALifeOfAFrameOrLessAsksNothing) {
     EXPECT_EQ(replay.Run(longevity), PF_Err_NONE);
     EXPECT_TRUE(replay.host.asked.empty()) << longevity;
     EXPECT_EQ(replay.field.ChangedCount(), 0);
+  }
+}
+
+// The replay's time arithmetic: which frame lies steps_back local steps before the current one.
+TEST(PastFrame, AgeReadTimeAndSeedOfAFrameStepsBack) {
+  struct Case {
+    const char* what;
+    A_long current_time;
+    A_long local_time_step;
+    A_long steps_back;
+    double age;
+    A_long read_time;
+    A_u_long seed;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"30 frames per second at time 300, fifteen frames back", 300, 1, 15, 15.0, 285, 285},
+      {"one step later the same frame is one step older, with the same seed", 301, 1, 16, 16.0, 285, 285},
+      {"half a step past the grid: read half a step after the frame's grid point", 301, 2, 1, 1.5, 298, 298},
+      {"7 x (8 + 5/7) comes out just below 61 and truncates to 60", 5, 7, 8, 8.0 + 5.0 / 7.0, -55, 0xFFFFFFC8u},
+      {"negative times: the grid point lies toward zero and the seed wraps", -5, 2, 1, 0.5, -6, 0xFFFFFFFAu},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    testing_support::StdInData in;
+    in.in_data.current_time = c.current_time;
+    in.in_data.local_time_step = c.local_time_step;
+    in.in_data.time_scale = 30;
+    const PastFrame frame = PastFrameAt(FrameTiming(in.in_data), c.steps_back);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(frame.age, c.age);
+    EXPECT_EQ(frame.read_time, c.read_time);
+    EXPECT_EQ(frame.seed, c.seed);
   }
 }
 
