@@ -21,22 +21,14 @@ struct ScaleCase {
 };
 
 TEST(PixelScale, RelatesHostPixelsToFullResolutionSquarePixels) {
+  // clang-format off
   const ScaleCase cases[] = {
       {"full resolution", {1, 1}, {1, 1}, {1, 1}, 1.0, 1.0, 1.0, 1.0, 1.0, 65536.0, 65536.0},
       {"half resolution", {1, 2}, {1, 2}, {1, 1}, 1.0, 0.5, 0.5, 2.0, 2.0, 32768.0, 32768.0},
       {"aspect 2/1", {1, 1}, {1, 1}, {2, 1}, 0.5, 0.5, 1.0, 2.0, 1.0, 32768.0, 65536.0},
-      {"quarter across, aspect 1/2",
-       {1, 4},
-       {1, 1},
-       {1, 2},
-       2.0,
-       0.5,
-       1.0,
-       2.0,
-       1.0,
-       32768.0,
-       65536.0},
+      {"quarter across, aspect 1/2", {1, 4}, {1, 1}, {1, 2}, 2.0, 0.5, 1.0, 2.0, 1.0, 32768.0, 65536.0},
   };
+  // clang-format on
   for (const ScaleCase& c : cases) {
     testing_support::StdInData in;
     in.in_data.downsample_x = c.downsample_x;

@@ -74,6 +74,19 @@ const Slider kSliders[] = {
     {21, Fix(0), Fix(100), Fix(0), Fix(100), Fix(100), 1},
 };
 
+// Rippling at 360 degrees, Light Direction at -45.
+struct Angle {
+  PF_ParamIndex index;
+  PF_Fixed value;
+};
+const Angle kAngles[] = {{3, 0x01680000}, {14, static_cast<PF_Fixed>(0xFFD30000)}};
+
+struct Popup {
+  PF_ParamIndex index;
+  const char* choices;
+};
+const Popup kPopups[] = {{8, "Effect Light|AE Lights"}, {11, "Distant Light|Point Light"}};
+
 // The definition with every field the lists give taken out; what stays must be all zero.
 bool RestIsZero(PF_ParamDef def) {
   PF_ParamDef zero;
@@ -141,11 +154,7 @@ TEST_F(FreshInstanceTest, SlidersCarryTheirRangesDefaultsAndPrecisionAndNothingE
 }
 
 TEST_F(FreshInstanceTest, AnglesPopupsColourPointAndGroupsCarryTheirSettingsAndNothingElse) {
-  struct Angle {
-    PF_ParamIndex index;
-    PF_Fixed value;
-  };
-  for (const Angle& a : {Angle{3, 0x01680000}, Angle{14, static_cast<PF_Fixed>(0xFFD30000)}}) {
+  for (const Angle& a : kAngles) {
     PF_ParamDef def = Declared(a.index);
     EXPECT_EQ(def.u.ad.value, a.value);
     EXPECT_EQ(def.u.ad.dephault, a.value);
@@ -154,12 +163,7 @@ TEST_F(FreshInstanceTest, AnglesPopupsColourPointAndGroupsCarryTheirSettingsAndN
     def.u.ad.dephault = 0;
     EXPECT_TRUE(RestIsZero(def)) << def.name;
   }
-  struct Popup {
-    PF_ParamIndex index;
-    const char* choices;
-  };
-  for (const Popup& p :
-       {Popup{8, "Effect Light|AE Lights"}, Popup{11, "Distant Light|Point Light"}}) {
+  for (const Popup& p : kPopups) {
     PF_ParamDef def = Declared(p.index);
     EXPECT_EQ(def.u.pd.value, 1);
     EXPECT_EQ(def.u.pd.dephault, 1);

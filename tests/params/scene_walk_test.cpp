@@ -19,6 +19,7 @@
 
 namespace {
 
+using simhost::Composition;
 using simhost::Layer;
 using simhost::Point3;
 
@@ -62,6 +63,21 @@ Layer Light(AEGP_LightType type, Point3 position) {
   return light;
 }
 
+// A light aimed from position at target.
+Layer Aimed(AEGP_LightType type, Point3 position, Point3 target) {
+  Layer light = Light(type, position);
+  light.transform.point_of_interest = target;
+  return light;
+}
+
+// A null layer at (10, 20, 0) scaled by scale (in percent), for a light to be parented to.
+int AddParent(Composition& composition, Point3 scale) {
+  Layer parent = Layer::Av("null");
+  parent.transform.position = Point3{10, 20, 0};
+  parent.transform.scale = scale;
+  return composition.Add(parent);
+}
+
 void ExpectVector(const Vector3& v, double x, double y, double z, const std::string& what) {
   EXPECT_NEAR(v.x, x, 1e-12) << what;
   EXPECT_NEAR(v.y, y, 1e-12) << what;
@@ -80,63 +96,24 @@ TEST(SceneLights, OnlyTheEffectLayerIsNotWalked) {
 TEST(SceneLights, WhichLayersOfferLight) {
   struct Case {
     std::string name;
-    std::function<void(simhost::Composition&)> build;
+    std::function<void(Composition&)> build;
     bool result;
     int offered;
     int stored;
     bool ambient;
   };
+  // clang-format off
   const std::vector<Case> cases = {
-      {"switched off",
-       [](simhost::Composition& c) {
-         Layer l = Light(AEGP_LightType_POINT, {0, 0, -10});
-         l.video_on = false;
-         c.Add(l);
-       },
-       false, 0, 0, false},
-      {"outside its span",
-       [](simhost::Composition& c) {
-         Layer l = Light(AEGP_LightType_POINT, {0, 0, -10});
-         l.in_point = 2.0;
-         c.Add(l);
-       },
-       false, 0, 0, false},
-      {"no light layers",
-       [](simhost::Composition& c) {
-         c.Add(Layer::Av("footage"));
-         Layer camera = Layer::Av("camera");
-         camera.object_type = AEGP_ObjectType_CAMERA;
-         c.Add(camera);
-       },
-       false, 0, 0, false},
-      {"unknown light types",
-       [](simhost::Composition& c) {
-         c.Add(Light(4, {0, 0, -10}));
-         c.Add(Light(AEGP_LightType_NONE, {0, 0, -10}));
-       },
-       false, 0, 0, false},
-      {"null layer passed over",
-       [](simhost::Composition& c) {
-         c.layer(c.Add(Light(AEGP_LightType_POINT, {0, 0, -10}))).answers_null = true;
-         c.Add(Light(AEGP_LightType_PARALLEL, {0, 0, -10}));
-       },
-       true, 1, 1, false},
-      {"intensity 0 offers a black light",
-       [](simhost::Composition& c) {
-         Layer l = Light(AEGP_LightType_POINT, {0, 0, -10});
-         l.streams.intensity = 0.0;
-         c.Add(l);
-       },
-       true, 1, 0, false},
-      {"ambient only", [](simhost::Composition& c) { c.Add(Light(AEGP_LightType_AMBIENT, {})); },
-       true, 0, 0, true},
-      {"effect layer anywhere in the order",
-       [](simhost::Composition& c) {
-         c.Add(Light(AEGP_LightType_SPOT, {0, 0, -10}));
-         c.SetEffectLayer(c.Add(Layer::Av("effect")));
-       },
-       true, 1, 1, false},
+      {"switched off", [](Composition& c) { Layer l = Light(AEGP_LightType_POINT, {0, 0, -10}); l.video_on = false; c.Add(l); }, false, 0, 0, false},
+      {"outside its span", [](Composition& c) { Layer l = Light(AEGP_LightType_POINT, {0, 0, -10}); l.in_point = 2.0; c.Add(l); }, false, 0, 0, false},
+      {"no light layers", [](Composition& c) { c.Add(Layer::Av("footage")); Layer camera = Layer::Av("camera"); camera.object_type = AEGP_ObjectType_CAMERA; c.Add(camera); }, false, 0, 0, false},
+      {"unknown light types", [](Composition& c) { c.Add(Light(4, {0, 0, -10})); c.Add(Light(AEGP_LightType_NONE, {0, 0, -10})); }, false, 0, 0, false},
+      {"null layer passed over", [](Composition& c) { c.layer(c.Add(Light(AEGP_LightType_POINT, {0, 0, -10}))).answers_null = true; c.Add(Light(AEGP_LightType_PARALLEL, {0, 0, -10})); }, true, 1, 1, false},
+      {"intensity 0 offers a black light", [](Composition& c) { Layer l = Light(AEGP_LightType_POINT, {0, 0, -10}); l.streams.intensity = 0.0; c.Add(l); }, true, 1, 0, false},
+      {"ambient only", [](Composition& c) { c.Add(Light(AEGP_LightType_AMBIENT, {})); }, true, 0, 0, true},
+      {"effect layer anywhere in the order", [](Composition& c) { c.Add(Light(AEGP_LightType_SPOT, {0, 0, -10})); c.SetEffectLayer(c.Add(Layer::Av("effect"))); }, true, 1, 1, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     simhost::Host host;
     c.build(host.composition());
@@ -181,68 +158,24 @@ TEST(SceneLights, FirstNineteenOfTwentyFiveInIndexOrder) {
 TEST(SceneLights, LightsInShadingSpace) {
   struct Case {
     std::string name;
-    std::function<void(simhost::Composition&)> build;
+    std::function<void(Composition&)> build;
     LightType type;
     Vector3 direction;
     Vector3 position;
   };
+  // clang-format off
   const std::vector<Case> cases = {
-      {"parallel straight at the layer",
-       [](simhost::Composition& c) {
-         Layer l = Light(AEGP_LightType_PARALLEL, {100, 50, -200});
-         l.transform.point_of_interest = Point3{100, 50, 0};
-         c.Add(l);
-       },
-       LightType::kParallel,
-       {0, 0, 1},
-       {100, 50, 200}},
+      {"parallel straight at the layer", [](Composition& c) { c.Add(Aimed(AEGP_LightType_PARALLEL, {100, 50, -200}, {100, 50, 0})); }, LightType::kParallel, {0, 0, 1}, {100, 50, 200}},
       // The lamp stands to the left of its target, so toward the lamp is -x and forward.
-      {"spot aimed to the right",
-       [](simhost::Composition& c) {
-         Layer l = Light(AEGP_LightType_SPOT, {0, 0, -100});
-         l.transform.point_of_interest = Point3{100, 0, 0};
-         c.Add(l);
-       },
-       LightType::kSpot,
-       {-kHalfRoot2, 0, kHalfRoot2},
-       {0, 0, 100}},
-      {"point behind the layer",
-       [](simhost::Composition& c) {
-         c.Add(Light(AEGP_LightType_POINT, {30, 40, 50}));
-       },
-       LightType::kPoint,
-       {0, 0, 1},
-       {30, 40, -50}},
-      // A parent scaled 200 % doubles the light's axes and moves it: the direction is still
-      // of unit length and the position is where the lamp really is, x included.
-      {"uniformly scaled parent",
-       [](simhost::Composition& c) {
-         Layer parent = Layer::Av("null");
-         parent.transform.position = Point3{10, 20, 0};
-         parent.transform.scale = {200, 200, 200};
-         Layer l = Light(AEGP_LightType_SPOT, {0, 0, -100});
-         l.transform.point_of_interest = Point3{100, 0, 0};
-         l.transform.parent = c.Add(parent);
-         c.Add(l);
-       },
-       LightType::kSpot,
-       {-kHalfRoot2, 0, kHalfRoot2},
-       {10, 20, 200}},
+      {"spot aimed to the right", [](Composition& c) { c.Add(Aimed(AEGP_LightType_SPOT, {0, 0, -100}, {100, 0, 0})); }, LightType::kSpot, {-kHalfRoot2, 0, kHalfRoot2}, {0, 0, 100}},
+      {"point behind the layer", [](Composition& c) { c.Add(Light(AEGP_LightType_POINT, {30, 40, 50})); }, LightType::kPoint, {0, 0, 1}, {30, 40, -50}},
+      // A parent scaled 200 % doubles the light's axes and moves it: the direction is still of
+      // unit length and the position is where the lamp really is, x included.
+      {"uniformly scaled parent", [](Composition& c) { Layer l = Aimed(AEGP_LightType_SPOT, {0, 0, -100}, {100, 0, 0}); l.transform.parent = AddParent(c, {200, 200, 200}); c.Add(l); }, LightType::kSpot, {-kHalfRoot2, 0, kHalfRoot2}, {10, 20, 200}},
       // Stretched three times along x, the light shines along (3, 0, 1) of the composition.
-      {"parent stretched along x",
-       [](simhost::Composition& c) {
-         Layer parent = Layer::Av("null");
-         parent.transform.position = Point3{10, 20, 0};
-         parent.transform.scale = {300, 100, 100};
-         Layer l = Light(AEGP_LightType_PARALLEL, {0, 0, -100});
-         l.transform.point_of_interest = Point3{100, 0, 0};
-         l.transform.parent = c.Add(parent);
-         c.Add(l);
-       },
-       LightType::kParallel,
-       {-3 / std::sqrt(10.0), 0, 1 / std::sqrt(10.0)},
-       {10, 20, 100}},
+      {"parent stretched along x", [](Composition& c) { Layer l = Aimed(AEGP_LightType_PARALLEL, {0, 0, -100}, {100, 0, 0}); l.transform.parent = AddParent(c, {300, 100, 100}); c.Add(l); }, LightType::kParallel, {-3 / std::sqrt(10.0), 0, 1 / std::sqrt(10.0)}, {10, 20, 100}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     simhost::Host host;
     c.build(host.composition());

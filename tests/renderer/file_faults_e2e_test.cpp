@@ -80,42 +80,20 @@ TEST_P(RenderFileFault, OneLineExitOneAndOnlyWholeFrames) {
   EXPECT_EQ(folder.Files(), inputs);
 }
 
-// The test card's frames are 1280x720: far above 40 kB in either format.
+// The test card's frames are 1280x720: far above 40 kB in either format. TIFF is written into a
+// file in memory, which the limit stops too, so its line ends in the library's words.
+// clang-format off
 const FileFault kFileFaults[] = {
-    {"FullDiskPngOneAtATime",
-     {"render", "-q", "--frames", "0-2", "--frames-at-once", "1", "-o", "@/out/f_%04d.png"},
-     40000,
-     "frame 0: cannot write \"@/out/f_0000.png\": File too large"},
-    {"FullDiskPngSeveralAtOnce",
-     {"render", "-q", "--frames", "0-5", "--frames-at-once", "4", "-o", "@/out/f_%04d.png"},
-     40000,
-     "frame 0: cannot write \"@/out/f_0000.png\": File too large"},
-    {"FullDiskJpegOneAtATime",
-     {"render", "-q", "--frames", "0-2", "--frames-at-once", "1", "-o", "@/out/f_%04d.jpg"},
-     40000,
-     "frame 0: cannot write \"@/out/f_0000.jpg\": File too large"},
-    {"FullDiskJpegSeveralAtOnce",
-     {"render", "-q", "--frames", "0-5", "--frames-at-once", "4", "-o", "@/out/f_%04d.jpg"},
-     40000,
-     "frame 0: cannot write \"@/out/f_0000.jpg\": File too large"},
-    {"FullDiskTiffOneAtATime",
-     {"render", "-q", "--frames", "0-1", "--frames-at-once", "1", "-o", "@/out/f_%04d.tif"},
-     40000,
-     // TIFF is written into a file in memory, which the limit stops too: the library's words.
-     "frame 0: cannot write \"@/out/f_0000.tif\": "},
-    {"TruncatedPng",
-     {"render", "@/cut.png", "--frame", "0", "-o", "@/out/f_%04d.png"},
-     std::nullopt,
-     "cannot read input \"@/cut.png\": "},
-    {"PngWithADamagedImageChunk",
-     {"render", "@/damaged.png", "--frame", "0", "-o", "@/out/f_%04d.png"},
-     std::nullopt,
-     "cannot read input \"@/damaged.png\": "},
-    {"TruncatedTiff",
-     {"render", "@/cut.tif", "--frame", "0", "-o", "@/out/f_%04d.png"},
-     std::nullopt,
-     "cannot read input \"@/cut.tif\": "},
+    {"FullDiskPngOneAtATime", {"render", "-q", "--frames", "0-2", "--frames-at-once", "1", "-o", "@/out/f_%04d.png"}, 40000, "frame 0: cannot write \"@/out/f_0000.png\": File too large"},
+    {"FullDiskPngSeveralAtOnce", {"render", "-q", "--frames", "0-5", "--frames-at-once", "4", "-o", "@/out/f_%04d.png"}, 40000, "frame 0: cannot write \"@/out/f_0000.png\": File too large"},
+    {"FullDiskJpegOneAtATime", {"render", "-q", "--frames", "0-2", "--frames-at-once", "1", "-o", "@/out/f_%04d.jpg"}, 40000, "frame 0: cannot write \"@/out/f_0000.jpg\": File too large"},
+    {"FullDiskJpegSeveralAtOnce", {"render", "-q", "--frames", "0-5", "--frames-at-once", "4", "-o", "@/out/f_%04d.jpg"}, 40000, "frame 0: cannot write \"@/out/f_0000.jpg\": File too large"},
+    {"FullDiskTiffOneAtATime", {"render", "-q", "--frames", "0-1", "--frames-at-once", "1", "-o", "@/out/f_%04d.tif"}, 40000, "frame 0: cannot write \"@/out/f_0000.tif\": "},
+    {"TruncatedPng", {"render", "@/cut.png", "--frame", "0", "-o", "@/out/f_%04d.png"}, std::nullopt, "cannot read input \"@/cut.png\": "},
+    {"PngWithADamagedImageChunk", {"render", "@/damaged.png", "--frame", "0", "-o", "@/out/f_%04d.png"}, std::nullopt, "cannot read input \"@/damaged.png\": "},
+    {"TruncatedTiff", {"render", "@/cut.tif", "--frame", "0", "-o", "@/out/f_%04d.png"}, std::nullopt, "cannot read input \"@/cut.tif\": "},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderFileFault, ::testing::ValuesIn(kFileFaults),
                          [](const ::testing::TestParamInfo<FileFault>& param_info) {
