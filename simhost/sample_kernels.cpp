@@ -65,12 +65,62 @@ struct Sum {
 };
 
 template <typename Pixel>
+const Pixel* UncheckedPixelAt(const PF_EffectWorld& src, std::int64_t i, std::int64_t j) {
+  const auto* row = reinterpret_cast<const char*>(src.data) + j * std::int64_t{src.rowbytes};
+  return reinterpret_cast<const Pixel*>(row) + i;
+}
+
+template <typename Pixel>
 const Pixel* PixelAt(const PF_EffectWorld& src, std::int64_t i, std::int64_t j) {
   if (i < 0 || j < 0 || i >= src.width || j >= src.height) {
     return nullptr;
   }
-  const auto* row = reinterpret_cast<const char*>(src.data) + j * std::int64_t{src.rowbytes};
-  return reinterpret_cast<const Pixel*>(row) + i;
+  return UncheckedPixelAt<Pixel>(src, i, j);
+}
+
+// A sum of the one term 1 x channel is the channel itself, and rounding a whole number to
+// nearest leaves it as it is: an 8-bit pixel comes out unchanged, a 16-bit one clamped to the
+// depth's range. Float goes through the sum, which turns -0 into +0.
+template <typename Pixel>
+Pixel OneTap(const Pixel& p) {
+  if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
+    return p;
+  } else if constexpr (std::is_same_v<Pixel, PF_Pixel16>) {
+    constexpr A_u_short kMax = PF_MAX_CHAN16;
+    return {std::min(p.alpha, kMax), std::min(p.red, kMax), std::min(p.green, kMax),
+            std::min(p.blue, kMax)};
+  } else {
+    Sum sum;
+    sum.Add(p, 1.0);
+    return sum.Finish<Pixel>();
+  }
+}
+
+// Whether adding weight 0 x the pixel leaves every channel's sum as it was: it adds +0 or -0,
+// and a sum that starts at +0 and only ever grows by products of weights that are not negative
+// is never -0, so either is nothing. Only an infinite or NaN float channel makes the term NaN.
+template <typename Pixel>
+bool ZeroWeightAddsNothing(const Pixel& p) {
+  if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
+    return std::isfinite(p.alpha) && std::isfinite(p.red) && std::isfinite(p.green) &&
+           std::isfinite(p.blue);
+  } else {
+    (void)p;
+    return true;
+  }
+}
+
+// Which NaN a sum of two NaNs gives depends on the order in which the compiler hands an addition
+// its operands, and two copies of one sum need not get the same order; so a float sample that
+// comes out NaN anywhere is taken from the plain form instead, and is that form's NaN.
+template <typename Pixel>
+bool HasNaN(const Pixel& p) {
+  if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
+    return std::isnan(p.alpha) || std::isnan(p.red) || std::isnan(p.green) || std::isnan(p.blue);
+  } else {
+    (void)p;
+    return false;
+  }
 }
 
 // Weights of the pixels a box [centre - radius, centre + radius] covers along one axis, clipped
@@ -110,6 +160,24 @@ class AxisWeights {
   std::int64_t first_ = 0, last_ = -1;
 };
 
+// A box wider than this many columns (radii of hundreds of pixels) takes the plain road rather
+// than a larger buffer on the stack.
+constexpr std::int64_t kMaxBoxColumns = 256;
+
+// One axis's weights, pixels first..last, worked out once per sample.
+struct BoxAxis {
+  std::int64_t first = 0;
+  std::int64_t last = -1;
+  double weights[kMaxBoxColumns];  // of pixels first..last, first at [0]
+
+  explicit BoxAxis(const AxisWeights& axis) : first(axis.first()), last(axis.last()) {
+    for (std::int64_t i = first; i <= last; ++i) {
+      weights[i - first] = axis.Weight(i);
+    }
+  }
+  double Weight(std::int64_t i) const { return weights[i - first]; }
+};
+
 }  // namespace
 
 template <typename Pixel>
@@ -121,7 +189,7 @@ Pixel SampleNearest(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
 }
 
 template <typename Pixel>
-Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
+Pixel SampleSubpixelPlain(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
   const std::int64_t i = x >> 16;
   const std::int64_t j = y >> 16;
   const double fx = static_cast<double>(x & 0xFFFF) / kFixedOne;
@@ -144,8 +212,48 @@ Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
 }
 
 template <typename Pixel>
-Pixel SampleArea(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
-                 PF_Fixed y_radius) {
+Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
+  const std::int64_t i = x >> 16;
+  const std::int64_t j = y >> 16;
+  const PF_Fixed fraction_x = x & 0xFFFF;
+  const PF_Fixed fraction_y = y & 0xFFFF;
+  // Only a fraction of 0 gives a tap the weight 0 (1 - f is at least 2^-16, and no product of
+  // two weights comes near underflow), and such a tap is never read: the taps that count are
+  // the pixel at (i, j), the one to its right when fraction_x is not 0, the row below when
+  // fraction_y is not 0.
+  const bool right = fraction_x != 0;
+  const bool below = fraction_y != 0;
+  if (i < 0 || j < 0 || i + right >= src.width || j + below >= src.height) {
+    return SampleSubpixelPlain<Pixel>(src, x, y);
+  }
+  const Pixel* top = UncheckedPixelAt<Pixel>(src, i, j);
+  if (!right && !below) {
+    const Pixel result = OneTap(*top);
+    return HasNaN(result) ? SampleSubpixelPlain<Pixel>(src, x, y) : result;
+  }
+  const double fx = static_cast<double>(fraction_x) / kFixedOne;
+  const double fy = static_cast<double>(fraction_y) / kFixedOne;
+  const double wx[2] = {1.0 - fx, fx};
+  const double wy[2] = {1.0 - fy, fy};
+  Sum sum;
+  sum.Add(top[0], wx[0] * wy[0]);
+  if (right) {
+    sum.Add(top[1], wx[1] * wy[0]);
+  }
+  if (below) {
+    const Pixel* bottom = UncheckedPixelAt<Pixel>(src, i, j + 1);
+    sum.Add(bottom[0], wx[0] * wy[1]);
+    if (right) {
+      sum.Add(bottom[1], wx[1] * wy[1]);
+    }
+  }
+  const Pixel result = sum.Finish<Pixel>();
+  return HasNaN(result) ? SampleSubpixelPlain<Pixel>(src, x, y) : result;
+}
+
+template <typename Pixel>
+Pixel SampleAreaPlain(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
+                      PF_Fixed y_radius) {
   const AxisWeights columns(x / kFixedOne, x_radius / kFixedOne, src.width);
   const AxisWeights rows(y / kFixedOne, y_radius / kFixedOne, src.height);
   Sum sum;
@@ -157,6 +265,69 @@ Pixel SampleArea(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_r
     }
   }
   return sum.Finish<Pixel>();
+}
+
+template <typename Pixel>
+Pixel SampleArea(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
+                 PF_Fixed y_radius) {
+  const AxisWeights column_axis(x / kFixedOne, x_radius / kFixedOne, src.width);
+  const AxisWeights row_axis(y / kFixedOne, y_radius / kFixedOne, src.height);
+  if (column_axis.last() - column_axis.first() >= kMaxBoxColumns ||
+      row_axis.last() - row_axis.first() >= kMaxBoxColumns) {
+    return SampleAreaPlain<Pixel>(src, x, y, x_radius, y_radius);
+  }
+  const BoxAxis columns(column_axis);
+  const BoxAxis rows(row_axis);
+  // The pixels to add: all of the box but the columns and rows of weight 0 at its ends (a box
+  // edge exactly on a pixel edge touches the next pixel with weight 0), where leaving them out
+  // changes nothing.
+  std::int64_t first_i = columns.first, last_i = columns.last;
+  std::int64_t first_j = rows.first, last_j = rows.last;
+  const auto column_adds_nothing = [&](std::int64_t i) {
+    for (std::int64_t j = rows.first; j <= rows.last; ++j) {
+      if (!ZeroWeightAddsNothing(*UncheckedPixelAt<Pixel>(src, i, j))) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const auto row_adds_nothing = [&](std::int64_t j) {
+    const Pixel* row = UncheckedPixelAt<Pixel>(src, 0, j);
+    for (std::int64_t i = columns.first; i <= columns.last; ++i) {
+      if (!ZeroWeightAddsNothing(row[i])) {
+        return false;
+      }
+    }
+    return true;
+  };
+  while (first_i <= last_i && columns.Weight(last_i) == 0 && column_adds_nothing(last_i)) {
+    --last_i;
+  }
+  while (first_i <= last_i && columns.Weight(first_i) == 0 && column_adds_nothing(first_i)) {
+    ++first_i;
+  }
+  while (first_j <= last_j && rows.Weight(last_j) == 0 && row_adds_nothing(last_j)) {
+    --last_j;
+  }
+  while (first_j <= last_j && rows.Weight(first_j) == 0 && row_adds_nothing(first_j)) {
+    ++first_j;
+  }
+  Pixel result;
+  if (first_i == last_i && first_j == last_j && columns.Weight(first_i) == 1.0 &&
+      rows.Weight(first_j) == 1.0) {
+    result = OneTap(*UncheckedPixelAt<Pixel>(src, first_i, first_j));
+  } else {
+    Sum sum;
+    for (std::int64_t j = first_j; j <= last_j; ++j) {
+      const double row_weight = rows.Weight(j);
+      const Pixel* row = UncheckedPixelAt<Pixel>(src, 0, j);
+      for (std::int64_t i = first_i; i <= last_i; ++i) {
+        sum.Add(row[i], row_weight * columns.Weight(i));
+      }
+    }
+    result = sum.Finish<Pixel>();
+  }
+  return HasNaN(result) ? SampleAreaPlain<Pixel>(src, x, y, x_radius, y_radius) : result;
 }
 
 template PF_Pixel8 SampleNearest<PF_Pixel8>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
@@ -171,5 +342,15 @@ template PF_Pixel16 SampleArea<PF_Pixel16>(const PF_EffectWorld&, PF_Fixed, PF_F
                                            PF_Fixed);
 template PF_PixelFloat SampleArea<PF_PixelFloat>(const PF_EffectWorld&, PF_Fixed, PF_Fixed,
                                                  PF_Fixed, PF_Fixed);
+template PF_Pixel8 SampleSubpixelPlain<PF_Pixel8>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
+template PF_Pixel16 SampleSubpixelPlain<PF_Pixel16>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
+template PF_PixelFloat SampleSubpixelPlain<PF_PixelFloat>(const PF_EffectWorld&, PF_Fixed,
+                                                          PF_Fixed);
+template PF_Pixel8 SampleAreaPlain<PF_Pixel8>(const PF_EffectWorld&, PF_Fixed, PF_Fixed, PF_Fixed,
+                                              PF_Fixed);
+template PF_Pixel16 SampleAreaPlain<PF_Pixel16>(const PF_EffectWorld&, PF_Fixed, PF_Fixed, PF_Fixed,
+                                                PF_Fixed);
+template PF_PixelFloat SampleAreaPlain<PF_PixelFloat>(const PF_EffectWorld&, PF_Fixed, PF_Fixed,
+                                                      PF_Fixed, PF_Fixed);
 
 }  // namespace simhost

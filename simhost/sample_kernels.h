@@ -3,6 +3,12 @@
 // pixel grid, where pixel (i, j) is centred on the integer coordinate (i, j); a pixel outside the
 // world is transparent black. Weights are computed in double; 8- and 16-bit results are rounded
 // to nearest (halves up) and clamped to the depth's range, float results are not clamped.
+//
+// The samplers run once per output pixel, so the subpixel and area samples take shorter roads
+// where those give the very same bits: one tap for a position on a pixel centre, no edge checks
+// when every tap lies inside the world, a column's weight worked out once rather than for every
+// row, no additions of a zero weight that could not change the sum. The plain forms below do all
+// of it the long way for any position; tests hold the samplers to them bit for bit.
 #pragma once
 
 #include "hostapi/pf_entry.h"
@@ -14,15 +20,27 @@ template <typename Pixel>
 Pixel SampleNearest(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y);
 
 // The bilinear blend of the four pixels around the position, fractions from the low 16 bits.
+// Taps of weight 0 (a fraction of 0) are left out, so a pixel of infinite value there does not
+// turn the sum into NaN; the others are added in row order, left to right.
 template <typename Pixel>
 Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y);
 
 // The average over the box of half-widths x_radius, y_radius around the position, each pixel
 // weighted by the area of its unit square inside the box. The box's own area is the divisor, so
 // parts of the box outside the world darken the result. A radius of 0 (or less) in one direction
-// samples that direction at the point, the pixel whose square holds it.
+// samples that direction at the point, the pixel whose square holds it. Every pixel whose square
+// the box reaches (the last one in a direction also when it only touches it) is added in row
+// order, left to right, with the product of its row's and its column's weight.
 template <typename Pixel>
 Pixel SampleArea(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
                  PF_Fixed y_radius);
+
+// The same samples the long way: every tap checked against the world's edges, every weight
+// worked out where it is used.
+template <typename Pixel>
+Pixel SampleSubpixelPlain(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y);
+template <typename Pixel>
+Pixel SampleAreaPlain(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
+                      PF_Fixed y_radius);
 
 }  // namespace simhost
