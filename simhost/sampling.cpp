@@ -32,39 +32,46 @@ template <>
 constexpr const char* kServiceNames<PF_PixelFloat>[3] = {"nn_sample_float", "subpixel_sample_float",
                                                          "area_sample_float"};
 
+// The sample once its call is known: the block and the source's depth checked, the pixel
+// written. It allocates nothing and throws nothing.
 template <typename Pixel, Kind kind>
-PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params, Pixel* dst) {
+PF_Err SampleInto(const HostSettings& settings, const PF_SampPB* params, PF_Fixed x, PF_Fixed y,
+                  Pixel* dst) noexcept {
+  if (params == nullptr || params->src == nullptr || dst == nullptr) {
+    return PF_Err_BAD_CALLBACK_PARAM;
+  }
+  // A world of another depth would be read as garbage; one this host did not make is taken to be
+  // of the suite's depth.
+  const PF_PixelFormat format = World::FormatOf(*params->src);
+  if (format != PF_PixelFormat_INVALID && format != PixelFormatOf<Pixel>::value &&
+      settings.refuse_wrong_depth) {
+    return PF_Err_BAD_CALLBACK_PARAM;
+  }
+  *dst = Kernel<Pixel, kind>(*params, x, y);
+  return PF_Err_NONE;
+}
+
+template <typename Pixel, Kind kind>
+PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
+              Pixel* dst) noexcept {
+  Call* call = Call::FromEffectRef(effect_ref);
+  if (call == nullptr) {
+    return PF_Err_BAD_CALLBACK_PARAM;
+  }
+  Host& host = call->host();
+  // Called once per output pixel: unless a fault is armed or the log is on there is nothing to
+  // count or record, and a sample that cannot throw needs no guard.
+  if (!host.faults().AnyArmed() && !host.log().enabled()) {
+    return SampleInto<Pixel, kind>(host.settings(), params, x, y, dst);
+  }
   return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
-    Host& host = call->host();
-    const auto sample = [&]() -> PF_Err {
-      if (params == nullptr || params->src == nullptr || dst == nullptr) {
-        return PF_Err_BAD_CALLBACK_PARAM;
-      }
-      // A world of another depth would be read as garbage; one this host did not make is
-      // taken to be of the suite's depth.
-      const PF_PixelFormat format = World::FormatOf(*params->src);
-      if (format != PF_PixelFormat_INVALID && format != PixelFormatOf<Pixel>::value &&
-          host.settings().refuse_wrong_depth) {
-        return PF_Err_BAD_CALLBACK_PARAM;
-      }
-      *dst = Kernel<Pixel, kind>(*params, x, y);
-      return PF_Err_NONE;
-    };
-    // Called once per output pixel: nothing to count or record unless someone listens.
-    if (!host.faults().AnyArmed() && !host.log().enabled()) {
-      return sample();
-    }
     std::vector<int64_t> ints{x, y};
     if (kind == Kind::kArea && params != nullptr) {
       ints.push_back(params->x_radius);
       ints.push_back(params->y_radius);
     }
     return host.Serve(call, kServiceNames<Pixel>[static_cast<int>(kind)], "", std::move(ints),
-                      sample);
+                      [&] { return SampleInto<Pixel, kind>(host.settings(), params, x, y, dst); });
   });
 }
 

@@ -122,24 +122,29 @@ TYPED_TEST(SamplingSuites, EntriesAreNearestSubpixelAreaInThatOrder) {
 }
 
 TYPED_TEST(SamplingSuites, BadBlocksAndWorldsOfAnotherDepthAreRefused) {
-  Host host;
-  World src = CoordinateWorld<TypeParam>(4, 4);
-  World other(
-      4, 4, std::is_same_v<TypeParam, PF_Pixel8> ? PF_PixelFormat_ARGB128 : PF_PixelFormat_ARGB32);
-  WithSuite<TypeParam>(host, [&](Call& c, const auto& suite) {
-    TypeParam out{};
-    for (int entry = 0; entry < 3; ++entry) {
-      PF_SampPB block{};
-      const auto sample = SuiteOf<TypeParam>::Entry(suite, entry);
-      EXPECT_EQ(sample(c.effect_ref(), 0, 0, nullptr, &out), PF_Err_BAD_CALLBACK_PARAM);
-      EXPECT_EQ(sample(c.effect_ref(), 0, 0, &block, &out), PF_Err_BAD_CALLBACK_PARAM);
-      block.src = other.def();
-      EXPECT_EQ(sample(c.effect_ref(), 0, 0, &block, &out), PF_Err_BAD_CALLBACK_PARAM);
-      block.src = src.def();
-      EXPECT_EQ(sample(c.effect_ref(), 0, 0, &block, nullptr), PF_Err_BAD_CALLBACK_PARAM);
-      EXPECT_EQ(sample(nullptr, 0, 0, &block, &out), PF_Err_BAD_CALLBACK_PARAM);
-    }
-  });
+  // With the log off a sample skips the host's bookkeeping, not its checks.
+  for (bool log : {true, false}) {
+    Host host;
+    host.log().SetEnabled(log);
+    World src = CoordinateWorld<TypeParam>(4, 4);
+    World other(
+        4, 4,
+        std::is_same_v<TypeParam, PF_Pixel8> ? PF_PixelFormat_ARGB128 : PF_PixelFormat_ARGB32);
+    WithSuite<TypeParam>(host, [&](Call& c, const auto& suite) {
+      TypeParam out{};
+      for (int entry = 0; entry < 3; ++entry) {
+        PF_SampPB block{};
+        const auto sample = SuiteOf<TypeParam>::Entry(suite, entry);
+        EXPECT_EQ(sample(c.effect_ref(), 0, 0, nullptr, &out), PF_Err_BAD_CALLBACK_PARAM);
+        EXPECT_EQ(sample(c.effect_ref(), 0, 0, &block, &out), PF_Err_BAD_CALLBACK_PARAM);
+        block.src = other.def();
+        EXPECT_EQ(sample(c.effect_ref(), 0, 0, &block, &out), PF_Err_BAD_CALLBACK_PARAM);
+        block.src = src.def();
+        EXPECT_EQ(sample(c.effect_ref(), 0, 0, &block, nullptr), PF_Err_BAD_CALLBACK_PARAM);
+        EXPECT_EQ(sample(nullptr, 0, 0, &block, &out), PF_Err_BAD_CALLBACK_PARAM);
+      }
+    });
+  }
 }
 
 TEST(SamplingSuites, KthCallFailsEvenWithTheLogOff) {
