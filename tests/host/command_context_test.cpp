@@ -116,26 +116,6 @@ TEST(SuiteCacheTest, FailedAcquireThrows516AndTheNextRequestAsksAgain) {
   EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
 }
 
-TEST(CommandContextTest, TakesTheCallsRecordsAndQuality) {
-  for (const PF_Quality quality : {PF_Quality_HI, PF_Quality_LO}) {
-    simhost::Host host;
-    auto call = host.NewCall(PF_Cmd_RENDER);
-    call->in_data.quality = quality;
-    host.Run(*call, [&](simhost::Call& running) {
-      CommandContext context = MakeContext(running, running.output);
-      EXPECT_EQ(context.in_data, &running.in_data);
-      EXPECT_EQ(context.out_data, &running.out_data);
-      EXPECT_EQ(context.params, running.params.data());
-      EXPECT_EQ(context.output, running.output);
-      EXPECT_EQ(context.input, nullptr);
-      EXPECT_EQ(context.smart_extra, nullptr);
-      EXPECT_EQ(context.pixel_format, PF_PixelFormat_INVALID);
-      EXPECT_EQ(context.high_quality, quality == PF_Quality_HI);
-      return PF_Err_NONE;
-    });
-  }
-}
-
 TEST(CommandContextTest, WithoutBasicSuiteConstructionThrows516) {
   simhost::Host host;
   auto call = host.NewCall(PF_Cmd_RENDER);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "light/scene_lights.h"
 #include "support/std_in_data.h"
@@ -63,6 +64,43 @@ TEST(LightStage, EffectLightFromItsControls) {
   }
 }
 
+TEST(LightStage, EffectLightDirectionFromHeightAndAngle) {
+  testing_support::StdInData in;
+  const double r = std::sqrt(0.5);
+  const double n = std::sqrt(0.545);
+  struct Case {
+    const char* what;
+    double height;
+    double direction;
+    Vector3 expected;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"straight in front of the surface whatever the angle", 100, 37, {0, 0, 1}},
+      {"straight in front at a negative angle", 100, -45, {0, 0, 1}},
+      {"level with the surface, 0 degrees toward the top of the layer", 0, 0, {0, -1, 0}},
+      {"level with the surface, 90 degrees toward its right", 0, 90, {1, 0, 0}},
+      {"from the upper left, lifted by 65 %", 65, -45, {-0.35 * r / n, -0.35 * r / n, 0.65 / n}},
+      {"behind the surface", -50, 0, {0, -r, -r}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    LightRig rig(in.maths(), 1, 1, 1, 0, 10);
+    EffectLightControls controls;
+    controls.height = c.height;
+    controls.direction = c.direction;
+    controls.intensity = 100;
+    controls.red = 1;
+    AddEffectLight(rig, controls, {1, 1, 64, 48}, in.maths());
+    ASSERT_EQ(rig.light_count(), 1) << c.what;
+    const LightSource& light = rig.light(0);
+    EXPECT_EQ(light.type, LightType::kParallel) << c.what;
+    EXPECT_NEAR(light.direction.x, c.expected.x, 1e-12) << c.what;
+    EXPECT_NEAR(light.direction.y, c.expected.y, 1e-12) << c.what;
+    EXPECT_NEAR(light.direction.z, c.expected.z, 1e-12) << c.what;
+  }
+}
+
 TEST(LightStage, ABlackEffectLightLeavesOnlyTheAmbientLight) {
   testing_support::StdInData in;
   LightRig rig(in.maths(), 1, 1, 1, 0, 10);
@@ -113,6 +151,37 @@ TEST(LightStage, CompositionLightsIntoShadingSpace) {
               1e-12);
   EXPECT_TRUE(rig.has_ambient());
   EXPECT_EQ(rig.ambient_sum().green, 0.5 * 0.25);
+}
+
+// The cone's half-angle gives the outer cosine; the feather, a percentage of it, moves the inner
+// edge toward the axis.
+TEST(LightStage, SpotConeCosinesFromAngleAndFeather) {
+  testing_support::StdInData in;
+  struct Case {
+    double angle;
+    double feather;
+    double outer_degrees;
+    double inner_degrees;
+  };
+  const Case cases[] = {
+      {90, 50, 45, 22.5},
+      // A feather under 1 percent counts as 1 percent.
+      {90, 0, 45, 44.55},
+      {90, 0.5, 45, 44.55},
+      {90, 0.2, 45, 44.55},
+      {60, 100, 30, 0},
+  };
+  for (const Case& c : cases) {
+    LightRig rig(in.maths(), 0.5, 1, 1, 0, 10);
+    SceneLight spot = LayerLight(AEGP_LightType_SPOT);
+    spot.cone_angle = c.angle;
+    spot.cone_feather = c.feather;
+    AddSceneLight(rig, spot, in.maths());
+    ASSERT_EQ(rig.light_count(), 1);
+    const double k = std::numbers::pi / 180.0;
+    EXPECT_NEAR(rig.light(0).cone_cos_outer, std::cos(c.outer_degrees * k), 1e-12) << c.angle;
+    EXPECT_NEAR(rig.light(0).cone_cos_inner, std::cos(c.inner_degrees * k), 1e-12) << c.feather;
+  }
 }
 
 }  // namespace

@@ -203,32 +203,19 @@ TEST(SceneLights, LightColourIsStreamColourTimesIntensity) {
   EXPECT_EQ(g.lights[0].specular_color.red, 0.0);
 }
 
-TEST(SceneLights, SpotConeCosines) {
-  struct Case {
-    double angle;
-    double feather;
-    double outer_degrees;
-    double inner_degrees;
-  };
-  const Case cases[] = {
-      {90, 50, 45, 22.5},
-      // A feather under 1 percent counts as 1 percent.
-      {90, 0, 45, 44.55},
-      {90, 0.5, 45, 44.55},
-      {60, 100, 30, 0},
-  };
-  for (const Case& c : cases) {
-    simhost::Host host;
-    Layer l = Light(AEGP_LightType_SPOT, {0, 0, -10});
-    l.streams.cone_angle = c.angle;
-    l.streams.cone_feather = c.feather;
-    host.composition().Add(l);
-    const Gathered g = Gather(host);
-    ASSERT_EQ(g.light_count, 1);
-    const double k = std::numbers::pi / 180.0;
-    EXPECT_NEAR(g.lights[0].cone_cos_outer, std::cos(c.outer_degrees * k), 1e-12) << c.angle;
-    EXPECT_NEAR(g.lights[0].cone_cos_inner, std::cos(c.inner_degrees * k), 1e-12) << c.feather;
-  }
+// The cone's angle and feather come from their own streams; their cosines, and the feather's
+// lower limit, are worked on plain values in tests/light/effect_light_test.cpp.
+TEST(SceneLights, SpotConeFromItsAngleAndFeatherStreams) {
+  simhost::Host host;
+  Layer l = Light(AEGP_LightType_SPOT, {0, 0, -10});
+  l.streams.cone_angle = 60;
+  l.streams.cone_feather = 50;
+  host.composition().Add(l);
+  const Gathered g = Gather(host);
+  ASSERT_EQ(g.light_count, 1);
+  const double k = std::numbers::pi / 180.0;
+  EXPECT_NEAR(g.lights[0].cone_cos_outer, std::cos(30 * k), 1e-12);
+  EXPECT_NEAR(g.lights[0].cone_cos_inner, std::cos(15 * k), 1e-12);
 }
 
 std::vector<simhost::LoggedCall> AegpCalls(simhost::Host& host) {

@@ -1,7 +1,9 @@
-// The light-building step on the simulated host with the effect's declared controls: the
-// material from "Shading", the effect light's direction, position and colour at each depth, the
-// choice between it and the composition's lights with the fallback, and the rig given back on
-// every path.
+// The light-building step on the simulated host with the effect's declared controls: every
+// control read at the render's time, the lamp placed from a reduced-resolution host's point, the
+// colour read at each depth, the choice between the effect light and the composition's lights
+// with the fallback, and the rig given back on every path. The arithmetic of the material and of
+// the effect light's direction, lamp and colour is worked on plain values in
+// tests/light/effect_light_test.cpp.
 #include "render/light_building.h"
 
 #include <gtest/gtest.h>
@@ -118,38 +120,6 @@ void ExpectVector(const Vector3& v, const Vector3& expected, const std::string& 
   EXPECT_NEAR(v.z, expected.z, 1e-12) << what;
 }
 
-TEST(EffectLight, DirectionFromHeightAndAngle) {
-  const double r = std::sqrt(0.5);
-  const double n = std::sqrt(0.545);
-  struct Case {
-    double height;
-    double direction;
-    Vector3 expected;
-  };
-  const Case cases[] = {
-      // Straight in front of the surface whatever the angle.
-      {100, 37, {0, 0, 1}},
-      {100, -45, {0, 0, 1}},
-      // Level with the surface: 0 degrees toward the top of the layer, 90 toward its right.
-      {0, 0, {0, -1, 0}},
-      {0, 90, {1, 0, 0}},
-      // From the upper left, lifted by 65 %.
-      {65, -45, {-0.35 * r / n, -0.35 * r / n, 0.65 / n}},
-      // Behind the surface.
-      {-50, 0, {0, -r, -r}},
-  };
-  for (const Case& c : cases) {
-    LightHost host;
-    host.Set(kParamLightHeight, c.height);
-    host.Set(kParamLightDirection, c.direction);
-    const Built b = host.Build();
-    ASSERT_EQ(b.light_count, 1);
-    EXPECT_EQ(b.lights[0].type, LightType::kParallel);
-    ExpectVector(b.lights[0].direction, c.expected,
-                 "height " + std::to_string(c.height) + " angle " + std::to_string(c.direction));
-  }
-}
-
 TEST(EffectLight, PointLampPlacedInShadingSpace) {
   simhost::HostSettings settings = Settings();
   settings.downsample_x = {1, 2};
@@ -199,25 +169,6 @@ TEST(EffectLight, ColourReadAtTheRenderDepth) {
   }
 }
 
-TEST(EffectLight, MaterialFromShadingControls) {
-  LightHost host;
-  host.Set(kParamAmbient, 40);
-  host.Set(kParamDiffuse, 70);
-  host.Set(kParamSpecular, 30);
-  host.Set(kParamRoughness, 0.25);
-  host.Set(kParamMetal, 20);
-  const Built b = host.Build();
-  EXPECT_NEAR(b.ambient, 0.4, 1e-15);
-  EXPECT_NEAR(b.diffuse, 0.7, 1e-15);
-  EXPECT_NEAR(b.specular, 0.3, 1e-15);
-  EXPECT_NEAR(b.metal, 0.2, 1e-15);
-  EXPECT_EQ(b.exponent, 4.0);
-  // The white ambient light of the effect light.
-  EXPECT_TRUE(b.has_ambient);
-  EXPECT_NEAR(b.ambient_sum.red, 0.4, 1e-15);
-  EXPECT_NEAR(b.ambient_sum.blue, 0.4, 1e-15);
-}
-
 // Every control that can vary animated from a wrong value at time 0 to the worked one at time
 // 60, built at time 60: a read at any other time shows in the rig. "Using" and "Light Type"
 // cannot vary over time.
@@ -257,15 +208,6 @@ TEST(EffectLight, EveryControlReadAtTheRendersTime) {
   EXPECT_NEAR(l.diffuse_color.red, 0.7 * 0.5, 1e-15);
   EXPECT_NEAR(l.diffuse_color.green, 0.7 * 0.5 * static_cast<double>(0.2f), 1e-15);
   EXPECT_EQ(l.diffuse_color.blue, 0.0);
-}
-
-TEST(EffectLight, IntensityZeroLeavesTheAmbientLightAlone) {
-  LightHost host;
-  host.Set(kParamLightIntensity, 0);
-  const Built b = host.Build();
-  EXPECT_EQ(b.light_count, 0);
-  EXPECT_EQ(b.lights_offered, 1);
-  EXPECT_TRUE(b.has_ambient);
 }
 
 Layer CompLight(double x) {
