@@ -44,8 +44,13 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) 
   const double gy = (h_up - h) * job.slope_scale_y;
   // Most pixels are flat: their normal and, for parallel lights, its shading are the render's.
   const FlatShading<Pixel>* const flat = job.flat.Find(gx, gy);
-  const Vector3 normal =
-      flat != nullptr ? flat->fixed.normal : ScaledNormal(gx, gy, NormalScale(gx, gy, job.sqrt));
+  // Read in place for a flat pixel rather than copied: nothing of it need outlive the sampler's
+  // call on the stack.
+  Vector3 sloped;
+  if (flat == nullptr) {
+    sloped = ScaledNormal(gx, gy, NormalScale(gx, gy, job.sqrt));
+  }
+  const Vector3& normal = flat != nullptr ? flat->fixed.normal : sloped;
 
   // The lights sit in the output world's frame; the pixel offset only carries the sampling
   // position over to the input world.
@@ -94,9 +99,12 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) 
   // Lit even when the sampler failed: the pixel holds whatever the sampler left.
   if constexpr (FlatShading<Pixel>::kTabled) {
     if (flat != nullptr && flat->fixed.complete) {
-      out->red = flat->tables.red[out->red];
-      out->green = flat->tables.green[out->green];
-      out->blue = flat->tables.blue[out->blue];
+      // The sampled pixel read and written whole.
+      Pixel pixel = *out;
+      pixel.red = flat->tables.red[pixel.red];
+      pixel.green = flat->tables.green[pixel.green];
+      pixel.blue = flat->tables.blue[pixel.blue];
+      *out = pixel;
       return result;
     }
   }
