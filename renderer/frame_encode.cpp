@@ -2,6 +2,7 @@
 
 #include <Imath/half.h>
 #include <OpenImageIO/filesystem.h>
+#include <OpenImageIO/strutil.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -178,7 +179,14 @@ std::size_t Put(TypeDesc type, double value, unsigned char* at) {
   return type.size();
 }
 
-bool KeptAttribute(const std::string& name, const std::string& format, bool converted) {
+// Whether prefix names one of the image library's formats ("png", "tiff", "openexr", ...).
+bool IsFormatName(const std::string& prefix) {
+  static const std::vector<std::string> kFormats =
+      OIIO::Strutil::splits(OIIO::get_string_attribute("format_list"), ",");
+  return std::find(kFormats.begin(), kFormats.end(), prefix) != kFormats.end();
+}
+
+bool KeptAttribute(const std::string& name, bool converted) {
   // What the writer decides for itself, or what this frame sets anew.
   for (const char* ours : {"compression", "Compression", "PixelAspectRatio", "Software",
                            "planarconfig", "Orientation"}) {
@@ -194,19 +202,11 @@ bool KeptAttribute(const std::string& name, const std::string& format, bool conv
   if (colon == std::string::npos) {
     return true;
   }
+  // The library's own (oiio:) and a format's settings (png:, tiff:, openexr:, jpeg:, ...)
+  // describe how the input was stored, which is for this writer to decide; every other
+  // namespace (Exif, IPTC, XMP, a studio's own) is the input's metadata.
   const std::string prefix = name.substr(0, colon);
-  if (prefix == "oiio") {
-    return false;
-  }
-  // A format's own settings (png:, tiff:, openexr:, jpeg:, ...) describe how the input was
-  // stored, which is for this writer to decide.
-  for (const char* shared : {"Exif", "IPTC", "XMP", "GPS", "photoshop", "smpte"}) {
-    if (prefix == shared) {
-      return true;
-    }
-  }
-  static_cast<void>(format);
-  return false;
+  return prefix != "oiio" && !IsFormatName(prefix);
 }
 
 void SetCompression(OIIO::ImageSpec& header, const std::string& format,
@@ -321,7 +321,7 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
   const bool converted = format.to_file_space != nullptr;
   if (image != nullptr) {
     for (const OIIO::ParamValue& attribute : image->header.extra_attribs) {
-      if (KeptAttribute(attribute.name().string(), name, converted)) {
+      if (KeptAttribute(attribute.name().string(), converted)) {
         header.extra_attribs.push_back(attribute);
       }
     }
