@@ -21,8 +21,15 @@ const std::string kCopy = "Longevity (sec)=0";
 const std::string kOcioConfig =
     std::string(PLINKET_SOURCE_DIR) + "/tests/renderer/data/two_spaces.ocio";
 
+// What a test input carries beyond its pixels: a standard attribute and one of a studio's own.
+const char* const kArtist = "the test";
+const char* const kCustomName = "studio:shot";
+const char* const kCustomValue = "rain_0010";
+
 // A small image whose values differ for every pixel and channel, in the given channels and
-// type, with a piece of metadata; for EXR also a data window inside a larger display window.
+// type, with metadata; alpha, where there is one, takes every value from 0 to 1 (colour
+// premultiplied by it, as the library holds it). For EXR also a data window inside a larger
+// display window.
 OIIO::ImageBuf MakeInput(const std::vector<std::string>& channels, OIIO::TypeDesc type,
                          bool exr_windows) {
   // Filled as float, written as type.
@@ -42,16 +49,18 @@ OIIO::ImageBuf MakeInput(const std::vector<std::string>& channels, OIIO::TypeDes
     header.full_width = 32;
     header.full_height = 20;
   }
-  header.attribute("Artist", "the test");
+  header.attribute("Artist", kArtist);
+  header.attribute(kCustomName, kCustomValue);
   // Tagged as the library's readers tag files of the type.
   const bool floating = type == OIIO::TypeDesc::HALF || type == OIIO::TypeDesc::FLOAT;
   header.attribute("oiio:ColorSpace", floating ? "linear" : "sRGB");
   OIIO::ImageBuf image(header);
   for (OIIO::ImageBuf::Iterator<float> p(image); !p.done(); ++p) {
+    const float alpha =
+        header.alpha_channel < 0 ? 1.0f : static_cast<float>((p.x() * 5 + p.y() * 3) % 17) / 16;
     for (int c = 0; c < header.nchannels; ++c) {
-      const bool alpha = c == header.alpha_channel;
-      // Opaque, so straight and premultiplied colour agree.
-      p[c] = alpha ? 1.0f : static_cast<float>(((p.x() * 7 + p.y() * 3 + c * 11) % 23) / 22.0);
+      const float value = static_cast<float>(((p.x() * 7 + p.y() * 3 + c * 11) % 23) / 22.0);
+      p[c] = c == header.alpha_channel ? alpha : channels[c] == "Z" ? 10 * value : value * alpha;
     }
   }
   OIIO::ImageBuf typed;
@@ -72,10 +81,16 @@ float LargestDifference(const OIIO::ImageBuf& a, const OIIO::ImageBuf& b) {
 
 struct RoundTrip {
   const char* name;
+  const char* depth;
   const char* extension;
+  // The input file's type, and the one asked for the frame.
   OIIO::TypeDesc type;
   std::vector<std::string> channels;
-  std::vector<std::string> options;
+  // The colour space tag as the format carries it; "" for none.
+  const char* tag;
+  // Whether the format carries a studio's own attribute, and data and display windows.
+  bool custom;
+  bool windows;
   float tolerance;
 };
 
@@ -88,15 +103,14 @@ class RenderRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 TEST_P(RenderRoundTrip, TheCopyPathGivesTheInputBackWithItsChannelsTagWindowsAndMetadata) {
   const RoundTrip& c = GetParam();
   ScratchFolder folder;
-  const bool exr = std::string(c.extension) == ".exr";
   const std::string input = folder / (std::string("in") + c.extension);
-  ASSERT_TRUE(MakeInput(c.channels, c.type, exr).write(input));
+  ASSERT_TRUE(MakeInput(c.channels, c.type, c.windows).write(input));
   const std::string output = folder / (std::string("out") + c.extension);
-  std::vector<std::string> arguments = {"render", input, "--frame", "0",      "--set",
-                                        kCopy,    "-o",  output,    "--quiet"};
-  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-  const ProcessResult run = RunPlinket(arguments);
+  const ProcessResult run =
+      RunPlinket({"render", input, "--frame", "0", "--set", kCopy, "--depth", c.depth,
+                  "--data-type", c.type.c_str(), "-o", output, "--quiet"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
 
   OIIO::ImageBuf in = Read(input);
   const OIIO::ImageBuf out = Read(output);
@@ -107,50 +121,70 @@ TEST_P(RenderRoundTrip, TheCopyPathGivesTheInputBackWithItsChannelsTagWindowsAnd
     ASSERT_TRUE(again.write(folder / "again.jpg"));
     in = Read(folder / "again.jpg");
   }
+  // What the format holds of the input, as the table says.
+  EXPECT_EQ(in.spec().nchannels, c.channels.size());
+  EXPECT_EQ(in.spec().get_string_attribute("oiio:ColorSpace"), c.tag);
+  EXPECT_EQ(in.spec().get_string_attribute(kCustomName) == kCustomValue, c.custom);
+  EXPECT_EQ(in.roi() != in.roi_full(), c.windows);
+
   EXPECT_EQ(out.spec().channelnames, in.spec().channelnames);
+  EXPECT_EQ(out.spec().alpha_channel, in.spec().alpha_channel);
   EXPECT_EQ(out.nativespec().format, in.nativespec().format);
   EXPECT_EQ(out.roi(), in.roi());
   EXPECT_EQ(out.roi_full(), in.roi_full());
-  EXPECT_EQ(out.spec().get_string_attribute("Artist"), "the test");
-  EXPECT_EQ(out.spec().get_string_attribute("oiio:ColorSpace"),
-            in.spec().get_string_attribute("oiio:ColorSpace"));
+  EXPECT_EQ(out.spec().get_string_attribute("oiio:ColorSpace"), c.tag);
+  EXPECT_EQ(out.spec().get_string_attribute("Artist"), kArtist);
+  EXPECT_EQ(out.spec().get_string_attribute(kCustomName), c.custom ? kCustomValue : "");
   EXPECT_NE(out.spec().get_string_attribute("Software").find("Plinket "), std::string::npos);
   EXPECT_LE(LargestDifference(in, out), c.tolerance);
 }
 
 const std::vector<std::string> kRgb = {"R", "G", "B"};
 const std::vector<std::string> kRgba = {"R", "G", "B", "A"};
-// One level of the format, a little over for the float arithmetic in between; 16-bit files go
-// through the layers' 0..32768 and so may move by one level of 65535.
+const std::vector<std::string> kRgbaZ = {"R", "G", "B", "A", "Z"};
+using Type = OIIO::TypeDesc;
+// Tolerances, each a little over for the float arithmetic in between. A layer of fewer bits
+// than the file holds its values to half a level of its own: of 255 at 8 bits, one level of
+// 65535 at 16 (0..32768). Formats that store straight colour (PNG, Targa) may move a partly
+// transparent pixel's premultiplied colour by one level of the file, in the library's
+// conversions from and to premultiplied colour.
+constexpr float kHalfLevel8 = 0.505f / 255;
 constexpr float kLevel8 = 1.01f / 255;
 constexpr float kLevel16 = 1.01f / 65535;
 
+// Every layer depth through every format, the file's type asked for the frame. What a format
+// cannot hold is in the table: JPEG has no alpha and no extra channels; TIFF keeps an extra
+// channel but not its name (it reads back as "channel4"), and has a colour space tag only for
+// 8 and 16 bits; Targa has no tag; only PNG and EXR keep a studio's own attribute; only EXR
+// has data and display windows. JPEG encodes again what it decoded: it is compared with the
+// library's own encoding of the input at plinket's quality.
+// clang-format off
 const RoundTrip kRoundTrips[] = {
-    {"Png8", ".png", OIIO::TypeDesc::UINT8, kRgb, {}, 0},
-    {"Png8WithAlpha", ".png", OIIO::TypeDesc::UINT8, kRgba, {}, 0},
-    {"Png16", ".png", OIIO::TypeDesc::UINT16, kRgb, {}, kLevel16},
-    {"Tiff8", ".tif", OIIO::TypeDesc::UINT8, kRgba, {}, 0},
-    {"Tiff16", ".tif", OIIO::TypeDesc::UINT16, kRgb, {}, kLevel16},
-    {"TiffFloat", ".tif", OIIO::TypeDesc::FLOAT, kRgb, {}, 0},
-    {"ExrHalf", ".exr", OIIO::TypeDesc::HALF, kRgba, {"--data-type", "half"}, 0},
-    {"ExrFloat", ".exr", OIIO::TypeDesc::FLOAT, kRgb, {}, 0},
-    // JPEG encodes again what it decoded: its own loss, compared below with the library's own
-    // encoding of the input.
-    {"Jpeg", ".jpg", OIIO::TypeDesc::UINT8, kRgb, {}, 3 * kLevel8},
-    {"Targa", ".tga", OIIO::TypeDesc::UINT8, kRgba, {}, 0},
-    {"EightBitLayerOfA16BitPng",
-     ".png",
-     OIIO::TypeDesc::UINT16,
-     kRgb,
-     {"--depth", "8", "--data-type", "uint16"},
-     0.5f / 255 + kLevel16},
-    {"FloatLayerOfAn8BitTiff",
-     ".tif",
-     OIIO::TypeDesc::UINT8,
-     kRgb,
-     {"--depth", "32", "--data-type", "uint8"},
-     0},
+    // name          depth extension type        channels tag       custom windows tolerance
+    {"Png8",          "8", ".png", Type::UINT8,  kRgba,  "sRGB",   true,  false, kLevel8},
+    {"Tiff8",         "8", ".tif", Type::UINT8,  kRgbaZ, "sRGB",   false, false, 0},
+    {"ExrHalf8",      "8", ".exr", Type::HALF,   kRgbaZ, "Linear", true,  true,  kHalfLevel8},
+    {"ExrFloat8",     "8", ".exr", Type::FLOAT,  kRgbaZ, "Linear", true,  true,  kHalfLevel8},
+    {"Jpeg8",         "8", ".jpg", Type::UINT8,  kRgb,   "sRGB",   false, false, 0},
+    {"Targa8",        "8", ".tga", Type::UINT8,  kRgba,  "",       false, false, kLevel8},
+    {"Png16",        "16", ".png", Type::UINT16, kRgba,  "sRGB",   true,  false, 2 * kLevel16},
+    {"Tiff16",       "16", ".tif", Type::UINT16, kRgbaZ, "sRGB",   false, false, kLevel16},
+    {"ExrHalf16",    "16", ".exr", Type::HALF,   kRgbaZ, "Linear", true,  true,  kLevel16},
+    {"ExrFloat16",   "16", ".exr", Type::FLOAT,  kRgbaZ, "Linear", true,  true,  kLevel16},
+    {"Jpeg16",       "16", ".jpg", Type::UINT8,  kRgb,   "sRGB",   false, false, 0},
+    {"Targa16",      "16", ".tga", Type::UINT8,  kRgba,  "",       false, false, kLevel8},
+    {"Png32",        "32", ".png", Type::UINT16, kRgba,  "sRGB",   true,  false, kLevel16},
+    {"Tiff32",       "32", ".tif", Type::FLOAT,  kRgbaZ, "",       false, false, 0},
+    {"ExrHalf32",    "32", ".exr", Type::HALF,   kRgbaZ, "Linear", true,  true,  0},
+    {"ExrFloat32",   "32", ".exr", Type::FLOAT,  kRgbaZ, "Linear", true,  true,  0},
+    {"Jpeg32",       "32", ".jpg", Type::UINT8,  kRgb,   "sRGB",   false, false, 0},
+    {"Targa32",      "32", ".tga", Type::UINT8,  kRgba,  "",       false, false, kLevel8},
+    // RGB stays RGB; a layer of another depth than the file's.
+    {"RgbPng8",       "8", ".png", Type::UINT8,  kRgb,   "sRGB",   true,  false, 0},
+    {"Png16In8Bits",  "8", ".png", Type::UINT16, kRgb,   "sRGB",   true,  false, kHalfLevel8},
+    {"Tiff8InFloat", "32", ".tif", Type::UINT8,  kRgb,   "sRGB",   false, false, 0},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Formats, RenderRoundTrip, ::testing::ValuesIn(kRoundTrips),
                          [](const ::testing::TestParamInfo<RoundTrip>& param_info) {
@@ -279,6 +313,45 @@ TEST(RenderChannels, AGreyPngRendersToAGreyPng) {
   const OIIO::ImageBuf out = Read(folder / "out.png");
   EXPECT_EQ(out.spec().nchannels, 1);
   EXPECT_EQ(LargestDifference(out, Read(folder / "in.png")), 0.0f);
+}
+
+// What a format cannot hold is named once a run, in one line each, and only when something is
+// dropped: alpha in JPEG, extra channels in PNG.
+TEST(RenderChannels, WhatTheFormatCannotHoldIsDroppedWithOneLineEach) {
+  ScratchFolder folder;
+  ASSERT_TRUE(MakeInput(kRgba, OIIO::TypeDesc::UINT8, false).write(folder / "rgba.png"));
+  ASSERT_TRUE(MakeInput(kRgb, OIIO::TypeDesc::UINT8, false).write(folder / "rgb.png"));
+  ASSERT_TRUE(MakeInput(kRgbaZ, OIIO::TypeDesc::HALF, false).write(folder / "rgbaz.exr"));
+  const std::string kNoAlpha =
+      "plinket: note: jpeg files hold no alpha; the frames are written without it";
+  const std::string kNoExtras =
+      "plinket: note: the input's extra channels are not written: png files hold only colour "
+      "and alpha";
+  // clang-format off
+  const struct {
+    const char* input;
+    const char* output;
+    std::vector<std::string> notes;
+  } kCases[] = {
+      {"rgba.png",  "f_%d.jpg", {kNoAlpha}},
+      {"rgbaz.exr", "f_%d.png", {kNoExtras}},
+      {"rgb.png",   "f_%d.jpg", {}},
+      {"rgba.png",  "f_%d.png", {}},
+      {"rgbaz.exr", "f_%d.exr", {}},
+  };
+  // clang-format on
+  for (const auto& c : kCases) {
+    const ProcessResult run = RunPlinket(
+        {"render", folder / c.input, "--frames", "0-2", "--set", kCopy, "-o", folder / c.output});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::vector<std::string> notes;
+    for (const std::string& line : OIIO::Strutil::splits(run.err, "\n")) {
+      if (line.find("note") != std::string::npos) {
+        notes.push_back(line);
+      }
+    }
+    EXPECT_EQ(notes, c.notes) << c.input << " to " << c.output << ":\n" << run.err;
+  }
 }
 
 struct FileOptionCase {
