@@ -351,6 +351,9 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
   // Encoded into memory, where writing cannot fail part-way: the PNG writer would not report a
   // failed write, and libjpeg's default handler would end the process from a frame's thread.
   std::vector<unsigned char> bytes;
+  // Room for the raw pixels, which a compressed frame seldom outgrows: growing by doubling
+  // would copy a large frame's bytes and hold both copies. Room not written to takes no memory.
+  bytes.reserve(header.image_bytes() + 65536);
   OIIO::Filesystem::IOVecOutput proxy(bytes);
   MemoryFile memory;
   const bool through_proxy = ThroughProxy(*output);

@@ -51,6 +51,18 @@ std::string LayerSource::Describe() const {
   return "the test card";
 }
 
+void LayerSource::ReleaseStillPixels() {
+  if (sequence_ || !first_->channels.extras.empty()) {
+    return;
+  }
+  auto described = std::make_shared<ImageFile>();
+  described->header = first_->header;
+  described->channels = first_->channels;
+  described->native_depth = first_->native_depth;
+  described->colour_space = first_->colour_space;
+  first_ = std::move(described);
+}
+
 std::shared_ptr<const ImageFile> LayerSource::Frame(std::int64_t frame) const {
   if (!sequence_ || frame == first_frame_) {
     return first_;

@@ -37,6 +37,10 @@ class LayerSource {
   // Every file the run reads.
   const std::vector<std::string>& files() const { return files_; }
 
+  // For a still, once its pixels are in the layer world: lets go of the file's copy of them,
+  // which nothing reads again unless extra channels pass through from it. The header stays.
+  void ReleaseStillPixels();
+
   // The layer at frame; throws RunError when a sequence frame cannot be read or differs in size
   // from the first.
   std::shared_ptr<const ImageFile> Frame(std::int64_t frame) const;

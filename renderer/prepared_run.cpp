@@ -90,6 +90,7 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
   if (!source_.is_sequence()) {
     still_ = std::make_shared<const simhost::World>(
         ToLayerWorld(*source_.Frame(0), depth_, to_working_.get()));
+    source_.ReleaseStillPixels();
   }
   layer_ = std::make_unique<simhost::InputLayer>(source_.width(), source_.height(),
                                                  [this](A_long time) { return LayerAt(time); });
