@@ -122,7 +122,7 @@ TEST_P(RenderRoundTrip, TheCopyPathGivesTheInputBackWithItsChannelsTagWindowsAnd
     in = Read(folder / "again.jpg");
   }
   // What the format holds of the input, as the table says.
-  EXPECT_EQ(in.spec().nchannels, c.channels.size());
+  EXPECT_EQ(in.spec().nchannels, static_cast<int>(c.channels.size()));
   EXPECT_EQ(in.spec().get_string_attribute("oiio:ColorSpace"), c.tag);
   EXPECT_EQ(in.spec().get_string_attribute(kCustomName) == kCustomValue, c.custom);
   EXPECT_EQ(in.roi() != in.roi_full(), c.windows);
@@ -142,6 +142,8 @@ TEST_P(RenderRoundTrip, TheCopyPathGivesTheInputBackWithItsChannelsTagWindowsAnd
 const std::vector<std::string> kRgb = {"R", "G", "B"};
 const std::vector<std::string> kRgba = {"R", "G", "B", "A"};
 const std::vector<std::string> kRgbaZ = {"R", "G", "B", "A", "Z"};
+const std::vector<std::string> kGrey = {"Y"};
+const std::vector<std::string> kGreyAlpha = {"Y", "A"};
 using Type = OIIO::TypeDesc;
 // Tolerances, each a little over for the float arithmetic in between. A layer of fewer bits
 // than the file holds its values to half a level of its own: of 255 at 8 bits, one level of
@@ -151,6 +153,9 @@ using Type = OIIO::TypeDesc;
 constexpr float kHalfLevel8 = 0.505f / 255;
 constexpr float kLevel8 = 1.01f / 255;
 constexpr float kLevel16 = 1.01f / 65535;
+// A 16-bit file of a straight-alpha format through a 16-bit layer: the layer's level and the
+// alpha's.
+constexpr float kLevels16 = 2 * kLevel16;
 
 // Every layer depth through every format, the file's type asked for the frame. What a format
 // cannot hold is in the table: JPEG has no alpha and no extra channels; TIFF keeps an extra
@@ -160,29 +165,31 @@ constexpr float kLevel16 = 1.01f / 65535;
 // library's own encoding of the input at plinket's quality.
 // clang-format off
 const RoundTrip kRoundTrips[] = {
-    // name          depth extension type        channels tag       custom windows tolerance
-    {"Png8",          "8", ".png", Type::UINT8,  kRgba,  "sRGB",   true,  false, kLevel8},
-    {"Tiff8",         "8", ".tif", Type::UINT8,  kRgbaZ, "sRGB",   false, false, 0},
-    {"ExrHalf8",      "8", ".exr", Type::HALF,   kRgbaZ, "Linear", true,  true,  kHalfLevel8},
-    {"ExrFloat8",     "8", ".exr", Type::FLOAT,  kRgbaZ, "Linear", true,  true,  kHalfLevel8},
-    {"Jpeg8",         "8", ".jpg", Type::UINT8,  kRgb,   "sRGB",   false, false, 0},
-    {"Targa8",        "8", ".tga", Type::UINT8,  kRgba,  "",       false, false, kLevel8},
-    {"Png16",        "16", ".png", Type::UINT16, kRgba,  "sRGB",   true,  false, 2 * kLevel16},
-    {"Tiff16",       "16", ".tif", Type::UINT16, kRgbaZ, "sRGB",   false, false, kLevel16},
-    {"ExrHalf16",    "16", ".exr", Type::HALF,   kRgbaZ, "Linear", true,  true,  kLevel16},
-    {"ExrFloat16",   "16", ".exr", Type::FLOAT,  kRgbaZ, "Linear", true,  true,  kLevel16},
-    {"Jpeg16",       "16", ".jpg", Type::UINT8,  kRgb,   "sRGB",   false, false, 0},
-    {"Targa16",      "16", ".tga", Type::UINT8,  kRgba,  "",       false, false, kLevel8},
-    {"Png32",        "32", ".png", Type::UINT16, kRgba,  "sRGB",   true,  false, kLevel16},
-    {"Tiff32",       "32", ".tif", Type::FLOAT,  kRgbaZ, "",       false, false, 0},
-    {"ExrHalf32",    "32", ".exr", Type::HALF,   kRgbaZ, "Linear", true,  true,  0},
-    {"ExrFloat32",   "32", ".exr", Type::FLOAT,  kRgbaZ, "Linear", true,  true,  0},
-    {"Jpeg32",       "32", ".jpg", Type::UINT8,  kRgb,   "sRGB",   false, false, 0},
-    {"Targa32",      "32", ".tga", Type::UINT8,  kRgba,  "",       false, false, kLevel8},
-    // RGB stays RGB; a layer of another depth than the file's.
-    {"RgbPng8",       "8", ".png", Type::UINT8,  kRgb,   "sRGB",   true,  false, 0},
-    {"Png16In8Bits",  "8", ".png", Type::UINT16, kRgb,   "sRGB",   true,  false, kHalfLevel8},
-    {"Tiff8InFloat", "32", ".tif", Type::UINT8,  kRgb,   "sRGB",   false, false, 0},
+    // name            depth  extension type         channels    tag       custom windows tolerance
+    {"Png8",           "8",  ".png", Type::UINT8,  kRgba,      "sRGB",   true,  false, kLevel8},
+    {"Tiff8",          "8",  ".tif", Type::UINT8,  kRgbaZ,     "sRGB",   false, false, 0},
+    {"ExrHalf8",       "8",  ".exr", Type::HALF,   kRgbaZ,     "Linear", true,  true,  kHalfLevel8},
+    {"ExrFloat8",      "8",  ".exr", Type::FLOAT,  kRgbaZ,     "Linear", true,  true,  kHalfLevel8},
+    {"Jpeg8",          "8",  ".jpg", Type::UINT8,  kRgb,       "sRGB",   false, false, 0},
+    {"Targa8",         "8",  ".tga", Type::UINT8,  kRgba,      "",       false, false, kLevel8},
+    {"Png16",          "16", ".png", Type::UINT16, kRgba,      "sRGB",   true,  false, kLevels16},
+    {"Tiff16",         "16", ".tif", Type::UINT16, kRgbaZ,     "sRGB",   false, false, kLevel16},
+    {"ExrHalf16",      "16", ".exr", Type::HALF,   kRgbaZ,     "Linear", true,  true,  kLevel16},
+    {"ExrFloat16",     "16", ".exr", Type::FLOAT,  kRgbaZ,     "Linear", true,  true,  kLevel16},
+    {"Jpeg16",         "16", ".jpg", Type::UINT8,  kRgb,       "sRGB",   false, false, 0},
+    {"Targa16",        "16", ".tga", Type::UINT8,  kRgba,      "",       false, false, kLevel8},
+    {"Png32",          "32", ".png", Type::UINT16, kRgba,      "sRGB",   true,  false, kLevel16},
+    {"Tiff32",         "32", ".tif", Type::FLOAT,  kRgbaZ,     "",       false, false, 0},
+    {"ExrHalf32",      "32", ".exr", Type::HALF,   kRgbaZ,     "Linear", true,  true,  0},
+    {"ExrFloat32",     "32", ".exr", Type::FLOAT,  kRgbaZ,     "Linear", true,  true,  0},
+    {"Jpeg32",         "32", ".jpg", Type::UINT8,  kRgb,       "sRGB",   false, false, 0},
+    {"Targa32",        "32", ".tga", Type::UINT8,  kRgba,      "",       false, false, kLevel8},
+    // RGB and grey stay as they are; a layer of another depth than the file's.
+    {"RgbPng8",        "8",  ".png", Type::UINT8,  kRgb,       "sRGB",   true,  false, 0},
+    {"GreyAlphaPng16", "16", ".png", Type::UINT16, kGreyAlpha, "sRGB",   true,  false, kLevels16},
+    {"GreyExrHalf",    "32", ".exr", Type::HALF,   kGrey,      "Linear", true,  true,  0},
+    {"Png16In8Bits",   "8",  ".png", Type::UINT16, kRgb,       "sRGB",   true,  false, kHalfLevel8},
+    {"Tiff8InFloat",   "32", ".tif", Type::UINT8,  kRgb,       "sRGB",   false, false, 0},
 };
 // clang-format on
 
