@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "renderer/child_process.h"
+#include "renderer/e2e_support.h"
 #include "renderer/plinket_process.h"
 
 namespace plinket_testing {
@@ -320,6 +321,34 @@ TEST(RenderChannels, AGreyPngRendersToAGreyPng) {
   const OIIO::ImageBuf out = Read(folder / "out.png");
   EXPECT_EQ(out.spec().nchannels, 1);
   EXPECT_EQ(LargestDifference(out, Read(folder / "in.png")), 0.0f);
+}
+
+// A frame names the pixel aspect ratio it was rendered at and the command line that made it,
+// without what does not change its pixels, so the same frame from runs split otherwise is the
+// same bytes.
+TEST(RenderMetadata, AFrameCarriesItsPixelAspectAndCommandLineWhateverTheRunsSplit) {
+  ScratchFolder folder;
+  ASSERT_TRUE(MakeInput(kRgba, OIIO::TypeDesc::UINT8, false).write(folder / "in.png"));
+  const std::vector<std::string> render = {"render", folder / "in.png", "--par",
+                                           "2",      "--set",           "Drip Rate=5"};
+  std::vector<std::string> whole = render;
+  whole.insert(whole.end(), {"--frames", "0-3", "--threads", "3", "-o", folder / "a_%d.png"});
+  std::vector<std::string> alone = render;
+  alone.insert(alone.end(), {"--frame", "2", "--threads", "1", "--frames-at-once", "1", "-q", "-o",
+                             folder / "b_%d.png"});
+  for (const auto& arguments : {whole, alone}) {
+    const ProcessResult run = RunPlinket(arguments);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  }
+  EXPECT_EQ(ReadBytes(folder / "a_2.png"), ReadBytes(folder / "b_2.png"));
+  const OIIO::ImageBuf frame = Read(folder / "b_2.png");
+  EXPECT_EQ(frame.spec().get_float_attribute("PixelAspectRatio"), 2.0f);
+  const std::string software = frame.spec().get_string_attribute("Software");
+  EXPECT_EQ(software.rfind("Plinket ", 0), 0u) << software;
+  EXPECT_NE(
+      software.find(" : plinket render " + folder / "in.png" + " --par 2 --set 'Drip Rate=5'"),
+      std::string::npos)
+      << software;
 }
 
 // What a format cannot hold is named once a run, in one line each, and only when something is
