@@ -14,12 +14,14 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 reference=${1:?usage: frames-identical.sh REFERENCE_DIR [PLINKET]}
 plinket=${2:-$root/build/release/plinket}
-lights=$root/examples/lights.json
-# A 3840 x 2160 layer, so the set covers a frame larger than the test card. It is kept beside
-# the reference folder, at the same path for every run, because the frames' files record the
-# command line (the input's path among it) and would differ by that alone.
+# The inputs are kept beside the reference folder, at the same path for every run, because the
+# frames' files record the command line (the inputs' paths among it) and would differ by that
+# alone: the composition's lights, and a 3840 x 2160 layer, so the set covers a frame larger
+# than the test card.
 inputs=${reference%/}.inputs
 mkdir -p "$inputs"
+lights=$inputs/lights.json
+[[ -f $lights ]] || cp "$root/examples/lights.json" "$lights"
 uhd=$inputs/uhd.png
 [[ -f $uhd ]] || oiiotool --pattern fill:topleft=0.9,0.2,0.1:topright=0.1,0.8,0.3:bottomleft=0.2,0.3,0.9:bottomright=1,1,0.5 \
   3840x2160 3 --pattern checker:width=64:height=64:color1=0.1,0.1,0.1:color2=0.9,0.9,0.9 3840x2160 3 \
