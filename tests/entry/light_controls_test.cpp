@@ -26,20 +26,14 @@ struct UpdateCase {
   Look looks[6];
 };
 
+// clang-format off
 const UpdateCase kUpdateCases[] = {
-    {kUsingEffectLight,
-     kLightTypeDistant,
-     {kEnabled, kEnabled, kEnabled, kEnabled, kDisabled, kEnabled}},
-    {kUsingEffectLight,
-     kLightTypePoint,
-     {kEnabled, kEnabled, kEnabled, kEnabled, kEnabled, kDisabled}},
-    {kUsingCompLights,
-     kLightTypeDistant,
-     {kDisabled, kDisabled, kDisabled, kDisabled, kDisabled, kDisabled}},
-    {kUsingCompLights,
-     kLightTypePoint,
-     {kDisabled, kDisabled, kDisabled, kDisabled, kDisabled, kDisabled}},
+    {kUsingEffectLight, kLightTypeDistant, {kEnabled, kEnabled, kEnabled, kEnabled, kDisabled, kEnabled}},
+    {kUsingEffectLight, kLightTypePoint, {kEnabled, kEnabled, kEnabled, kEnabled, kEnabled, kDisabled}},
+    {kUsingCompLights, kLightTypeDistant, {kDisabled, kDisabled, kDisabled, kDisabled, kDisabled, kDisabled}},
+    {kUsingCompLights, kLightTypePoint, {kDisabled, kDisabled, kDisabled, kDisabled, kDisabled, kDisabled}},
 };
+// clang-format on
 
 // The three light controls with a twirly: sliders and the angle. Colour, popup and point have
 // none.
@@ -200,10 +194,15 @@ TEST_F(LightControlsTest, EveryCallIsMadeAndTheFirstFailureIsTheCommandsResult) 
     std::vector<int> failing_calls;  // each fails with its own code, in this order
     PF_Err result;
   };
+  // clang-format off
   const Case cases[] = {
-      {{}, PF_Err_NONE},           {{1}, PF_Err_INVALID_INDEX},    {{5}, PF_Err_INVALID_INDEX},
-      {{6}, PF_Err_INVALID_INDEX}, {{2, 4}, PF_Err_INVALID_INDEX},
+      {{}, PF_Err_NONE},
+      {{1}, PF_Err_INVALID_INDEX},
+      {{5}, PF_Err_INVALID_INDEX},
+      {{6}, PF_Err_INVALID_INDEX},
+      {{2, 4}, PF_Err_INVALID_INDEX},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.failing_calls));
     host_.log().Clear();

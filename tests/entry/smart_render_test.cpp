@@ -40,37 +40,15 @@ struct ResultRectCase {
   PF_LRect result_rect;
 };
 
+// clang-format off
 const ResultRectCase kResultRectCases[] = {
     {"InsideReturnedUnchanged", 40, 30, {1, 1}, {4, 3, 20, 15}, {0, 0, 40, 30}, {4, 3, 20, 15}},
-    {"PastTheRightEdgePulledBack",
-     40,
-     30,
-     {1, 1},
-     {30, 3, 60, 15},
-     {0, 0, 40, 30},
-     {30, 3, 40, 15}},
-    {"WhollyRightCollapsesOnTheRightEdge",
-     40,
-     30,
-     {1, 1},
-     {50, 3, 60, 15},
-     {0, 0, 40, 30},
-     {40, 3, 40, 15}},
-    {"HalfResolutionBoundsAtTheDownsampledSize",
-     40,
-     30,
-     {1, 2},
-     {4, 3, 30, 40},
-     {0, 0, 20, 15},
-     {4, 3, 20, 15}},
-    {"EmptyLayerGivesItsEmptyRectangle",
-     0,
-     30,
-     {1, 1},
-     {4, 3, 20, 15},
-     {0, 0, 0, 30},
-     {0, 0, 0, 30}},
+    {"PastTheRightEdgePulledBack", 40, 30, {1, 1}, {30, 3, 60, 15}, {0, 0, 40, 30}, {30, 3, 40, 15}},
+    {"WhollyRightCollapsesOnTheRightEdge", 40, 30, {1, 1}, {50, 3, 60, 15}, {0, 0, 40, 30}, {40, 3, 40, 15}},
+    {"HalfResolutionBoundsAtTheDownsampledSize", 40, 30, {1, 2}, {4, 3, 30, 40}, {0, 0, 20, 15}, {4, 3, 20, 15}},
+    {"EmptyLayerGivesItsEmptyRectangle", 0, 30, {1, 1}, {4, 3, 20, 15}, {0, 0, 0, 30}, {0, 0, 0, 30}},
 };
+// clang-format on
 
 class ResultRectTest : public testing::TestWithParam<ResultRectCase> {};
 

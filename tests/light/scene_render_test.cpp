@@ -63,9 +63,13 @@ TEST_P(SceneRenderTest, CompositionAmbientLightReplacesTheEffectLight) {
     // is black leaves the surface black: it did offer a light, so there is no fallback.
     double factor;
   };
-  const Case cases[] = {{"AE Lights", AEGP_LightType_AMBIENT, 50, 0.5},
-                        {"AE Lights", AEGP_LightType_POINT, 0, 0.0},
-                        {"Effect Light", AEGP_LightType_AMBIENT, 50, 1.0}};
+  // clang-format off
+  const Case cases[] = {
+      {"AE Lights", AEGP_LightType_AMBIENT, 50, 0.5},
+      {"AE Lights", AEGP_LightType_POINT, 0, 0.0},
+      {"Effect Light", AEGP_LightType_AMBIENT, 50, 1.0},
+  };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.using_choice) + " at " + std::to_string(c.intensity));
     FrameHost frame;

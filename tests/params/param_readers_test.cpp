@@ -69,10 +69,14 @@ TEST_F(ReaderTest, ReadsAnimatedControlsAtPastTimes) {
     double x, y;
   };
   // The render stands at time 90; the reads go back to earlier frames.
-  const Case cases[] = {{0, 1.0, 360.0, 20, 0},
-                        {15, 2.0, 270.0, 20, 0},
-                        {45, 4.0, 90.0, 50, 15},
-                        {60, 5.0, 0.0, 80, 30}};
+  // clang-format off
+  const Case cases[] = {
+      {0, 1.0, 360.0, 20, 0},
+      {15, 2.0, 270.0, 20, 0},
+      {45, 4.0, 90.0, 50, 15},
+      {60, 5.0, 0.0, 80, 30},
+  };
+  // clang-format on
   InCall(
       [&](simhost::Call& c) {
         for (const Case& k : cases) {
@@ -293,41 +297,17 @@ TEST_F(ReaderTest, AFailedCheckoutGivesTheControlsDefaultAndIsStillCheckedIn) {
     const char* what;
     std::function<void(simhost::Call&, CommandContext&)> read;
   };
+  // clang-format off
   const Case cases[] = {
-      {"slider",
-       [](simhost::Call& c, CommandContext&) {
-         EXPECT_EQ(ReadSlider(&c.in_data, kParamDisplacement, 0, 1, kScale), 20.0);
-       }},
-      {"angle",
-       [](simhost::Call& c, CommandContext&) {
-         EXPECT_EQ(ReadSlider(&c.in_data, kParamLightDirection, 0, 1, kScale), -45.0);
-       }},
-      {"point at a quarter of the layer, in host pixels",
-       [](simhost::Call& c, CommandContext&) {
-         const PointValue p = ReadPoint(&c.in_data, kParamLightPosition, 0, 1, kScale);
-         EXPECT_EQ(p.x, 25.0);
-         EXPECT_EQ(p.y, 12.5);
-       }},
-      {"popup",
-       [](simhost::Call& c, CommandContext&) {
-         EXPECT_EQ(ReadPopup(&c.in_data, kParamLightType, 0, 1, kScale), kLightTypeDistant);
-       }},
-      {"byte colour",
-       [](simhost::Call& c, CommandContext&) {
-         const PF_Pixel8 color = ReadColor8(&c.in_data, kParamLightColor, 0, 1, kScale);
-         EXPECT_EQ(color.alpha + color.red + color.green + color.blue, 4 * 255);
-       }},
-      {"deep colour",
-       [](simhost::Call&, CommandContext& context) {
-         const PF_Pixel16 color = ReadColor16(context, kParamLightColor, 0, 1, kScale);
-         EXPECT_EQ(color.alpha + color.red + color.green + color.blue, 4 * 32768);
-       }},
-      {"float colour",
-       [](simhost::Call&, CommandContext& context) {
-         const PF_PixelFloat color = ReadColorFloat(context, kParamLightColor, 0, 1, kScale);
-         EXPECT_EQ(color.alpha + color.red + color.green + color.blue, 4.0f);
-       }},
+      {"slider", [](simhost::Call& c, CommandContext&) { EXPECT_EQ(ReadSlider(&c.in_data, kParamDisplacement, 0, 1, kScale), 20.0); }},
+      {"angle", [](simhost::Call& c, CommandContext&) { EXPECT_EQ(ReadSlider(&c.in_data, kParamLightDirection, 0, 1, kScale), -45.0); }},
+      {"point at a quarter of the layer, in host pixels", [](simhost::Call& c, CommandContext&) { const PointValue p = ReadPoint(&c.in_data, kParamLightPosition, 0, 1, kScale); EXPECT_EQ(p.x, 25.0); EXPECT_EQ(p.y, 12.5); }},
+      {"popup", [](simhost::Call& c, CommandContext&) { EXPECT_EQ(ReadPopup(&c.in_data, kParamLightType, 0, 1, kScale), kLightTypeDistant); }},
+      {"byte colour", [](simhost::Call& c, CommandContext&) { const PF_Pixel8 color = ReadColor8(&c.in_data, kParamLightColor, 0, 1, kScale); EXPECT_EQ(color.alpha + color.red + color.green + color.blue, 4 * 255); }},
+      {"deep colour", [](simhost::Call&, CommandContext& context) { const PF_Pixel16 color = ReadColor16(context, kParamLightColor, 0, 1, kScale); EXPECT_EQ(color.alpha + color.red + color.green + color.blue, 4 * 32768); }},
+      {"float colour", [](simhost::Call&, CommandContext& context) { const PF_PixelFloat color = ReadColorFloat(context, kParamLightColor, 0, 1, kScale); EXPECT_EQ(color.alpha + color.red + color.green + color.blue, 4.0f); }},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     host_.log().Clear();

@@ -264,14 +264,15 @@ TEST(RenderPixel, BoxRadiiAreaAndTheirLimit) {
     double fixed_scale;
     PF_Fixed x_radius, y_radius, area;
   };
+  // clang-format off
   const Case cases[] = {
       // One and a half pixels each way: nine pixels, a product that needs 64 bits.
       {"diagonal, rx = ry = 1", true, 6.0008, 65536, 98304, 98304, 589824},
       {"limited to 64", false, 1000, 65536, 64 * 65536 + 32768, 32768, 8454144},
-      {"limited to 64 at half resolution", false, 1000, 32768, 64 * 32768 + 32768, 32768,
-       ((int64_t{64 * 32768 + 32768} * 32768) >> 16) * 4},
+      {"limited to 64 at half resolution", false, 1000, 32768, 64 * 32768 + 32768, 32768, ((int64_t{64 * 32768 + 32768} * 32768) >> 16) * 4},
       {"flat field: half a pixel", false, 0, 65536, 32768, 32768, 65536},
   };
+  // clang-format on
   for (const auto& c : cases) {
     HeightField field(3, 3);
     field.At(1, 1) = 0.05f;

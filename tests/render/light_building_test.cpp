@@ -227,31 +227,16 @@ TEST(EffectLight, EffectOrCompositionLights) {
     LightType first;
     bool effect_light_last;
   };
+  // clang-format off
   const std::vector<Case> cases = {
-      {"effect light never searches", kUsingEffectLight,
-       [](simhost::Host& h) { h.composition().Add(CompLight(7)); }, 1, true, LightType::kParallel,
-       true},
-      {"no composition lights falls back", kUsingCompLights, [](simhost::Host&) {}, 1, true,
-       LightType::kParallel, true},
-      {"composition light only", kUsingCompLights,
-       [](simhost::Host& h) { h.composition().Add(CompLight(7)); }, 1, false, LightType::kPoint,
-       false},
-      {"black composition light, no fallback", kUsingCompLights,
-       [](simhost::Host& h) {
-         Layer l = CompLight(7);
-         l.streams.intensity = 0.0;
-         h.composition().Add(l);
-       },
-       0, false, LightType::kParallel, false},
+      {"effect light never searches", kUsingEffectLight, [](simhost::Host& h) { h.composition().Add(CompLight(7)); }, 1, true, LightType::kParallel, true},
+      {"no composition lights falls back", kUsingCompLights, [](simhost::Host&) {}, 1, true, LightType::kParallel, true},
+      {"composition light only", kUsingCompLights, [](simhost::Host& h) { h.composition().Add(CompLight(7)); }, 1, false, LightType::kPoint, false},
+      {"black composition light, no fallback", kUsingCompLights, [](simhost::Host& h) { Layer l = CompLight(7); l.streams.intensity = 0.0; h.composition().Add(l); }, 0, false, LightType::kParallel, false},
       // The second light's first stream fails: the first light stays beside the effect light.
-      {"failure part-way keeps lights", kUsingCompLights,
-       [](simhost::Host& h) {
-         h.composition().Add(CompLight(7));
-         h.composition().Add(CompLight(8));
-         h.faults().FailCall("AEGP_GetLayerStreamValue", 3, PF_Err_INTERNAL_STRUCT_DAMAGED);
-       },
-       2, true, LightType::kPoint, true},
+      {"failure part-way keeps lights", kUsingCompLights, [](simhost::Host& h) { h.composition().Add(CompLight(7)); h.composition().Add(CompLight(8)); h.faults().FailCall("AEGP_GetLayerStreamValue", 3, PF_Err_INTERNAL_STRUCT_DAMAGED); }, 2, true, LightType::kPoint, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     LightHost host;
     host.Set(kParamUsing, c.using_choice);
