@@ -70,6 +70,11 @@ struct Builder {
         ->type_name(type);
     Remember(command, names, true);
   }
+  void Flag(CLI::App* command, const std::string& names, bool& target,
+            const std::string& description) {
+    command->add_flag(names, target, description);
+    Remember(command, names);
+  }
   static std::string LongName(const std::string& names) {
     return names.substr(names.rfind(',') + 1);
   }
@@ -99,8 +104,7 @@ struct Builder {
   }
 
   void Json(CLI::App* command) {
-    command->add_flag("--json", options.json, "Print JSON for scripts instead of text");
-    Remember(command, "--json");
+    Flag(command, "--json", options.json, "Print JSON for scripts instead of text");
   }
 
   void Chunk(CLI::App* command) {
@@ -113,13 +117,11 @@ struct Builder {
     Text(command, "-o,--output", "PATTERN", options.output,
          "Output files with a frame-number field; the extension picks the format "
          "(any OpenImageIO writes: png, tif, exr, jpg, ...). Default out/plinket_%04d.png");
-    command->add_flag("--skip-existing", options.skip_existing,
-                      "Leave frames whose file exists (frames are written whole, so a file that "
-                      "exists is complete), for a re-queued task");
-    Remember(command, "--skip-existing");
-    command->add_flag("-v,--verbose", options.verbose,
-                      "Each frame's time and file on a line of its own");
-    Remember(command, "-v,--verbose");
+    Flag(command, "--skip-existing", options.skip_existing,
+         "Leave frames whose file exists (frames are written whole, so a file that "
+         "exists is complete), for a re-queued task");
+    Flag(command, "-v,--verbose", options.verbose,
+         "Each frame's time and file on a line of its own");
     Text(command, "--log-json", "FILE", options.log_json,
          "Append one JSON record per frame to FILE (frame, file, ms, result), for farm logs");
   }
@@ -192,8 +194,7 @@ struct Builder {
     List(command, "--fail-call", "SERVICE,K,CODE", options.fail_calls,
          "SERVICE,K,CODE: make the K-th call of a host service answer CODE, to see how the "
          "effect reports host failures (repeatable)");
-    command->add_flag("-q,--quiet", options.quiet, "No progress and no summary");
-    Remember(command, "-q,--quiet");
+    Flag(command, "-q,--quiet", options.quiet, "No progress and no summary");
     Module(command);
     Text(command, "--channels", "NAMES", options.channels,
          "The input's channels to take as colour and alpha, by name: R,G,B,A (the default, "
@@ -343,9 +344,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   builder.List(slurm, "--sbatch-arg", "ARG", builder.options.sbatch_args,
                "An argument for sbatch itself, e.g. --sbatch-arg=--partition=render "
                "(repeatable)");
-  slurm->add_flag("--dry-run", builder.options.dry_run,
-                  "Print the job script instead of submitting it");
-  builder.Remember(slurm, "--dry-run");
+  builder.Flag(slurm, "--dry-run", builder.options.dry_run,
+               "Print the job script instead of submitting it");
 
   for (CLI::App* command : {render, bench, params, about, farm, slurm}) {
     command->allow_extras();
