@@ -7,7 +7,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "core/pixel_traits.h"
@@ -59,17 +62,19 @@ class FlatNormals {
     }
   }
 
-  // The worked-out shading of slopes (gx, gy) when both are zeros of either sign, else null (a
-  // NaN slope is no zero).
+  // The worked-out shading of slopes (gx, gy) when both are zeros of either sign, else null.
+  // Told by the bits: a zero is its sign bit alone, which then picks one of the four.
   const FlatShading<Pixel>* Find(double gx, double gy) const {
-    if (gx != 0.0 || gy != 0.0) {
+    const auto x_bits = std::bit_cast<std::uint64_t>(gx);
+    const auto y_bits = std::bit_cast<std::uint64_t>(gy);
+    if (((x_bits | y_bits) << 1) != 0) {
       return nullptr;
     }
-    return &by_sign_[IndexOf(gx, gy)];
+    return &by_sign_[(x_bits >> 63) * 2 + (y_bits >> 63)];
   }
 
  private:
-  static int IndexOf(double gx, double gy) {
+  static std::size_t IndexOf(double gx, double gy) {
     return (std::signbit(gx) ? 2 : 0) + (std::signbit(gy) ? 1 : 0);
   }
 
