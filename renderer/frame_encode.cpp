@@ -179,6 +179,70 @@ std::size_t Put(TypeDesc type, double value, unsigned char* at) {
   return type.size();
 }
 
+// The largest channel value of an integer layer, or 0 for float.
+int LayerMaximum(PF_PixelFormat layer) {
+  switch (layer) {
+    case PF_PixelFormat_ARGB32:
+      return 255;
+    case PF_PixelFormat_ARGB64:
+      return PF_MAX_CHAN16;
+    default:
+      return 0;
+  }
+}
+
+// The values a channel of an integer layer can hold: 256, or 65536 for 16 bits (past 32768
+// too, which a world may hold).
+int TableValues(int maximum) {
+  return maximum == 255 ? 256 : 65536;
+}
+
+// The file's bytes of a colour or alpha channel for each of those values, each made by the
+// conversion of LayerRow and Put, so the table gives the very bytes of a conversion pixel by
+// pixel, many times faster.
+std::vector<unsigned char> ChannelTable(int maximum, TypeDesc type) {
+  const int values = TableValues(maximum);
+  std::vector<unsigned char> table(static_cast<std::size_t>(values) * type.size());
+  unsigned char* at = table.data();
+  for (int v = 0; v < values; ++v) {
+    at += Put(type, v / static_cast<double>(maximum), at);
+  }
+  return table;
+}
+
+// One channel of a row of integer pixels through its table, into the row of file pixels
+// (stride bytes apart, starting at `at`).
+template <typename Pixel>
+void TableChannel(const Pixel* pixels, int width, OutputChannel::Kind kind,
+                  const std::vector<unsigned char>& table, std::size_t size, std::size_t stride,
+                  unsigned char* at) {
+  const auto copy = [&](auto channel) {
+    for (int x = 0; x < width; ++x, at += stride) {
+      const unsigned char* from =
+          table.data() + static_cast<std::size_t>(pixels[x].*channel) * size;
+      if (size == 1) {
+        *at = *from;
+      } else {
+        std::memcpy(at, from, size);
+      }
+    }
+  };
+  switch (kind) {
+    case OutputChannel::kRed:
+      copy(&Pixel::red);
+      break;
+    case OutputChannel::kGreen:
+      copy(&Pixel::green);
+      break;
+    case OutputChannel::kBlue:
+      copy(&Pixel::blue);
+      break;
+    default:
+      copy(&Pixel::alpha);
+      break;
+  }
+}
+
 // Whether prefix names one of the image library's formats ("png", "tiff", "openexr", ...).
 bool IsFormatName(const std::string& prefix) {
   static const std::vector<std::string> kFormats =
@@ -369,15 +433,50 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
     throw fail();
   }
   const int width = world.width();
-  std::vector<double> rgba(static_cast<std::size_t>(width) * 4);
+  // Each channel's type and place in a file pixel. Colour and alpha of an integer layer written
+  // as they are come from one table of every channel value (they share the plan's type), when
+  // the frame has more pixels than the table has values; the rest go by the pixel.
+  struct ChannelWay {
+    TypeDesc type;
+    std::size_t size = 0;
+    std::size_t offset = 0;
+    bool from_table = false;
+  };
+  std::vector<ChannelWay> ways(static_cast<std::size_t>(channels));
+  const int maximum = LayerMaximum(world.pixel_format());
+  const bool tables = maximum != 0 && !converted &&
+                      static_cast<std::int64_t>(width) * world.height() >= TableValues(maximum);
+  std::vector<unsigned char> table;
+  bool by_pixel = false;
+  std::size_t stride = 0;
+  for (int c = 0; c < channels; ++c) {
+    ChannelWay& way = ways[static_cast<std::size_t>(c)];
+    const OutputChannel::Kind kind = plan.channels[static_cast<std::size_t>(c)].kind;
+    way.type = header.channelformats.empty() ? plan.type
+                                             : header.channelformats[static_cast<std::size_t>(c)];
+    way.size = way.type.size();
+    way.offset = stride;
+    stride += way.size;
+    if (kind == OutputChannel::kExtra) {
+      continue;
+    }
+    way.from_table = tables && kind != OutputChannel::kGrey;
+    by_pixel = by_pixel || !way.from_table;
+    if (way.from_table && table.empty()) {
+      table = ChannelTable(maximum, way.type);
+    }
+  }
+  std::vector<double> rgba(by_pixel ? static_cast<std::size_t>(width) * 4 : 0);
   std::vector<double> input_row;
   std::vector<unsigned char> row(header.scanline_bytes(true));
+  const bool extras = image != nullptr && !image->channels.extras.empty();
   for (int y = 0; y < world.height(); ++y) {
-    LayerRow(world, y, rgba.data());
-    if (converted) {
-      ConvertStraightColour(*format.to_file_space, rgba.data(), width);
+    if (by_pixel) {
+      LayerRow(world, y, rgba.data());
+      if (converted) {
+        ConvertStraightColour(*format.to_file_space, rgba.data(), width);
+      }
     }
-    const bool extras = image != nullptr && !image->channels.extras.empty();
     if (extras) {
       const int in_channels = image->header.nchannels;
       input_row.resize(static_cast<std::size_t>(width) * in_channels);
@@ -387,34 +486,39 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
       OIIO::convert_pixel_values(image->header.format, from, TypeDesc::DOUBLE, input_row.data(),
                                  width * in_channels);
     }
-    unsigned char* at = row.data();
-    for (int x = 0; x < width; ++x) {
-      const double* pixel = &rgba[static_cast<std::size_t>(x) * 4];
-      for (int c = 0; c < channels; ++c) {
-        const OutputChannel& channel = plan.channels[static_cast<std::size_t>(c)];
-        const TypeDesc type = header.channelformats.empty()
-                                  ? plan.type
-                                  : header.channelformats[static_cast<std::size_t>(c)];
-        double value = 0;
-        switch (channel.kind) {
-          case OutputChannel::kRed:
-          case OutputChannel::kGreen:
-          case OutputChannel::kBlue:
-          case OutputChannel::kAlpha:
-            value = pixel[channel.kind - OutputChannel::kRed];
-            break;
-          case OutputChannel::kGrey:
-            // Grey in stays grey; colour the effect added is kept as its luminance.
-            value = pixel[0] == pixel[1] && pixel[1] == pixel[2]
-                        ? pixel[0]
-                        : 0.2126 * pixel[0] + 0.7152 * pixel[1] + 0.0722 * pixel[2];
-            break;
-          case OutputChannel::kExtra:
-            value = input_row[static_cast<std::size_t>(x) * image->header.nchannels +
-                              static_cast<std::size_t>(channel.input_channel)];
-            break;
+    for (int c = 0; c < channels; ++c) {
+      const OutputChannel& channel = plan.channels[static_cast<std::size_t>(c)];
+      const ChannelWay& way = ways[static_cast<std::size_t>(c)];
+      unsigned char* at = row.data() + way.offset;
+      if (way.from_table) {
+        if (world.pixel_format() == PF_PixelFormat_ARGB32) {
+          TableChannel(&world.At<PF_Pixel8>(0, y), width, channel.kind, table, way.size, stride,
+                       at);
+        } else {
+          TableChannel(&world.At<PF_Pixel16>(0, y), width, channel.kind, table, way.size, stride,
+                       at);
         }
-        at += Put(type, value, at);
+        continue;
+      }
+      if (channel.kind == OutputChannel::kExtra) {
+        const std::size_t in_channels = static_cast<std::size_t>(image->header.nchannels);
+        for (int x = 0; x < width; ++x, at += stride) {
+          Put(way.type,
+              input_row[static_cast<std::size_t>(x) * in_channels +
+                        static_cast<std::size_t>(channel.input_channel)],
+              at);
+        }
+        continue;
+      }
+      for (int x = 0; x < width; ++x, at += stride) {
+        const double* pixel = &rgba[static_cast<std::size_t>(x) * 4];
+        // Grey in stays grey; colour the effect added is kept as its luminance.
+        const double value = channel.kind != OutputChannel::kGrey
+                                 ? pixel[channel.kind - OutputChannel::kRed]
+                             : pixel[0] == pixel[1] && pixel[1] == pixel[2]
+                                 ? pixel[0]
+                                 : 0.2126 * pixel[0] + 0.7152 * pixel[1] + 0.0722 * pixel[2];
+        Put(way.type, value, at);
       }
     }
     if (!output->write_scanline(y + header.y, 0, own_types ? TypeDesc::UNKNOWN : plan.type,
