@@ -131,39 +131,54 @@ int RunRender(const RawOptions& options) {
   std::map<std::int64_t, double> times;
   progress.Start(frames.Count());
   const auto start = std::chrono::steady_clock::now();
-  const ScheduleOutcome outcome = RunFrames(
-      frames.Count(), WalkFrames(frames), settings.frames_at_once,
-      [&](std::int64_t frame) {
+  // Frames are encoded and written on threads of their own, as many as render at once, so the
+  // next frames render meanwhile; a rendered frame waits for a free writer, which keeps the
+  // frames held in memory to twice the frames at once.
+  const ScheduleOutcome outcome = RunFramePipeline(
+      frames.Count(), WalkFrames(frames), settings.frames_at_once, settings.frames_at_once,
+      [&](std::int64_t frame) -> FrameRest {
         const auto frame_start = std::chrono::steady_clock::now();
         const std::string path = settings.output.PathFor(frame);
-        const auto milliseconds = [&] {
+        const auto milliseconds = [frame_start] {
           return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                            frame_start)
               .count();
         };
+        // Held through the write, whose extra channels and metadata come from it.
+        std::shared_ptr<const ImageFile> input;
+        std::shared_ptr<const simhost::World> output;
         try {
-          // Held through the write, whose extra channels and metadata come from it.
-          const std::shared_ptr<const ImageFile> input = run.InputFor(frame);
-          const simhost::World output = run.session().Render(frame, run.RequestFor(frame));
-          std::error_code error;
-          fs::create_directories(FolderOf(path), error);
-          try {
-            const auto file = EncodeFrame(output, path, run.frame_format(), run.SourceFor(*input));
-            std::shared_lock hold(writing);
-            // Checked again as each frame is written, in case a file came into the folder since.
-            inputs.Check(path, "--output");
-            WriteWholeFile(file, path);
-          } catch (const RunError& failure) {
-            throw RunError("frame " + std::to_string(frame) + ": " + failure.what());
-          }
+          input = run.InputFor(frame);
+          output = std::make_shared<const simhost::World>(
+              run.session().Render(frame, run.RequestFor(frame)));
         } catch (const std::exception& failure) {
           log.Record(frame, path, milliseconds(), "failed", failure.what());
           throw;
         }
-        const double ms = milliseconds();
-        log.Record(frame, path, ms, "written");
-        std::lock_guard lock(times_mutex);
-        times[frame] = ms;
+        return [&, frame, path, milliseconds, input, output] {
+          try {
+            std::error_code error;
+            fs::create_directories(FolderOf(path), error);
+            try {
+              const auto file =
+                  EncodeFrame(*output, path, run.frame_format(), run.SourceFor(*input));
+              std::shared_lock hold(writing);
+              // Checked again as each frame is written, in case a file came into the folder
+              // since.
+              inputs.Check(path, "--output");
+              WriteWholeFile(file, path);
+            } catch (const RunError& failure) {
+              throw RunError("frame " + std::to_string(frame) + ": " + failure.what());
+            }
+          } catch (const std::exception& failure) {
+            log.Record(frame, path, milliseconds(), "failed", failure.what());
+            throw;
+          }
+          const double ms = milliseconds();
+          log.Record(frame, path, ms, "written");
+          std::lock_guard lock(times_mutex);
+          times[frame] = ms;
+        };
       },
       [&](std::int64_t frame) {
         double ms = 0;

@@ -1,10 +1,13 @@
 #include "renderer/e2e_support.h"
 
+#include <OpenImageIO/imageio.h>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "renderer/image_files.h"
+#include "renderer/plinket_process.h"
 #include "simhost/input_layer.h"
 #include "simhost/module.h"
 #include "simhost/render_call.h"
@@ -123,6 +126,18 @@ std::string ReadBytes(const std::string& path) {
   std::ostringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();
+}
+
+void ExpectOnlyWholeFrames(const std::string& folder) {
+  for (const std::string& file : ScratchFolder::FilesIn(folder)) {
+    ASSERT_EQ(file.rfind("out/f_", 0), 0u) << "not a frame: " << file;
+    auto input = OIIO::ImageInput::open(folder + "/" + file);
+    ASSERT_TRUE(input) << file << ": " << OIIO::geterror();
+    const OIIO::ImageSpec& header = input->spec();
+    std::vector<unsigned char> pixels(header.image_pixels() * header.nchannels);
+    EXPECT_TRUE(input->read_image(0, 0, 0, header.nchannels, OIIO::TypeDesc::UINT8, pixels.data()))
+        << file << " is not whole: " << input->geterror();
+  }
 }
 
 ReferenceHost::ReferenceHost(int width, int height, plinket::PixelDepth render_depth)

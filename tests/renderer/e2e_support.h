@@ -35,6 +35,10 @@ int DifferentPixels(const simhost::World& a, const simhost::World& b);
 
 std::string ReadBytes(const std::string& path);
 
+// Every file in folder (and its subfolders) is a frame out/f_... whose pixels read back whole;
+// no temporary is left.
+void ExpectOnlyWholeFrames(const std::string& folder);
+
 // A host with the module loaded from PLINKET_MODULE_PATH, set up for a layer of this size at
 // 30 frames per second, the controls declared; build then changes controls or the composition.
 struct ReferenceHost {

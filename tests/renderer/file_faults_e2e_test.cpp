@@ -1,11 +1,13 @@
 // Faults of the files themselves, each ending the run with one line of ours and exit code 1 and
 // leaving only whole frames: writes that fail part-way as on a full disk (a file-size limit
-// with SIGXFSZ ignored), one frame at a time and several at once, and damaged inputs whose
-// image library would print its own lines or crash.
+// with SIGXFSZ ignored), one frame at a time and several at once, a frame that cannot take its
+// name while the frames after it render, and damaged inputs whose image library would print
+// its own lines or crash.
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -99,6 +101,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderFileFault, ::testing::ValuesIn(kFileFaults
                          [](const ::testing::TestParamInfo<FileFault>& param_info) {
                            return std::string(param_info.param.what);
                          });
+
+// Frame 3's name is taken by a folder, so only its rename fails, while the frames after it are
+// rendering and earlier ones are being written: the run names frame 3, whatever the timing, and
+// leaves the frames before it, and any after it, whole.
+TEST(RenderWriteFault, AFrameThatCannotTakeItsNameEndsTheRunNamingItWhileOthersRender) {
+  ScratchFolder folder;
+  fs::create_directories(folder / "out/f_0003.png");
+  const ProcessResult run = RunPlinket({"render", "-q", "--frames", "0-11", "--frames-at-once", "3",
+                                        "-o", folder / "out/f_%04d.png"});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_EQ(run.err, "plinket: frame 3: cannot write \"" + folder / "out/f_0003.png" +
+                         "\": Is a directory\n");
+  EXPECT_TRUE(fs::is_directory(folder / "out/f_0003.png"));
+  const std::vector<std::string> files = folder.Files();
+  for (const char* before : {"out/f_0000.png", "out/f_0001.png", "out/f_0002.png"}) {
+    EXPECT_NE(std::find(files.begin(), files.end(), before), files.end()) << before;
+  }
+  ExpectOnlyWholeFrames(folder.path());
+}
 
 }  // namespace
 }  // namespace plinket_testing

@@ -76,22 +76,6 @@ TEST(RenderPreview, WithoutFfmpegSaysHowToGetItAndStillWritesTheFrames) {
                                                       "out/f_0002.png"}));
 }
 
-// Every file in the folder is a frame whose pixels read back whole; no temporary is left.
-void ExpectOnlyWholeFrames(const ScratchFolder& folder,
-                           const std::vector<std::string>& others = {}) {
-  for (const std::string& file : folder.Files()) {
-    if (std::find(others.begin(), others.end(), file) != others.end()) {
-      continue;
-    }
-    ASSERT_EQ(file.rfind("out/f_", 0), 0u) << "not a frame: " << file;
-    auto input = OIIO::ImageInput::open(folder / file);
-    ASSERT_TRUE(input) << file << ": " << OIIO::geterror();
-    std::vector<unsigned char> pixels(1280 * 720 * 4);
-    EXPECT_TRUE(input->read_image(0, 0, 0, 4, OIIO::TypeDesc::UINT8, pixels.data()))
-        << file << " is not whole: " << input->geterror();
-  }
-}
-
 // Whether a frame is being written (its temporary file exists) in folder/out.
 bool WritingAFrame(const ScratchFolder& folder, const std::string& name = "") {
   std::error_code ignored;
@@ -135,11 +119,16 @@ TEST(RenderInterrupt, CtrlCLeavesOnlyWholeFrames) {
     EXPECT_EQ(files.size(), static_cast<std::size_t>(kFrames));
   } else {
     EXPECT_EQ(run.exit_code, 130) << run.err;
-    EXPECT_NE(run.err.find("interrupted: "), std::string::npos) << run.err;
+    // Frames rendered and still waiting to be written when the signal came are written too, and
+    // counted: the count said is the files there.
+    EXPECT_NE(run.err.find("interrupted: " + std::to_string(files.size()) + " of " +
+                           std::to_string(kFrames) + " frames written, each one whole"),
+              std::string::npos)
+        << run.err << files.size() << " files";
     EXPECT_LT(files.size(), static_cast<std::size_t>(kFrames));
   }
   EXPECT_FALSE(files.empty());
-  ExpectOnlyWholeFrames(folder);
+  ExpectOnlyWholeFrames(folder.path());
 }
 
 struct SignalCase {
@@ -193,7 +182,7 @@ TEST_P(RenderSignal, LeavesOnlyWholeFramesAndTheSignalsExitCode) {
     if (!c.stderr_closed) {
       EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
-    ExpectOnlyWholeFrames(folder);
+    ExpectOnlyWholeFrames(folder.path());
     return;
   }
   FAIL() << "no frame was seen being written";
