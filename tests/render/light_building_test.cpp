@@ -142,31 +142,38 @@ TEST(EffectLight, PointLampPlacedInShadingSpace) {
   }
 }
 
-TEST(EffectLight, ColourReadAtTheRenderDepth) {
-  struct Case {
-    const char* depth;
-    std::function<Built(LightHost&)> build;
-    ColorRgb expected;
-  };
-  // Half intensity on (1, 0.2, 0): 8 bits carry 51/255 exactly, 16 bits truncate 0.2 x 32768,
-  // float keeps the single-precision 0.2.
-  const Case cases[] = {
-      {"8-bit", [](LightHost& h) { return h.Build<PF_Pixel8>(); }, {0.5, 0.1, 0}},
-      {"16-bit", [](LightHost& h) { return h.Build<PF_Pixel16>(); }, {0.5, 6553 * 0.5 / 32768, 0}},
-      {"float",
-       [](LightHost& h) { return h.Build<PF_PixelFloat>(); },
-       {0.5, static_cast<double>(0.2f) * 0.5, 0}},
-  };
-  for (const Case& c : cases) {
-    LightHost host;
-    host.Set(kParamLightIntensity, 50);
-    host.Set(kParamLightColor, simhost::Rgba(1.0f, 0.2f, 0.0f, 0.0f));
-    const Built b = c.build(host);
-    ASSERT_EQ(b.light_count, 1) << c.depth;
-    EXPECT_NEAR(b.lights[0].diffuse_color.red, c.expected.red, 1e-15) << c.depth;
-    EXPECT_NEAR(b.lights[0].diffuse_color.green, c.expected.green, 1e-15) << c.depth;
-    EXPECT_EQ(b.lights[0].diffuse_color.blue, 0.0) << c.depth;
-  }
+// Half intensity on (1, 0.2, 0): 8 bits carry 51/255 exactly, 16 bits truncate 0.2 x 32768,
+// float keeps the single-precision 0.2.
+template <typename Pixel>
+double HalfIntensityGreen();
+template <>
+double HalfIntensityGreen<PF_Pixel8>() {
+  return 0.1;
+}
+template <>
+double HalfIntensityGreen<PF_Pixel16>() {
+  return 6553 * 0.5 / 32768;
+}
+template <>
+double HalfIntensityGreen<PF_PixelFloat>() {
+  return static_cast<double>(0.2f) * 0.5;
+}
+
+template <typename Pixel>
+class EffectLightDepth : public testing::Test {};
+
+using Depths = testing::Types<PF_Pixel8, PF_Pixel16, PF_PixelFloat>;
+TYPED_TEST_SUITE(EffectLightDepth, Depths);
+
+TYPED_TEST(EffectLightDepth, ColourReadAtTheRenderDepth) {
+  LightHost host;
+  host.Set(kParamLightIntensity, 50);
+  host.Set(kParamLightColor, simhost::Rgba(1.0f, 0.2f, 0.0f, 0.0f));
+  const Built b = host.template Build<TypeParam>();
+  ASSERT_EQ(b.light_count, 1);
+  EXPECT_NEAR(b.lights[0].diffuse_color.red, 0.5, 1e-15);
+  EXPECT_NEAR(b.lights[0].diffuse_color.green, HalfIntensityGreen<TypeParam>(), 1e-15);
+  EXPECT_EQ(b.lights[0].diffuse_color.blue, 0.0);
 }
 
 // Every control that can vary animated from a wrong value at time 0 to the worked one at time
