@@ -270,6 +270,26 @@ Pixel SampleAreaPlain(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixe
 template <typename Pixel>
 Pixel SampleArea(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
                  PF_Fixed y_radius) {
+  // Half a pixel each way around a pixel centre, as a flat surface asks: the box is the pixel's
+  // own square, of weight (0.5 + 0.5) x 1 / (2 x 0.5) = 1 in each direction, and it touches the
+  // pixels to the right and below with weight 0.
+  constexpr PF_Fixed kHalfPixel = 0x8000;
+  if (x_radius == kHalfPixel && y_radius == kHalfPixel && (x & 0xFFFF) == 0 && (y & 0xFFFF) == 0) {
+    const std::int64_t i = x >> 16;
+    const std::int64_t j = y >> 16;
+    if (i >= 0 && j >= 0 && i < src.width && j < src.height) {
+      const Pixel* p = UncheckedPixelAt<Pixel>(src, i, j);
+      const bool right = i + 1 < src.width;
+      const bool below = j + 1 < src.height;
+      const Pixel* under = below ? UncheckedPixelAt<Pixel>(src, i, j + 1) : nullptr;
+      if ((!right || ZeroWeightAddsNothing(p[1])) &&
+          (!below ||
+           (ZeroWeightAddsNothing(under[0]) && (!right || ZeroWeightAddsNothing(under[1]))))) {
+        const Pixel result = OneTap(*p);
+        return HasNaN(result) ? SampleAreaPlain<Pixel>(src, x, y, x_radius, y_radius) : result;
+      }
+    }
+  }
   const AxisWeights column_axis(x / kFixedOne, x_radius / kFixedOne, src.width);
   const AxisWeights row_axis(y / kFixedOne, y_radius / kFixedOne, src.height);
   if (column_axis.last() - column_axis.first() >= kMaxBoxColumns ||

@@ -6,6 +6,7 @@
 // values above 32768, float -0, infinities and NaN among them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -59,8 +60,11 @@ std::uint32_t Next(std::mt19937& engine) {
   return static_cast<std::uint32_t>(engine());
 }
 
+// The padding past each row's last pixel holds neither zero nor black, so a tap read from
+// outside the world shows.
 template <typename Pixel>
 void FillRandomly(PaddedWorld<Pixel>& w, std::uint32_t seed) {
+  std::fill(w.bytes.begin(), w.bytes.end(), std::uint8_t{0xA5});
   std::mt19937 engine(seed);
   for (int y = 0; y < w.world.height; ++y) {
     for (int x = 0; x < w.world.width; ++x) {
@@ -118,10 +122,14 @@ TYPED_TEST(SamplePaths, SweepGivesThePlainSamplesBits) {
           ADD_FAILURE() << "subpixel at " << x << ", " << y << " in " << size[0] << "x" << size[1]
                         << ": " << Describe(lean) << " against " << Describe(plain);
         }
-        // Three radius pairs per position, so every pair meets every kind of position.
-        for (int k = 0; k < 3; ++k) {
-          const PF_Fixed rx = kRadii[(a + k) % kRadiusCount];
-          const PF_Fixed ry = kRadii[(b + 2 * k + a / 3) % kRadiusCount];
+        // Half a pixel each way (a flat surface's box) and two more pairs of radii per
+        // position, taken in turn so that the pairs spread over every kind of position.
+        const std::size_t n = 2 * (a * ys.size() + b);
+        const PF_Fixed radii[3][2] = {
+            {0x8000, 0x8000},
+            {kRadii[n % kRadiusCount], kRadii[n / kRadiusCount % kRadiusCount]},
+            {kRadii[(n + 1) % kRadiusCount], kRadii[(n + 1) / kRadiusCount % kRadiusCount]}};
+        for (const auto& [rx, ry] : radii) {
           const TypeParam lean_area = simhost::SampleArea<TypeParam>(w.world, x, y, rx, ry);
           const TypeParam plain_area = simhost::SampleAreaPlain<TypeParam>(w.world, x, y, rx, ry);
           if (!SameBits(lean_area, plain_area)) {
@@ -144,6 +152,7 @@ TYPED_TEST(SamplePaths, EveryChannelValueOnACentre) {
   if constexpr (std::is_same_v<TypeParam, PF_PixelFloat>) {
     FillRandomly(w, 5);
   } else {
+    std::fill(w.bytes.begin(), w.bytes.end(), std::uint8_t{0xA5});
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
         const auto v = static_cast<decltype(TypeParam{}.red)>(x + kSide * y);
