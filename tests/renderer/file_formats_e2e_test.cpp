@@ -431,6 +431,7 @@ TEST_P(RenderFileOption, IsWrittenOrRefusedInOneLine) {
   EXPECT_EQ(value, c.value) << run.err;
 }
 
+// clang-format off
 const FileOptionCase kFileOptions[] = {
     {"ExrHalfByDefaultFor8Bit", {}, ".exr", 0, "format", "half"},
     {"ExrFloatAsked", {"--data-type", "float"}, ".exr", 0, "format", "float"},
@@ -441,27 +442,13 @@ const FileOptionCase kFileOptions[] = {
     {"JpegDropsAlpha", {}, ".jpg", 0, "nchannels", "3"},
     {"AnyWritableFormat", {}, ".dpx", 0, "nchannels", "4"},
     {"OnlyColourChannels", {"--output-channels", "R,G,B"}, ".png", 0, "nchannels", "3"},
-    {"UnknownDataType",
-     {"--data-type", "int7"},
-     ".png",
-     2,
-     "--data-type \"int7\" is not one of",
-     ""},
+    {"UnknownDataType", {"--data-type", "int7"}, ".png", 2, "--data-type \"int7\" is not one of", ""},
     {"CompressionTheFormatLacks", {"--compression", "piz"}, ".png", 2, ".png files take zip", ""},
     {"QualityOutOfRange", {"--compression", "jpeg:300"}, ".jpg", 2, "must lie in 1 to 100", ""},
-    {"UnknownOutputChannel",
-     {"--output-channels", "R,G,Q"},
-     ".png",
-     2,
-     "no channel \"Q\"; the channels are R, G, B, A, Y",
-     ""},
-    {"UnknownInputChannel",
-     {"--channels", "diffuse.R,diffuse.G,diffuse.B"},
-     ".png",
-     1,
-     "the input has no channel \"diffuse.R\" (its channels: R, G, B, A)",
-     ""},
+    {"UnknownOutputChannel", {"--output-channels", "R,G,Q"}, ".png", 2, "no channel \"Q\"; the channels are R, G, B, A, Y", ""},
+    {"UnknownInputChannel", {"--channels", "diffuse.R,diffuse.G,diffuse.B"}, ".png", 1, "the input has no channel \"diffuse.R\" (its channels: R, G, B, A)", ""},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderFileOption, ::testing::ValuesIn(kFileOptions),
                          [](const ::testing::TestParamInfo<FileOptionCase>& param_info) {

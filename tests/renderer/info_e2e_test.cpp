@@ -31,6 +31,7 @@ TEST(ParamsCommand, ListsEveryControlWithItsRangesDefaultsAndChoices) {
     const char* name;
     std::vector<const char*> parts;
   };
+  // clang-format off
   const Row rows[] = {
       {"Drip Rate", {"slider", "0 to 100", "0 to 5", " 1"}},
       {"Longevity (sec)", {"slider", "0 to 100", "0 to 6", " 1"}},
@@ -39,9 +40,7 @@ TEST(ParamsCommand, ListsEveryControlWithItsRangesDefaultsAndChoices) {
       {"Ripple Height", {"slider", "0 to 200", "0 to 200", "100"}},
       {"Spreading", {"slider", "0 to 5000", "0 to 200", "100"}},
       {"Light", {"group"}},
-      {"Using",
-       {"popup", "1 (Effect Light)", "choices: 1 Effect Light | 2 AE Lights",
-        "cannot be animated"}},
+      {"Using", {"popup", "1 (Effect Light)", "choices: 1 Effect Light | 2 AE Lights", "cannot be animated"}},
       {"Light Intensity", {"slider", "0 to 1000", "0 to 150", "100"}},
       {"Light Color", {"colour", "255,255,255 (#ffffff)"}},
       {"Light Type", {"popup", "1 (Distant Light)", "2 Point Light", "cannot be animated"}},
@@ -56,6 +55,7 @@ TEST(ParamsCommand, ListsEveryControlWithItsRangesDefaultsAndChoices) {
       {"Roughness", {"slider", "0.001 to 0.5", "0.001 to 0.25", "0.015"}},
       {"Metal", {"slider", "0 to 100", "100"}},
   };
+  // clang-format on
   for (const Row& row : rows) {
     const std::string line = RowOf(run.out, row.name);
     ASSERT_FALSE(line.empty()) << row.name << " missing from\n" << run.out;

@@ -44,45 +44,17 @@ TEST(LedgerTest, EachMisuseIsAViolationThatNamesIt) {
     const char* expected;
     PF_Err (*misuse)(simhost::Call&);
   };
+  // clang-format off
   const Case cases[] = {
-      {"double release of suite PF World Suite v2",
-       [](simhost::Call& c) -> PF_Err {
-         const void* suite = nullptr;
-         c.in_data.pica_basicP->AcquireSuite(kPFWorldSuite, 2, &suite);
-         c.in_data.pica_basicP->ReleaseSuite(kPFWorldSuite, 2);
-         return c.in_data.pica_basicP->ReleaseSuite(kPFWorldSuite, 2);
-       }},
-      {"release of suite PF World Suite v3, never acquired",
-       [](simhost::Call& c) -> PF_Err {
-         return c.in_data.pica_basicP->ReleaseSuite(kPFWorldSuite, 3);
-       }},
-      {"suite PF World Suite v2 acquired 1 time(s) more than released",
-       [](simhost::Call& c) -> PF_Err {
-         const void* suite = nullptr;
-         return c.in_data.pica_basicP->AcquireSuite(kPFWorldSuite, 2, &suite);
-       }},
-      {"dispose of a world never made",
-       [](simhost::Call& c) -> PF_Err {
-         PF_EffectWorld stranger{};
-         return simhost::WorldSuite2()->PF_DisposeWorld(c.in_data.effect_ref, &stranger);
-       }},
-      {"world 3x4 made and never disposed",
-       [](simhost::Call& c) -> PF_Err {
-         PF_EffectWorld world{};
-         return simhost::WorldSuite2()->PF_NewWorld(c.in_data.effect_ref, 3, 4, 0,
-                                                    PF_PixelFormat_ARGB64, &world);
-       }},
-      {"check-in of a parameter never checked out",
-       [](simhost::Call& c) -> PF_Err {
-         PF_ParamDef param{};
-         return c.in_data.inter.checkin_param(c.in_data.effect_ref, &param);
-       }},
-      {"parameter 1 checked out and never checked in",
-       [](simhost::Call& c) -> PF_Err {
-         PF_ParamDef param{};
-         return c.in_data.inter.checkout_param(c.in_data.effect_ref, 1, 0, 1, 30, &param);
-       }},
+      {"double release of suite PF World Suite v2", [](simhost::Call& c) -> PF_Err { const void* suite = nullptr; c.in_data.pica_basicP->AcquireSuite(kPFWorldSuite, 2, &suite); c.in_data.pica_basicP->ReleaseSuite(kPFWorldSuite, 2); return c.in_data.pica_basicP->ReleaseSuite(kPFWorldSuite, 2); }},
+      {"release of suite PF World Suite v3, never acquired", [](simhost::Call& c) -> PF_Err { return c.in_data.pica_basicP->ReleaseSuite(kPFWorldSuite, 3); }},
+      {"suite PF World Suite v2 acquired 1 time(s) more than released", [](simhost::Call& c) -> PF_Err { const void* suite = nullptr; return c.in_data.pica_basicP->AcquireSuite(kPFWorldSuite, 2, &suite); }},
+      {"dispose of a world never made", [](simhost::Call& c) -> PF_Err { PF_EffectWorld stranger{}; return simhost::WorldSuite2()->PF_DisposeWorld(c.in_data.effect_ref, &stranger); }},
+      {"world 3x4 made and never disposed", [](simhost::Call& c) -> PF_Err { PF_EffectWorld world{}; return simhost::WorldSuite2()->PF_NewWorld(c.in_data.effect_ref, 3, 4, 0, PF_PixelFormat_ARGB64, &world); }},
+      {"check-in of a parameter never checked out", [](simhost::Call& c) -> PF_Err { PF_ParamDef param{}; return c.in_data.inter.checkin_param(c.in_data.effect_ref, &param); }},
+      {"parameter 1 checked out and never checked in", [](simhost::Call& c) -> PF_Err { PF_ParamDef param{}; return c.in_data.inter.checkout_param(c.in_data.effect_ref, 1, 0, 1, 30, &param); }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     simhost::Host host;
     host.params().Add(PF_ParamDef{});

@@ -43,88 +43,57 @@ Layer LightAt(Point3 position) {
   return light;
 }
 
+// A light at the origin turned by orientation (degrees about x, y and z).
+Layer Turned(Point3 orientation) {
+  Layer light = LightAt({0, 0, 0});
+  light.transform.orientation = orientation;
+  return light;
+}
+
+Layer Aimed(Point3 position, Point3 target) {
+  Layer light = LightAt(position);
+  light.transform.point_of_interest = target;
+  return light;
+}
+
+// Adds a null layer for others to be parented to, and returns its index.
+int AddNull(Composition& composition, Point3 position, Point3 scale = {100, 100, 100},
+            Point3 orientation = {}, int parent = -1) {
+  Layer null = Layer::Av("null");
+  null.transform.position = position;
+  null.transform.scale = scale;
+  null.transform.orientation = orientation;
+  null.transform.parent = parent;
+  return composition.Add(null);
+}
+
+Layer ChildOf(int parent, Point3 position) {
+  Layer light = LightAt(position);
+  light.transform.parent = parent;
+  return light;
+}
+
 TEST(CompositionTransform, LayerToWorldRows) {
   struct Case {
     std::string name;
     std::function<int(Composition&)> build;
     Rows expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
-      {"unturned",
-       [](Composition& c) {
-         return c.Add(LightAt({10, 20, -30}));
-       },
-       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {10, 20, -30}}}},
+      {"unturned", [](Composition& c) { return c.Add(LightAt({10, 20, -30})); }, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {10, 20, -30}}}},
       // Turned about x by 90 degrees the light shines toward the top of the layer.
-      {"orientation x 90",
-       [](Composition& c) {
-         Layer l = LightAt({0, 0, 0});
-         l.transform.orientation = {90, 0, 0};
-         return c.Add(l);
-       },
-       {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 0, 0}}}},
-      {"orientation y 90",
-       [](Composition& c) {
-         Layer l = LightAt({0, 0, 0});
-         l.transform.orientation = {0, 90, 0};
-         return c.Add(l);
-       },
-       {{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}}}},
-      {"orientation z 90",
-       [](Composition& c) {
-         Layer l = LightAt({0, 0, 0});
-         l.transform.orientation = {0, 0, 90};
-         return c.Add(l);
-       },
-       {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, 0}}}},
+      {"orientation x 90", [](Composition& c) { return c.Add(Turned({90, 0, 0})); }, {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 0, 0}}}},
+      {"orientation y 90", [](Composition& c) { return c.Add(Turned({0, 90, 0})); }, {{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}}}},
+      {"orientation z 90", [](Composition& c) { return c.Add(Turned({0, 0, 90})); }, {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, 0}}}},
       // x is turned first: the other order would give an x axis of (0, 1, 0).
-      {"orientation x then y",
-       [](Composition& c) {
-         Layer l = LightAt({0, 0, 0});
-         l.transform.orientation = {90, 90, 0};
-         return c.Add(l);
-       },
-       {{{0, 0, -1}, {1, 0, 0}, {0, -1, 0}, {0, 0, 0}}}},
-      {"point of interest",
-       [](Composition& c) {
-         Layer l = LightAt({0, 0, -100});
-         l.transform.point_of_interest = Point3{100, 0, 0};
-         return c.Add(l);
-       },
-       {{{kHalfRoot2, 0, -kHalfRoot2}, {0, 1, 0}, {kHalfRoot2, 0, kHalfRoot2}, {0, 0, -100}}}},
-      {"scaled parent",
-       [](Composition& c) {
-         Layer parent = Layer::Av("null");
-         parent.transform.position = Point3{10, 20, 0};
-         parent.transform.scale = {200, 200, 200};
-         Layer l = LightAt({50, 25, -100});
-         l.transform.parent = c.Add(parent);
-         return c.Add(l);
-       },
-       {{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {110, 70, -200}}}},
-      {"turned parent",
-       [](Composition& c) {
-         Layer parent = Layer::Av("null");
-         parent.transform.orientation = {0, 0, 90};
-         Layer l = LightAt({10, 0, 0});
-         l.transform.parent = c.Add(parent);
-         return c.Add(l);
-       },
-       {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 10, 0}}}},
-      {"grandparent",
-       [](Composition& c) {
-         Layer grand = Layer::Av("grand");
-         grand.transform.position = Point3{1, 2, 3};
-         Layer parent = Layer::Av("parent");
-         parent.transform.position = Point3{10, 0, 0};
-         parent.transform.scale = {50, 50, 50};
-         parent.transform.parent = c.Add(grand);
-         Layer l = LightAt({4, 0, 0});
-         l.transform.parent = c.Add(parent);
-         return c.Add(l);
-       },
-       {{{0.5, 0, 0}, {0, 0.5, 0}, {0, 0, 0.5}, {13, 2, 3}}}},
+      {"orientation x then y", [](Composition& c) { return c.Add(Turned({90, 90, 0})); }, {{{0, 0, -1}, {1, 0, 0}, {0, -1, 0}, {0, 0, 0}}}},
+      {"point of interest", [](Composition& c) { return c.Add(Aimed({0, 0, -100}, {100, 0, 0})); }, {{{kHalfRoot2, 0, -kHalfRoot2}, {0, 1, 0}, {kHalfRoot2, 0, kHalfRoot2}, {0, 0, -100}}}},
+      {"scaled parent", [](Composition& c) { return c.Add(ChildOf(AddNull(c, {10, 20, 0}, {200, 200, 200}), {50, 25, -100})); }, {{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {110, 70, -200}}}},
+      {"turned parent", [](Composition& c) { return c.Add(ChildOf(AddNull(c, {}, {100, 100, 100}, {0, 0, 90}), {10, 0, 0})); }, {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 10, 0}}}},
+      {"grandparent", [](Composition& c) { const int grand = AddNull(c, {1, 2, 3}); return c.Add(ChildOf(AddNull(c, {10, 0, 0}, {50, 50, 50}, {}, grand), {4, 0, 0})); }, {{{0.5, 0, 0}, {0, 0.5, 0}, {0, 0, 0.5}, {13, 2, 3}}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Composition comp;
     const int index = c.build(comp);

@@ -111,9 +111,13 @@ TEST_F(InstanceTest, PointDefaultsArePercentagesOfTheLayerAndCheckoutsAreDownsam
     PF_RationalScale downsample;
     PF_Fixed x, y;
   };
-  const Case cases[] = {{{1, 1}, 50 << 16, 25 << 16},
-                        {{1, 2}, 25 << 16, 0x000C8000},
-                        {{1, 4}, 0x000C8000, 0x00064000}};
+  // clang-format off
+  const Case cases[] = {
+      {{1, 1}, 50 << 16, 25 << 16},
+      {{1, 2}, 25 << 16, 0x000C8000},
+      {{1, 4}, 0x000C8000, 0x00064000},
+  };
+  // clang-format on
   for (const Case& c : cases) {
     const PF_ParamDef point = Checkout(kParamLightPosition, 0, kScale, c.downsample);
     EXPECT_EQ(point.u.td.x_value, c.x) << c.downsample.den;
@@ -130,6 +134,7 @@ TEST_F(InstanceTest, RefusesValuesOutsideTheValidRangeNamingControlAndRange) {
     double value;
     const char* refusal;  // null: accepted
   };
+  // clang-format off
   const Case cases[] = {
       {"Drip Rate", 100.5, "Drip Rate: 100.5 is outside its valid range 0 to 100"},
       {"Drip Rate", 100, nullptr},
@@ -147,15 +152,12 @@ TEST_F(InstanceTest, RefusesValuesOutsideTheValidRangeNamingControlAndRange) {
       {"Light Direction", -720, nullptr},
       // ... but only as far as 16.16 reaches: past it the effect would be handed a clamped angle.
       {"Rippling", 32767, nullptr},
-      {"Rippling", 40000,
-       "Rippling: 40000 is outside the range a host value holds, -32768 to 32768"},
-      {"Light Direction", -1e12,
-       "Light Direction: -1e+12 is outside the range a host value holds, -32768 to 32768"},
+      {"Rippling", 40000, "Rippling: 40000 is outside the range a host value holds, -32768 to 32768"},
+      {"Light Direction", -1e12, "Light Direction: -1e+12 is outside the range a host value holds, -32768 to 32768"},
       {"Using", 3, "Using: 3 is not a choice: choices are 1 to 2 (Effect Light, AE Lights)"},
-      {"Light Type", 0,
-       "Light Type: 0 is not a choice: choices are 1 to 2 (Distant Light, "
-       "Point Light)"},
+      {"Light Type", 0, "Light Type: 0 is not a choice: choices are 1 to 2 (Distant Light, Point Light)"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const std::string result = RefusalOf([&] { params().SetValue(c.name, c.value); });
     EXPECT_EQ(result, c.refusal != nullptr ? c.refusal : "accepted") << c.name << " " << c.value;
