@@ -188,20 +188,16 @@ TEST_P(RenderSignal, LeavesOnlyWholeFramesAndTheSignalsExitCode) {
   FAIL() << "no frame was seen being written";
 }
 
+// clang-format off
 const SignalCase kSignals[] = {
     {"SecondCtrlC", {SIGINT, SIGINT}, "", 400, false, 130, ""},
     {"Hangup", {SIGHUP}, "", 400, false, 129, ""},
     {"Terminate", {SIGTERM}, "", 400, false, 143, ""},
     // The first progress line breaks the pipe; no signal is sent by the test.
     {"StderrClosed", {}, "", 400, true, 141, ""},
-    {"CtrlCDuringTheLastFrame",
-     {SIGINT},
-     "f_0007",
-     8,
-     false,
-     130,
-     "interrupted: 8 of 8 frames written, each one whole"},
+    {"CtrlCDuringTheLastFrame", {SIGINT}, "f_0007", 8, false, 130, "interrupted: 8 of 8 frames written, each one whole"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderSignal, ::testing::ValuesIn(kSignals),
                          [](const ::testing::TestParamInfo<SignalCase>& param_info) {
