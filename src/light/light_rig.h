@@ -86,8 +86,6 @@ class LightRig {
   std::uint16_t lights_offered() const { return lights_offered_; }
   // Slot index below light_count().
   const LightSource& light(std::uint16_t index) const { return lights_[index]; }
-  std::uint16_t run_count() const { return run_count_; }
-  const LightRun& run(std::uint16_t index) const { return runs_[index]; }
   const ColorRgb& ambient_sum() const { return ambient_sum_; }
   bool has_ambient() const { return has_ambient_; }
   double origin_offset_x() const { return origin_offset_x_; }

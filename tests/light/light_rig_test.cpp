@@ -596,7 +596,10 @@ std::vector<RigCase> RigCases() {
       {"parallel runs", {tilted, grazing, Parallel(kUp, kWhite)}},
       {"point", {lamp, level}},
       {"spot", {spot, Spot({2, 9, 3}, 0.2, 0.95)}},
-      {"interleaved", {tilted, lamp, grazing, spot, spot, tilted, level, lamp}},
+      // A black light between two of a type stores nothing: the two stay one run.
+      {"interleaved",
+       {tilted, lamp, grazing, spot, Spot({1, 1, 1}, 0.5, 0.9), spot, tilted, Parallel(kUp, kBlack),
+        tilted, level, lamp}},
       {"nineteen mixed",
        {tilted, lamp, spot, grazing, lamp, spot, tilted, tilted, lamp, spot, grazing, level, spot,
         tilted, lamp, spot, tilted, grazing, lamp}},
