@@ -154,24 +154,28 @@ TEST_F(LightControlsTest, DisablingCollapsesEveryTypeOutsideTheNoTwirlySet) {
     PF_ParamType type;
     bool collapses;
   };
-  const Case cases[] = {{PF_Param_LAYER, false},
-                        {PF_Param_SLIDER, true},
-                        {PF_Param_FIX_SLIDER, true},
-                        {PF_Param_ANGLE, true},
-                        {PF_Param_CHECKBOX, false},
-                        {PF_Param_COLOR, false},
-                        {PF_Param_POINT, false},
-                        {PF_Param_POPUP, false},
-                        {PF_Param_CUSTOM, true},
-                        {PF_Param_NO_DATA, true},
-                        {PF_Param_FLOAT_SLIDER, true},
-                        {PF_Param_ARBITRARY_DATA, false},
-                        {PF_Param_PATH, false},
-                        {PF_Param_GROUP_START, true},
-                        {PF_Param_GROUP_END, true},
-                        {PF_Param_BUTTON, true},
-                        {-1, true},
-                        {40, true}};
+  // clang-format off
+  const Case cases[] = {
+      {PF_Param_LAYER, false},
+      {PF_Param_SLIDER, true},
+      {PF_Param_FIX_SLIDER, true},
+      {PF_Param_ANGLE, true},
+      {PF_Param_CHECKBOX, false},
+      {PF_Param_COLOR, false},
+      {PF_Param_POINT, false},
+      {PF_Param_POPUP, false},
+      {PF_Param_CUSTOM, true},
+      {PF_Param_NO_DATA, true},
+      {PF_Param_FLOAT_SLIDER, true},
+      {PF_Param_ARBITRARY_DATA, false},
+      {PF_Param_PATH, false},
+      {PF_Param_GROUP_START, true},
+      {PF_Param_GROUP_END, true},
+      {PF_Param_BUTTON, true},
+      {-1, true},
+      {40, true},
+  };
+  // clang-format on
   for (const Case& k : cases) {
     auto call = host_.NewCall(PF_Cmd_UPDATE_PARAMS_UI);
     host_.log().Clear();

@@ -128,50 +128,15 @@ TEST(CompositionTransform, AnimatedFieldsGiveTheMatrixAtTheAskedTime) {
     double seconds[2];
     Rows expected[2];
   };
+  // clang-format off
   const std::vector<Case> cases = {
-      {"orientation",
-       [](Composition& c) {
-         Layer l = LightAt({5, 6, 7});
-         l.transform.orientation.SetKeyframes({{0.0, {0, 0, 0}}, {2.0, {0, 0, 90}}});
-         return c.Add(l);
-       },
-       {1.0, 2.0},
-       {{{{kHalfRoot2, kHalfRoot2, 0}, {-kHalfRoot2, kHalfRoot2, 0}, {0, 0, 1}, {5, 6, 7}}},
-        {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {5, 6, 7}}}}},
-      {"point of interest",
-       [](Composition& c) {
-         Layer l = LightAt({0, 0, -100});
-         l.transform.point_of_interest = Point3{0, 0, 0};
-         l.transform.point_of_interest->SetKeyframes({{1.0, {0, 0, 0}}, {3.0, {200, 0, 0}}});
-         return c.Add(l);
-       },
-       {0.0, 2.0},
-       {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -100}}},
-        {{{kHalfRoot2, 0, -kHalfRoot2}, {0, 1, 0}, {kHalfRoot2, 0, kHalfRoot2}, {0, 0, -100}}}}},
+      {"orientation", [](Composition& c) { Layer l = LightAt({5, 6, 7}); l.transform.orientation.SetKeyframes({{0.0, {0, 0, 0}}, {2.0, {0, 0, 90}}}); return c.Add(l); }, {1.0, 2.0}, {{{{kHalfRoot2, kHalfRoot2, 0}, {-kHalfRoot2, kHalfRoot2, 0}, {0, 0, 1}, {5, 6, 7}}}, {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {5, 6, 7}}}}},
+      {"point of interest", [](Composition& c) { Layer l = LightAt({0, 0, -100}); l.transform.point_of_interest = Point3{0, 0, 0}; l.transform.point_of_interest->SetKeyframes({{1.0, {0, 0, 0}}, {3.0, {200, 0, 0}}}); return c.Add(l); }, {0.0, 2.0}, {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, -100}}}, {{{kHalfRoot2, 0, -kHalfRoot2}, {0, 1, 0}, {kHalfRoot2, 0, kHalfRoot2}, {0, 0, -100}}}}},
       // The target stays put while the light moves past it, so the aim turns with the position.
-      {"moving light, fixed point of interest",
-       [](Composition& c) {
-         Layer l = LightAt({0, 0, 0});
-         l.transform.position.SetKeyframes({{0.0, {0, 0, -100}}, {2.0, {200, 0, -100}}});
-         l.transform.point_of_interest = Point3{100, 0, 0};
-         return c.Add(l);
-       },
-       {0.0, 1.0},
-       {{{{kHalfRoot2, 0, -kHalfRoot2}, {0, 1, 0}, {kHalfRoot2, 0, kHalfRoot2}, {0, 0, -100}}},
-        {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {100, 0, -100}}}}},
-      {"scaled and turned parent",
-       [](Composition& c) {
-         Layer parent = Layer::Av("null");
-         parent.transform.scale.SetKeyframes({{0.0, {100, 100, 100}}, {2.0, {300, 300, 300}}});
-         parent.transform.orientation.SetKeyframes({{1.0, {0, 0, 0}}, {2.0, {0, 0, 90}}});
-         Layer l = LightAt({10, 0, 0});
-         l.transform.parent = c.Add(parent);
-         return c.Add(l);
-       },
-       {1.0, 2.0},
-       {{{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {20, 0, 0}}},
-        {{{0, 3, 0}, {-3, 0, 0}, {0, 0, 3}, {0, 30, 0}}}}},
+      {"moving light, fixed point of interest", [](Composition& c) { Layer l = LightAt({0, 0, 0}); l.transform.position.SetKeyframes({{0.0, {0, 0, -100}}, {2.0, {200, 0, -100}}}); l.transform.point_of_interest = Point3{100, 0, 0}; return c.Add(l); }, {0.0, 1.0}, {{{{kHalfRoot2, 0, -kHalfRoot2}, {0, 1, 0}, {kHalfRoot2, 0, kHalfRoot2}, {0, 0, -100}}}, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {100, 0, -100}}}}},
+      {"scaled and turned parent", [](Composition& c) { Layer parent = Layer::Av("null"); parent.transform.scale.SetKeyframes({{0.0, {100, 100, 100}}, {2.0, {300, 300, 300}}}); parent.transform.orientation.SetKeyframes({{1.0, {0, 0, 0}}, {2.0, {0, 0, 90}}}); Layer l = LightAt({10, 0, 0}); l.transform.parent = c.Add(parent); return c.Add(l); }, {1.0, 2.0}, {{{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {20, 0, 0}}}, {{{0, 3, 0}, {-3, 0, 0}, {0, 0, 3}, {0, 30, 0}}}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Composition comp;
     const int index = c.build(comp);
