@@ -211,34 +211,53 @@ std::vector<unsigned char> ChannelTable(int maximum, TypeDesc type) {
 }
 
 // One channel of a row of integer pixels through its table, into the row of file pixels
-// (stride bytes apart, starting at `at`).
-template <typename Pixel>
-void TableChannel(const Pixel* pixels, int width, OutputChannel::Kind kind,
-                  const std::vector<unsigned char>& table, std::size_t size, std::size_t stride,
-                  unsigned char* at) {
-  const auto copy = [&](auto channel) {
-    for (int x = 0; x < width; ++x, at += stride) {
-      const unsigned char* from =
-          table.data() + static_cast<std::size_t>(pixels[x].*channel) * size;
-      if (size == 1) {
-        *at = *from;
-      } else {
-        std::memcpy(at, from, size);
-      }
-    }
-  };
-  switch (kind) {
-    case OutputChannel::kRed:
-      copy(&Pixel::red);
+// (stride bytes apart, starting at `at`). The channel and the size are constants and everything
+// is held by value, so that the loop is not slowed by rereading what a byte store might alias.
+template <auto Channel, std::size_t Size, typename Pixel>
+void TableChannelOf(const Pixel* pixels, int width, const unsigned char* table, std::size_t stride,
+                    unsigned char* at) {
+  for (int x = 0; x < width; ++x, at += stride) {
+    std::memcpy(at, table + static_cast<std::size_t>(pixels[x].*Channel) * Size, Size);
+  }
+}
+
+template <auto Channel, typename Pixel>
+void TableChannelSized(const Pixel* pixels, int width, const unsigned char* table, std::size_t size,
+                       std::size_t stride, unsigned char* at) {
+  switch (size) {
+    case 1:
+      TableChannelOf<Channel, 1>(pixels, width, table, stride, at);
       break;
-    case OutputChannel::kGreen:
-      copy(&Pixel::green);
+    case 2:
+      TableChannelOf<Channel, 2>(pixels, width, table, stride, at);
       break;
-    case OutputChannel::kBlue:
-      copy(&Pixel::blue);
+    case 4:
+      TableChannelOf<Channel, 4>(pixels, width, table, stride, at);
       break;
     default:
-      copy(&Pixel::alpha);
+      for (int x = 0; x < width; ++x, at += stride) {
+        std::memcpy(at, table + static_cast<std::size_t>(pixels[x].*Channel) * size, size);
+      }
+      break;
+  }
+}
+
+template <typename Pixel>
+void TableChannel(const Pixel* pixels, int width, OutputChannel::Kind kind,
+                  const unsigned char* table, std::size_t size, std::size_t stride,
+                  unsigned char* at) {
+  switch (kind) {
+    case OutputChannel::kRed:
+      TableChannelSized<&Pixel::red>(pixels, width, table, size, stride, at);
+      break;
+    case OutputChannel::kGreen:
+      TableChannelSized<&Pixel::green>(pixels, width, table, size, stride, at);
+      break;
+    case OutputChannel::kBlue:
+      TableChannelSized<&Pixel::blue>(pixels, width, table, size, stride, at);
+      break;
+    default:
+      TableChannelSized<&Pixel::alpha>(pixels, width, table, size, stride, at);
       break;
   }
 }
@@ -492,11 +511,11 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
       unsigned char* at = row.data() + way.offset;
       if (way.from_table) {
         if (world.pixel_format() == PF_PixelFormat_ARGB32) {
-          TableChannel(&world.At<PF_Pixel8>(0, y), width, channel.kind, table, way.size, stride,
-                       at);
+          TableChannel(&world.At<PF_Pixel8>(0, y), width, channel.kind, table.data(), way.size,
+                       stride, at);
         } else {
-          TableChannel(&world.At<PF_Pixel16>(0, y), width, channel.kind, table, way.size, stride,
-                       at);
+          TableChannel(&world.At<PF_Pixel16>(0, y), width, channel.kind, table.data(), way.size,
+                       stride, at);
         }
         continue;
       }
