@@ -28,42 +28,13 @@ double FoldAreaPosition(double s, double extent, double r) {
   return MirrorIntoRange(s, extent, period, offset);
 }
 
-}  // namespace
-
+// Samples the input at the pixel's position (px, py) moved by (dx, dy), folded into the layer,
+// with the sampler of the quality.
 template <typename Pixel, SampleQuality kQuality>
-PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) {
-  using Traits = PixelTraits<Pixel>;
-  const PixelJob<Pixel>& job = *static_cast<const PixelJob<Pixel>*>(refcon);
-
-  const HeightRow row = job.height_field.Row(y);
-  const double h = row.At(x);
-  const double h_left = x == 0 ? h : static_cast<double>(row.At(x - 1));
-  const double h_up = y == 0 ? h : static_cast<double>(job.height_field.Row(y - 1).At(x));
-
-  const double gx = (h_left - h) * job.slope_scale_x;
-  const double gy = (h_up - h) * job.slope_scale_y;
-  // Most pixels are flat: their normal and, for parallel lights, its shading are the render's.
-  const FlatShading<Pixel>* const flat = job.flat.Find(gx, gy);
-  // Read in place for a flat pixel rather than copied: nothing of it need outlive the sampler's
-  // call on the stack.
-  Vector3 sloped;
-  if (flat == nullptr) {
-    sloped = ScaledNormal(gx, gy, NormalScale(gx, gy, job.sqrt));
-  }
-  const Vector3& normal = flat != nullptr ? flat->fixed.normal : sloped;
-
-  // The lights sit in the output world's frame; the pixel offset only carries the sampling
-  // position over to the input world.
-  const double light_x = static_cast<double>(x) * job.inverse_scale_x;
-  const double light_y = static_cast<double>(y) * job.inverse_scale_y;
-  const double px = light_x + job.pixel_offset_x;
-  const double py = light_y + job.pixel_offset_y;
-  const double dx = job.displacement * normal.x;
-  const double dy = job.displacement * normal.y;
+PF_Err SampleDisplaced(const PixelJob<Pixel>& job, double px, double py, double dx, double dy,
+                       Pixel* out) {
   const double sample_x = px + dx;
   const double sample_y = py + dy;
-
-  PF_Err result;
   if constexpr (kQuality == SampleQuality::kHigh) {
     // A private copy: this branch writes radii into it while other threads sample too.
     PF_SampPB block = job.sample_template;
@@ -86,38 +57,83 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) 
     const double folded_y = FoldAreaPosition(sample_y, job.max_y, ry);
     const PF_Fixed fixed_x = TruncateToLong(folded_x * job.fixed_scale_x);
     const PF_Fixed fixed_y = TruncateToLong(folded_y * job.fixed_scale_y);
-    result = job.sample(job.effect_ref, fixed_x, fixed_y, &block, out);
+    return job.sample(job.effect_ref, fixed_x, fixed_y, &block, out);
   } else {
     const double folded_x = MirrorIntoRange(sample_x, job.max_x, job.max_x, 0.0);
     const double folded_y = MirrorIntoRange(sample_y, job.max_y, job.max_y, 0.0);
     const PF_Fixed fixed_x = TruncateToLong(folded_x * job.fixed_scale_x);
     const PF_Fixed fixed_y = TruncateToLong(folded_y * job.fixed_scale_y);
     // The draft sampler takes the template as it is: the host only reads the block.
-    result = job.sample(job.effect_ref, fixed_x, fixed_y, &job.sample_template, out);
+    return job.sample(job.effect_ref, fixed_x, fixed_y, &job.sample_template, out);
   }
+}
 
-  // Lit even when the sampler failed: the pixel holds whatever the sampler left.
-  if constexpr (FlatShading<Pixel>::kTabled) {
-    if (flat != nullptr && flat->fixed.complete) {
-      // The sampled pixel read and written whole.
-      Pixel pixel = *out;
-      pixel.red = flat->tables.red[pixel.red];
-      pixel.green = flat->tables.green[pixel.green];
-      pixel.blue = flat->tables.blue[pixel.blue];
-      *out = pixel;
-      return result;
-    }
-  }
-  const ColorArgb source{Traits::ToUnit(out->alpha), Traits::ToUnit(out->red),
-                         Traits::ToUnit(out->green), Traits::ToUnit(out->blue)};
-  const LightRig& rig = *job.rig;
-  const ColorArgb lit = flat == nullptr ? rig.Shade(source, normal, light_x, light_y)
-                        : flat->fixed.complete
-                            ? rig.Lit(source, flat->fixed.sums)
-                            : rig.Lit(source, rig.Sums(flat->fixed, light_x, light_y));
+template <typename Pixel>
+void WriteLit(const ColorArgb& lit, Pixel* out) {
+  using Traits = PixelTraits<Pixel>;
   out->red = Traits::FromUnit(lit.red);
   out->green = Traits::FromUnit(lit.green);
   out->blue = Traits::FromUnit(lit.blue);
+}
+
+template <typename Pixel>
+ColorArgb Sampled(const Pixel& pixel) {
+  using Traits = PixelTraits<Pixel>;
+  return {Traits::ToUnit(pixel.alpha), Traits::ToUnit(pixel.red), Traits::ToUnit(pixel.green),
+          Traits::ToUnit(pixel.blue)};
+}
+
+}  // namespace
+
+template <typename Pixel, SampleQuality kQuality>
+PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) {
+  const PixelJob<Pixel>& job = *static_cast<const PixelJob<Pixel>*>(refcon);
+
+  const HeightRow row = job.height_field.Row(y);
+  const double h = row.At(x);
+  const double h_left = x == 0 ? h : static_cast<double>(row.At(x - 1));
+  const double h_up = y == 0 ? h : static_cast<double>(job.height_field.Row(y - 1).At(x));
+  const double gx = (h_left - h) * job.slope_scale_x;
+  const double gy = (h_up - h) * job.slope_scale_y;
+
+  // The lights sit in the output world's frame; the pixel offset only carries the sampling
+  // position over to the input world.
+  const double light_x = static_cast<double>(x) * job.inverse_scale_x;
+  const double light_y = static_cast<double>(y) * job.inverse_scale_y;
+  const double px = light_x + job.pixel_offset_x;
+  const double py = light_y + job.pixel_offset_y;
+  const LightRig& rig = *job.rig;
+
+  // Most pixels are flat: their normal and, for parallel lights, its shading are the render's.
+  // A flat normal's x and y are zeros, so the displacement along them is a zero too (NaN where
+  // "Displacement" is not finite), whose sign alone may differ from that of the displacement
+  // times 0; added to the pixel's position, never -0, either zero leaves it as it is. So the
+  // position of a flat pixel needs no heights: the sampler does not wait for them.
+  if (const FlatShading<Pixel>* const flat = job.flat.Find(gx, gy); flat != nullptr) {
+    const double shift = job.displacement * 0.0;
+    const PF_Err result = SampleDisplaced<Pixel, kQuality>(job, px, py, shift, shift, out);
+    // Lit even when the sampler failed: the pixel holds whatever the sampler left.
+    if (flat->fixed.complete) {
+      if constexpr (FlatShading<Pixel>::kTabled) {
+        // The sampled pixel read and written whole.
+        Pixel pixel = *out;
+        pixel.red = flat->tables.red[pixel.red];
+        pixel.green = flat->tables.green[pixel.green];
+        pixel.blue = flat->tables.blue[pixel.blue];
+        *out = pixel;
+      } else {
+        WriteLit(rig.Lit(Sampled(*out), flat->fixed.sums), out);
+      }
+    } else {
+      WriteLit(rig.Lit(Sampled(*out), rig.Sums(flat->fixed, light_x, light_y)), out);
+    }
+    return result;
+  }
+
+  const Vector3 normal = ScaledNormal(gx, gy, NormalScale(gx, gy, job.sqrt));
+  const PF_Err result = SampleDisplaced<Pixel, kQuality>(job, px, py, job.displacement * normal.x,
+                                                         job.displacement * normal.y, out);
+  WriteLit(rig.Shade(Sampled(*out), normal, light_x, light_y), out);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -355,6 +356,45 @@ TEST(RenderPixel, FlatFieldSamplesEveryPixelWhereItLies) {
           ASSERT_EQ(Render(job, x, y, &out), PF_Err_NONE);
           EXPECT_EQ(out.red, x + c.grid_x) << c.what << " at " << x << ", " << y;
           EXPECT_EQ(out.green, y + c.grid_y) << c.what << " at " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
+// A flat pixel's displacement is a zero of either sign, or NaN when "Displacement" is not
+// finite: whatever the signs of the heights' zeros and of the displacement, a flat pixel is
+// sampled where it lies with a box of half a pixel, and a NaN displacement clamps to the corner
+// with no box, as the full computation gives.
+TEST(RenderPixel, FlatPixelsOfAnySignedZeroAndDisplacementSampleAsComputedInFull) {
+  testing_support::StdInData in;
+  const auto rig = AmbientRig(in.maths());
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const double displacements[] = {
+      20, -20, 0.0, -0.0, kInf, -kInf, std::numeric_limits<double>::quiet_NaN()};
+  HeightField field(3, 3);
+  field.At(1, 0) = -0.0f;
+  field.At(0, 1) = -0.0f;
+  field.At(2, 2) = -0.0f;
+  for (const bool high_quality : {false, true}) {
+    for (const double displacement : displacements) {
+      for (A_long y = 0; y < 3; ++y) {
+        for (A_long x = 0; x < 3; ++x) {
+          SamplerProbe<PF_PixelFloat> probe;
+          auto job = MakeJob(*rig, field, probe, in.maths(), high_quality);
+          job.displacement = displacement;
+          PF_PixelFloat out{};
+          ASSERT_EQ(Render(job, x, y, &out), PF_Err_NONE);
+          const bool finite = std::isfinite(displacement);
+          const auto where = ::testing::Message()
+                             << (high_quality ? "area" : "subpixel") << " displacement "
+                             << displacement << " at " << x << ", " << y;
+          EXPECT_EQ(probe.x, finite ? x << 16 : 0) << where;
+          EXPECT_EQ(probe.y, finite ? y << 16 : 0) << where;
+          if (high_quality) {
+            EXPECT_EQ(probe.block.x_radius, finite ? 32768 : 0) << where;
+            EXPECT_EQ(probe.block.area, finite ? 65536 : 0) << where;
+          }
         }
       }
     }
