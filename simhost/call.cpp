@@ -2,6 +2,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <utility>
 
 namespace simhost {
 namespace {
@@ -55,10 +56,28 @@ Call* Call::FromEffectRef(PF_ProgPtr effect_ref) {
 }
 
 void Call::SetInputWorld(World world) {
+  shared_input_.reset();
   input_world_.emplace(std::move(world));
   if (!param_defs.empty()) {
     param_defs[0].u.ld = *input_world_->def();
   }
+}
+
+void Call::SetSharedInputWorld(std::shared_ptr<const SharedWorld> world,
+                               PF_RationalScale pixel_aspect_ratio) {
+  input_world_.reset();
+  shared_input_ = std::move(world);
+  shared_input_record_ = shared_input_->Record(pixel_aspect_ratio);
+  if (!param_defs.empty()) {
+    param_defs[0].u.ld = shared_input_record_;
+  }
+}
+
+const PF_EffectWorld* Call::input_record() const {
+  if (input_world_) {
+    return input_world_->def();
+  }
+  return shared_input_ ? &shared_input_record_ : nullptr;
 }
 
 void Call::SetOutputWorld(World world) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
+#include "simhost/layer_world_cache.h"
 #include "simhost/suite_key.h"
 #include "simhost/world.h"
 
@@ -53,6 +55,12 @@ class Call {
   World* output_world() { return output_world_ ? &*output_world_ : nullptr; }
   void SetInputWorld(World world);
   void SetOutputWorld(World world);
+  // An input world shared with other renders instead of one of the call's own (input_world()
+  // is then null): the call's layer record describes it, with this pixel aspect ratio.
+  void SetSharedInputWorld(std::shared_ptr<const SharedWorld> world,
+                           PF_RationalScale pixel_aspect_ratio);
+  // The record of element 0 for a render: the input world's, own or shared; null without one.
+  const PF_EffectWorld* input_record() const;
 
   PF_Cmd cmd;
   PF_InData in_data{};
@@ -95,6 +103,8 @@ class Call {
   std::atomic<SmartSession*> smart_session_{nullptr};
   uint64_t serial_;
   std::optional<World> input_world_;
+  std::shared_ptr<const SharedWorld> shared_input_;
+  PF_EffectWorld shared_input_record_{};
   std::optional<World> output_world_;
 
   mutable std::mutex mutex_;

@@ -146,8 +146,8 @@ PF_Err Host::Run(Call& call, const std::function<PF_Err(Call&)>& body) {
   if (call.cmd == PF_Cmd_PARAMS_SETUP) {
     params_.Clear();
   }
-  if (call.cmd == PF_Cmd_RENDER && call.input_world() != nullptr && !call.param_defs.empty()) {
-    call.param_defs[0].u.ld = *call.input_world()->def();
+  if (call.cmd == PF_Cmd_RENDER && call.input_record() != nullptr && !call.param_defs.empty()) {
+    call.param_defs[0].u.ld = *call.input_record();
   }
   call.params.clear();
   for (PF_ParamDef& def : call.param_defs) {

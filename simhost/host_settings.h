@@ -1,7 +1,7 @@
 // The values a new Call starts from: the time base, the effect API version, render quality,
 // downsampling, pixel aspect ratio, the layer's full-resolution size and pixel format, the
-// thread count of the host's pixel iterators and how strictly they check a world's depth. Times are
-// in units of 1/time_scale seconds.
+// thread count of the host's pixel iterators, how strictly they check a world's depth and how the
+// layer's pixels are handed out. Times are in units of 1/time_scale seconds.
 #pragma once
 
 #include "hostapi/pf_entry.h"
@@ -27,6 +27,12 @@ struct HostSettings {
   // does not (false) reads and writes such a world as if it were of their depth, so an effect
   // that picks the wrong depth gets a garbled frame and no error.
   bool refuse_wrong_depth = true;
+  // Every render gets a copy of the layer's pixels of its own, and a check-in poisons the copy
+  // (simhost/world.h), so a use of the pixels after their check-in reads poison. Otherwise every
+  // render of the same frame, depth, downsample and rectangle reads one shared world, which
+  // cannot be poisoned while others read it: a check-in then empties the record the effect was
+  // handed (its data null, its sizes zero), so a use through it faults at once.
+  bool poison_checked_in_copies = false;
 };
 
 }  // namespace simhost

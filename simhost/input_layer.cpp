@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -62,6 +63,17 @@ A_long SourceOf(A_long d, PF_RationalScale scale, A_long limit) {
 template <typename To, typename From>
 void CopyConverted(const World& full, World& world, PF_RationalScale scale_x,
                    PF_RationalScale scale_y, const PF_LRect& rect) {
+  if constexpr (std::is_same_v<To, From>) {
+    // Same depth, full width: each row is a run of the source row, copied whole.
+    if (static_cast<A_u_long>(scale_x.num) == scale_x.den) {
+      for (A_long y = 0; y < world.height(); ++y) {
+        std::memcpy(RowOf<To>(world, y),
+                    RowOf<From>(full, SourceOf(rect.top + y, scale_y, full.height())) + rect.left,
+                    static_cast<std::size_t>(world.width()) * sizeof(To));
+      }
+      return;
+    }
+  }
   std::vector<A_long> columns(static_cast<std::size_t>(world.width()));
   for (A_long x = 0; x < world.width(); ++x) {
     columns[static_cast<std::size_t>(x)] = SourceOf(rect.left + x, scale_x, full.width());
@@ -150,6 +162,18 @@ std::shared_ptr<const World> InputLayer::At(A_long time) const {
   return frame;
 }
 
+std::shared_ptr<const SharedWorld> InputLayer::SharedWorldAt(A_long time,
+                                                             PF_PixelFormat pixel_format,
+                                                             PF_RationalScale scale_x,
+                                                             PF_RationalScale scale_y,
+                                                             const PF_LRect& rect) const {
+  return worlds_->Get(At(time), pixel_format, scale_x, scale_y, rect);
+}
+
+bool InputLayer::Untouched(const std::shared_ptr<const SharedWorld>& world) const {
+  return worlds_->Untouched(world);
+}
+
 A_long DownsampledSize(A_long size, PF_RationalScale scale) {
   if (scale.den == 0 || scale.num <= 0) {
     return size;
@@ -185,6 +209,30 @@ World MakeLayerWorld(const World& full, PF_PixelFormat pixel_format, PF_Rational
     default:
       CopyFrom<PF_PixelFloat>(full, world, scale_x, scale_y, clipped);
       break;
+  }
+  return world;
+}
+
+World MakeGrownLayerWorld(const World& full, PF_PixelFormat pixel_format, PF_RationalScale scale_x,
+                          PF_RationalScale scale_y, const PF_LRect& rect) {
+  World inner = MakeLayerWorld(full, pixel_format, scale_x, scale_y, rect);
+  const A_long width = std::max<A_long>(rect.right - rect.left, 0);
+  const A_long height = std::max<A_long>(rect.bottom - rect.top, 0);
+  if (inner.def()->origin_x == rect.left && inner.def()->origin_y == rect.top &&
+      inner.width() == width && inner.height() == height) {
+    return inner;
+  }
+  World world(width, height, pixel_format, true);
+  world.SetOrigin(rect.left, rect.top);
+  const std::size_t pixel_size = World::PixelSize(pixel_format);
+  const A_long left = inner.def()->origin_x - rect.left;
+  const A_long top = inner.def()->origin_y - rect.top;
+  for (A_long y = 0; y < inner.height(); ++y) {
+    const auto* from = reinterpret_cast<const char*>(inner.def()->data) +
+                       static_cast<std::size_t>(y) * inner.rowbytes();
+    auto* to = reinterpret_cast<char*>(world.def()->data) +
+               static_cast<std::size_t>(top + y) * world.rowbytes() + left * pixel_size;
+    std::memcpy(to, from, static_cast<std::size_t>(inner.width()) * pixel_size);
   }
   return world;
 }

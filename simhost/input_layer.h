@@ -1,7 +1,9 @@
 // The layer an effect instance is applied to, as the host keeps it: full-resolution pixels of one
 // depth, which may change from frame to frame (a still, a list of frames, or any source), and the
 // input world the host makes from them for one render: converted to the render's depth,
-// downsampled and cropped to a rectangle of the downsampled layer.
+// downsampled and cropped to a rectangle of the downsampled layer. The input worlds it has made
+// are shared: every render that asks for the same frame at the same depth, downsample and
+// rectangle reads one world, converted once (simhost/layer_world_cache.h).
 #pragma once
 
 #include <functional>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
+#include "simhost/layer_world_cache.h"
 #include "simhost/world.h"
 
 namespace simhost {
@@ -32,11 +35,21 @@ class InputLayer {
   A_long height() const { return height_; }
   // Throws std::runtime_error when the source hands back no frame or one of another size.
   std::shared_ptr<const World> At(A_long time) const;
+  // MakeGrownLayerWorld of the frame at time, shared with every render that asks for the same
+  // frame, depth, downsample and rectangle; its pixels must only be read.
+  std::shared_ptr<const SharedWorld> SharedWorldAt(A_long time, PF_PixelFormat pixel_format,
+                                                   PF_RationalScale scale_x,
+                                                   PF_RationalScale scale_y,
+                                                   const PF_LRect& rect) const;
+  // Whether a world SharedWorldAt handed out still holds the bytes it was made with. One that
+  // does not (its render wrote into it) is forgotten, so later renders get a world made afresh.
+  bool Untouched(const std::shared_ptr<const SharedWorld>& world) const;
 
  private:
   A_long width_;
   A_long height_;
   Frames frames_;
+  std::shared_ptr<LayerWorldCache> worlds_ = std::make_shared<LayerWorldCache>();
 };
 
 // A size of full-resolution pixels at a downsample factor, rounded up as the host does.
@@ -48,6 +61,11 @@ A_long DownsampledSize(A_long size, PF_RationalScale scale);
 // centre. The world's origin is the rectangle's top-left corner.
 World MakeLayerWorld(const World& full, PF_PixelFormat pixel_format, PF_RationalScale scale_x,
                      PF_RationalScale scale_y, const PF_LRect& rect);
+// The same for a rectangle that may reach past the layer, which an upstream effect has grown:
+// the world covers rect exactly, the layer's pixels where it covers the layer and transparent
+// black around them.
+World MakeGrownLayerWorld(const World& full, PF_PixelFormat pixel_format, PF_RationalScale scale_x,
+                          PF_RationalScale scale_y, const PF_LRect& rect);
 
 // One pixel converted between depths: integer depths rounded to nearest, float clamped into the
 // integer range on the way down (NaN becomes 0).

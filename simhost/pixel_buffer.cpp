@@ -122,14 +122,9 @@ void FillBytes(unsigned char* data, std::size_t count, unsigned char value) {
     std::memset(data, value, count);
     return;
   }
-  const std::size_t chunks = (count + kFillChunk - 1) / kFillChunk;
-  std::atomic<std::size_t> next{0};
-  WorkerPool& pool = WorkerPool::Shared();
-  pool.Run(static_cast<int>(std::min<std::size_t>(chunks, pool.workers() + 1)) - 1, [&] {
-    for (std::size_t chunk = next++; chunk < chunks; chunk = next++) {
-      const std::size_t begin = chunk * kFillChunk;
-      std::memset(data + begin, value, std::min(kFillChunk, count - begin));
-    }
+  ForEachPiece((count + kFillChunk - 1) / kFillChunk, [&](std::size_t chunk) {
+    const std::size_t begin = chunk * kFillChunk;
+    std::memset(data + begin, value, std::min(kFillChunk, count - begin));
   });
 }
 

@@ -52,21 +52,42 @@ PF_Err TimedRun(Host& host, Call& call, std::chrono::nanoseconds& effect_time) {
   return err;
 }
 
+// The effect may only read the layer's pixels, which other renders share: a write into them is
+// the effect's fault, and the world is made afresh for the renders after it.
+void NoteWritesInto(Host& host, const InputLayer& layer,
+                    const std::shared_ptr<const SharedWorld>& shared) {
+  if (!layer.Untouched(shared)) {
+    host.ledger().Violation(
+        "the effect wrote into its input layer's pixels, which it may only read");
+  }
+}
+
 RenderResult RenderClassic(Host& host, const RenderRequest& request, const FrameSetup& setup) {
   RenderResult result;
   const InputLayer& layer = *request.layer;
   std::unique_ptr<Call> call = NewFrameCall(host, PF_Cmd_RENDER, layer, setup);
   const PF_LRect whole{0, 0, DownsampledSize(layer.width(), setup.downsample_x),
                        DownsampledSize(layer.height(), setup.downsample_y)};
-  World input = MakeLayerWorld(*layer.At(setup.time), request.pixel_format, setup.downsample_x,
-                               setup.downsample_y, whole);
-  World output(input.width(), input.height(), request.pixel_format, request.clear_output);
-  input.def()->pix_aspect_ratio = setup.pixel_aspect_ratio;
+  std::shared_ptr<const SharedWorld> shared;
+  if (host.settings().poison_checked_in_copies) {
+    World input = MakeLayerWorld(*layer.At(setup.time), request.pixel_format, setup.downsample_x,
+                                 setup.downsample_y, whole);
+    input.def()->pix_aspect_ratio = setup.pixel_aspect_ratio;
+    call->SetInputWorld(std::move(input));
+  } else {
+    shared = layer.SharedWorldAt(setup.time, request.pixel_format, setup.downsample_x,
+                                 setup.downsample_y, whole);
+    call->SetSharedInputWorld(shared, setup.pixel_aspect_ratio);
+  }
+  const PF_EffectWorld& input = *call->input_record();
+  World output(input.width, input.height, request.pixel_format, request.clear_output);
   output.def()->pix_aspect_ratio = setup.pixel_aspect_ratio;
-  call->SetInputWorld(std::move(input));
   call->SetOutputWorld(std::move(output));
 
   result.err = TimedRun(host, *call, result.effect_time);
+  if (shared != nullptr) {
+    NoteWritesInto(host, layer, shared);
+  }
   result.output = std::move(*call->output_world());
   return result;
 }
@@ -100,10 +121,14 @@ RenderResult RenderSmart(Host& host, const RenderRequest& request, const FrameSe
   render->SetOutputWorld(std::move(output));
   // The smart render's output comes by checkout, not as the entry point's argument.
   render->output = nullptr;
-  render->extra = session.SmartRenderExtra(render->output_world());
+  render->extra =
+      session.SmartRenderExtra(render->output_world(), !host.settings().poison_checked_in_copies);
   session.Attach(*render);
   result.err = TimedRun(host, *render, result.effect_time);
   session.Detach();
+  for (const std::shared_ptr<const SharedWorld>& shared : session.shared_inputs()) {
+    NoteWritesInto(host, layer, shared);
+  }
   if (answer.delete_pre_render_data_func != nullptr && answer.pre_render_data != nullptr) {
     answer.delete_pre_render_data_func(answer.pre_render_data);
   }

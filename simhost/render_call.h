@@ -13,6 +13,9 @@
 //
 // The input world is the layer at the render's time, downsampled and converted to the render's
 // depth (simhost/input_layer.h); in_data->width and height stay the full-resolution layer size.
+// Renders of the same frame at the same depth, downsample and rectangle share one input world
+// (unless HostSettings::poison_checked_in_copies gives each a copy of its own); one whose
+// effect wrote into it is a violation in the host's ledger.
 // Everything the request leaves unset comes from the host's settings, as do the time base
 // (time_scale, time_step, local_time_step), the effect API version and the iterator threads.
 // Parameters are those of the host's parameter store at the render's time.

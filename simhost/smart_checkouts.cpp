@@ -1,7 +1,6 @@
 #include "simhost/smart_checkouts.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -29,32 +28,6 @@ A_short BitDepthOf(PF_PixelFormat pixel_format) {
 
 // Alpha, red, green and blue.
 constexpr PF_ChannelMask kAllChannels = 0x0F;
-
-// The input world of a checkout of rect, which may reach past the layer (grown by an upstream
-// effect): the layer's pixels where it covers the layer, transparent black around them.
-World GrownLayerWorld(const World& full, PF_PixelFormat pixel_format, PF_RationalScale scale_x,
-                      PF_RationalScale scale_y, const PF_LRect& rect) {
-  World inner = MakeLayerWorld(full, pixel_format, scale_x, scale_y, rect);
-  const A_long width = std::max<A_long>(rect.right - rect.left, 0);
-  const A_long height = std::max<A_long>(rect.bottom - rect.top, 0);
-  if (inner.def()->origin_x == rect.left && inner.def()->origin_y == rect.top &&
-      inner.width() == width && inner.height() == height) {
-    return inner;
-  }
-  World world(width, height, pixel_format, true);
-  world.SetOrigin(rect.left, rect.top);
-  const std::size_t pixel_size = World::PixelSize(pixel_format);
-  const A_long left = inner.def()->origin_x - rect.left;
-  const A_long top = inner.def()->origin_y - rect.top;
-  for (A_long y = 0; y < inner.height(); ++y) {
-    const auto* from = reinterpret_cast<const char*>(inner.def()->data) +
-                       static_cast<std::size_t>(y) * inner.rowbytes();
-    auto* to = reinterpret_cast<char*>(world.def()->data) +
-               static_cast<std::size_t>(top + y) * world.rowbytes() + left * pixel_size;
-    std::memcpy(to, from, static_cast<std::size_t>(inner.width()) * pixel_size);
-  }
-  return world;
-}
 
 }  // namespace
 
@@ -92,12 +65,19 @@ PF_PreRenderExtra* SmartSession::PreRenderExtra(const PF_LRect& rect) {
   return &pre_extra_;
 }
 
-PF_SmartRenderExtra* SmartSession::SmartRenderExtra(World* output) {
-  std::map<A_long, World> inputs;
+PF_SmartRenderExtra* SmartSession::SmartRenderExtra(World* output, bool share_inputs) {
+  std::map<A_long, Input> inputs;
   for (const auto& [id, checkout] : checkouts()) {
-    inputs.emplace(id, GrownLayerWorld(*layer_.At(checkout.what_time), pixel_format_, downsample_x_,
-                                       downsample_y_, checkout.rect));
-    inputs.at(id).def()->pix_aspect_ratio = pixel_aspect_ratio_;
+    Input input;
+    if (share_inputs) {
+      input.shared = layer_.SharedWorldAt(checkout.what_time, pixel_format_, downsample_x_,
+                                          downsample_y_, checkout.rect);
+    } else {
+      input.own.emplace(MakeGrownLayerWorld(*layer_.At(checkout.what_time), pixel_format_,
+                                            downsample_x_, downsample_y_, checkout.rect));
+      input.own->def()->pix_aspect_ratio = pixel_aspect_ratio_;
+    }
+    inputs.emplace(id, std::move(input));
   }
   std::lock_guard lock(mutex_);
   inputs_ = std::move(inputs);
@@ -127,6 +107,17 @@ void SmartSession::Detach() {
     live->set_smart_session(nullptr);
   }
   attached_ = nullptr;
+}
+
+std::vector<std::shared_ptr<const SharedWorld>> SmartSession::shared_inputs() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::shared_ptr<const SharedWorld>> shared;
+  for (const auto& [id, input] : inputs_) {
+    if (input.shared) {
+      shared.push_back(input.shared);
+    }
+  }
+  return shared;
 }
 
 std::map<A_long, SmartSession::Checkout> SmartSession::checkouts() const {
@@ -198,7 +189,13 @@ PF_Err SmartSession::CheckoutLayerPixels(PF_ProgPtr effect_ref, A_long checkout_
                                         " asked for, but the pre-render never checked it out");
         return PF_Err_BAD_CALLBACK_PARAM;
       }
-      *pixels = found->second.def();
+      Input& input = found->second;
+      if (input.own) {
+        *pixels = input.own->def();
+      } else {
+        input.record = input.shared->Record(session->pixel_aspect_ratio_);
+        *pixels = &input.record;
+      }
       return PF_Err_NONE;
     });
   });
@@ -223,8 +220,18 @@ PF_Err SmartSession::CheckinLayerPixels(PF_ProgPtr effect_ref, A_long checkout_i
                                             std::to_string(checkout_id) + " never checked out");
             return PF_Err_BAD_CALLBACK_PARAM;
           }
-          // The pixels are the host's again: whatever still reads them reads poison.
-          found->second.Poison();
+          Input& input = found->second;
+          if (input.own) {
+            // The pixels are the host's again: whatever still reads them reads poison.
+            input.own->Poison();
+          } else {
+            // Other renders go on reading the shared pixels: the record is emptied instead.
+            input.record.data = nullptr;
+            input.record.width = 0;
+            input.record.height = 0;
+            input.record.rowbytes = 0;
+            input.record.extent_hint = PF_LRect{};
+          }
           return PF_Err_NONE;
         });
   });

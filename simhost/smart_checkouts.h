@@ -1,17 +1,22 @@
 // The host side of the smart render's two commands: the layer checkouts of the pre-render
 // (checkout_layer answers the layer's rectangles) and the pixel and output checkouts of the
 // render (checkout_layer_pixels, checkin_layer_pixels, checkout_output). A check-in takes the
-// pixels back for good: their memory is poisoned (simhost/world.h), so a use after it shows. One
-// SmartSession lives across both commands of one frame and is found again from the effect reference
-// of the call it is attached to, so several frames may render at once. Rectangles are in pixels of
-// the downsampled layer; the layer covers (0, 0) to its downsampled size.
+// pixels back for good, so a use after it shows: the record handed out is emptied, or, where
+// each render has a copy of its own, the copy is poisoned (HostSettings::poison_checked_in_copies).
+// One SmartSession lives across both commands of one frame and is found again from the effect
+// reference of the call it is attached to, so several frames may render at once. Rectangles are in
+// pixels of the downsampled layer; the layer covers (0, 0) to its downsampled size.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "hostapi/pf_entry.h"
 #include "simhost/input_layer.h"
+#include "simhost/layer_world_cache.h"
 #include "simhost/world.h"
 
 namespace simhost {
@@ -38,9 +43,10 @@ class SmartSession {
   // The records of PF_Cmd_SMART_PRE_RENDER for a request of rect; the session answers its
   // checkouts while attached to the call.
   PF_PreRenderExtra* PreRenderExtra(const PF_LRect& rect);
-  // The records of PF_Cmd_SMART_RENDER, with the same request. Makes the input world of every
-  // layer checkout of the pre-render and takes output as the world checkout_output hands out.
-  PF_SmartRenderExtra* SmartRenderExtra(World* output);
+  // The records of PF_Cmd_SMART_RENDER, with the same request. Finds the input world of every
+  // layer checkout of the pre-render, shared with other renders or a copy of its own, and takes
+  // output as the world checkout_output hands out.
+  PF_SmartRenderExtra* SmartRenderExtra(World* output, bool share_inputs);
 
   // The session answers the callbacks of call until Detach or its end; the call holds it.
   void Attach(Call& call);
@@ -49,6 +55,8 @@ class SmartSession {
   const PF_LRect& layer_rect() const { return layer_rect_; }
   // The layer checkouts the pre-render made, by checkout id.
   std::map<A_long, Checkout> checkouts() const;
+  // The input worlds of the render that are shared with other renders.
+  std::vector<std::shared_ptr<const SharedWorld>> shared_inputs() const;
   // What the pre-render answered.
   const PF_PreRenderOutput& pre_render_output() const { return pre_output_; }
 
@@ -82,8 +90,16 @@ class SmartSession {
   PF_SmartRenderCallbacks render_callbacks_{};
   PF_SmartRenderExtra render_extra_{};
 
+  // A layer checkout's pixels: a world shared with other renders, described to the effect by a
+  // record of the session's own that a check-in empties, or a copy of the render's own.
+  struct Input {
+    std::shared_ptr<const SharedWorld> shared;
+    PF_EffectWorld record{};
+    std::optional<World> own;
+  };
+
   std::map<A_long, Checkout> checkouts_;
-  std::map<A_long, World> inputs_;
+  std::map<A_long, Input> inputs_;
   World* output_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "simhost/worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <system_error>
 
@@ -118,6 +119,20 @@ void WorkerPool::Run(int helpers, const std::function<void()>& task) {
   }
   task();
   offer->CloseAndWait();
+}
+
+void ForEachPiece(std::size_t count, const std::function<void(std::size_t piece)>& work) {
+  if (count == 0) {
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  WorkerPool& pool = WorkerPool::Shared();
+  const auto helpers = std::min<std::size_t>(count - 1, static_cast<std::size_t>(pool.workers()));
+  pool.Run(static_cast<int>(helpers), [&] {
+    for (std::size_t piece = next++; piece < count; piece = next++) {
+      work(piece);
+    }
+  });
 }
 
 }  // namespace simhost

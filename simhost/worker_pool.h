@@ -7,6 +7,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -45,5 +46,10 @@ class WorkerPool {
   std::vector<std::thread> threads_;
   bool stopping_ = false;
 };
+
+// Calls work(piece) once for every piece below count, on the calling thread and on up to
+// count - 1 idle workers of the shared pool, taking the pieces in increasing order. work must be
+// safe to run concurrently and must not throw.
+void ForEachPiece(std::size_t count, const std::function<void(std::size_t piece)>& work);
 
 }  // namespace simhost

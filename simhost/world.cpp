@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "simhost/byte_digest.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define PLINKET_HAS_ASAN 1
 #elif defined(__has_feature)
@@ -116,6 +118,10 @@ bool World::PaddingIntact() const {
     }
   }
   return true;
+}
+
+std::uint64_t World::Digest() const {
+  return DigestBytes(buffer_.data(), buffer_.size());
 }
 
 void World::CheckAccess(PF_PixelFormat pixel_format, A_long x, A_long y) const {

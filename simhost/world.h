@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 
 #include "hostapi/pf_world.h"
@@ -70,6 +71,8 @@ class World {
 
   // Every padding byte still holds kPaddingByte.
   bool PaddingIntact() const;
+  // A digest of every byte of the buffer, padding included (simhost/byte_digest.h).
+  std::uint64_t Digest() const;
 
   // The host has taken the pixels back: every byte becomes kPoisonByte (a NaN in float, the top
   // of the range in 8 bits) and, under AddressSanitizer, the buffer is poisoned, so a read or

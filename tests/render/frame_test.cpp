@@ -193,6 +193,38 @@ TEST_P(FrameDepthTest, ClassicAndSmartRenderOfTheWholeLayerGiveTheSamePixels) {
   }
 }
 
+// The layer's pixels shared between renders or copied for each render, checked out the first
+// time or found again: the frames are the same, byte for byte, on both paths, at a reduced
+// resolution with non-square pixels and on a layer grown by an upstream effect.
+TEST_P(FrameDepthTest, ASharedInputAndACopyPerRenderGiveTheSameFrames) {
+  for (const RenderPath path : {RenderPath::kClassic, RenderPath::kSmart}) {
+    for (const Scale& scale : {kScales[0], kScales[3]}) {
+      for (const A_long growth : {0, 3}) {
+        if (growth != 0 && path == RenderPath::kClassic) {
+          continue;
+        }
+        SCOPED_TRACE(std::string(path == RenderPath::kSmart ? "smart " : "classic ") + scale.name +
+                     " growth " + std::to_string(growth));
+        FrameHost frame(45, 31);
+        frame.Set("Drip Rate", 4.0);
+        simhost::RenderRequest request =
+            ScaledRequest(frame, GetParam(), path, scale, PF_Quality_HI);
+        request.layer_growth = growth;
+        const simhost::RenderResult first = frame.Render(request);
+        const simhost::RenderResult again = frame.Render(request);
+        frame.host().settings().poison_checked_in_copies = true;
+        const simhost::RenderResult copied = frame.Render(request);
+        ASSERT_EQ(first.err, PF_Err_NONE);
+        ASSERT_EQ(again.err, PF_Err_NONE);
+        ASSERT_EQ(copied.err, PF_Err_NONE);
+        EXPECT_EQ(PixelBytes(*again.output), PixelBytes(*first.output));
+        EXPECT_EQ(PixelBytes(*copied.output), PixelBytes(*first.output));
+        EXPECT_TRUE(frame.host().ledger().Balanced()) << frame.host().ledger().Report();
+      }
+    }
+  }
+}
+
 // An opaque layer stays opaque at every resolution and pixel shape: the fold keeps each sample
 // on or inside the input world's last pixel centre, so no sample blends the edge with the
 // transparent black beyond it, however far the rings push it.

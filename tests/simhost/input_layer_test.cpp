@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -94,11 +96,18 @@ TEST(InputLayerTest, DownsampledWorldTakesThePixelUnderEachCentre) {
                                                 PF_LRect{0, 0, 100, 100});
     EXPECT_EQ(world.width(), c.width);
     EXPECT_EQ(world.height(), c.height);
-    // Rows follow the same rule as columns.
+    // Rows follow the same rule as columns, also where only rows are downsampled and each row
+    // is a whole row of the frame.
+    const World rows_only = simhost::MakeLayerWorld(Frame(7), PF_PixelFormat_ARGB32, {1, 1},
+                                                    c.scale, PF_LRect{0, 0, 100, 100});
+    EXPECT_EQ(rows_only.width(), 12);
+    EXPECT_EQ(rows_only.height(), c.height);
     for (A_long i = 0; i < 4; ++i) {
       EXPECT_EQ(world.At<PF_Pixel8>(i, 0).green, c.columns[i]) << "column " << i;
       if (i < world.height()) {
         EXPECT_EQ(world.At<PF_Pixel8>(0, i).blue, c.columns[i]) << "row " << i;
+        EXPECT_EQ(rows_only.At<PF_Pixel8>(11, i).blue, c.columns[i]) << "row " << i;
+        EXPECT_EQ(rows_only.At<PF_Pixel8>(11, i).green, 11) << "row " << i;
       }
     }
   }
@@ -116,6 +125,102 @@ TEST(InputLayerTest, CroppedWorldStartsAtItsRectangleAndCarriesItAsOrigin) {
   EXPECT_EQ(world.At<PF_Pixel16>(0, 0).green, expected.green);
   EXPECT_EQ(world.At<PF_Pixel16>(0, 0).blue, expected.blue);
   EXPECT_TRUE(world.PaddingIntact());
+}
+
+std::vector<unsigned char> BytesOf(const World& world) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(world.def()->data);
+  return {bytes, bytes + world.rowbytes() * world.height()};
+}
+
+// One shared world per frame, depth, downsample and rectangle: asking again is the same world
+// (also at another time that shows the same frame), asking for another frame, depth, downsample
+// or rectangle another, each holding what MakeGrownLayerWorld makes of its request.
+TEST(InputLayerTest, SharedWorldsAreOnePerFrameDepthDownsampleAndRectangle) {
+  std::vector<World> frames;
+  frames.push_back(Frame(1));
+  frames.push_back(Frame(2));
+  const InputLayer layer(std::move(frames), 10);
+  struct Request {
+    A_long time;
+    PF_PixelFormat format;
+    PF_RationalScale scale_x;
+    PF_RationalScale scale_y;
+    PF_LRect rect;
+  };
+  const Request requests[] = {
+      {0, PF_PixelFormat_ARGB32, {1, 1}, {1, 1}, {0, 0, 12, 8}},
+      {10, PF_PixelFormat_ARGB32, {1, 1}, {1, 1}, {0, 0, 12, 8}},
+      {0, PF_PixelFormat_ARGB128, {1, 1}, {1, 1}, {0, 0, 12, 8}},
+      {0, PF_PixelFormat_ARGB32, {1, 2}, {1, 1}, {0, 0, 6, 8}},
+      {0, PF_PixelFormat_ARGB32, {1, 1}, {1, 2}, {0, 0, 12, 4}},
+      {0, PF_PixelFormat_ARGB32, {1, 1}, {1, 1}, {2, 1, 12, 8}},
+      {0, PF_PixelFormat_ARGB32, {1, 1}, {1, 1}, {-2, -2, 14, 10}},
+  };
+  const auto ask = [&](const Request& r, A_long time) {
+    return layer.SharedWorldAt(time, r.format, r.scale_x, r.scale_y, r.rect);
+  };
+  std::vector<std::shared_ptr<const simhost::SharedWorld>> held;
+  for (const Request& r : requests) {
+    held.push_back(ask(r, r.time));
+  }
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    const Request& r = requests[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ask(r, r.time), held[i]);
+    EXPECT_EQ(ask(r, r.time + 5), held[i]);
+    for (std::size_t j = 0; j < i; ++j) {
+      EXPECT_NE(held[j], held[i]) << j;
+    }
+    EXPECT_EQ(BytesOf(held[i]->world),
+              BytesOf(simhost::MakeGrownLayerWorld(*layer.At(r.time), r.format, r.scale_x,
+                                                   r.scale_y, r.rect)));
+  }
+  // With no render holding them, only the few asked for last are kept, so memory stays bounded.
+  const std::vector<std::weak_ptr<const simhost::SharedWorld>> weak(held.begin(), held.end());
+  held.clear();
+  for (std::size_t i = 0; i < weak.size(); ++i) {
+    EXPECT_EQ(weak[i].expired(), i + simhost::LayerWorldCache::kKept < weak.size()) << i;
+  }
+}
+
+// Many renders asking at once for the same frame's world get one world, made once, equal to
+// the frame's pixels converted, also where rows are copied whole at the frame's depth.
+TEST(InputLayerThreadTest, RendersAskingAtOnceShareOneWorld) {
+  const InputLayer layer(Frame(4, 40, 30));
+  for (const PF_PixelFormat format : {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB128}) {
+    const PF_LRect rect{3, 2, 37, 29};
+    std::vector<std::shared_ptr<const simhost::SharedWorld>> got(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      threads.emplace_back([&, i] {
+        got[i] = layer.SharedWorldAt(0, format, {1, 1}, {1, 1}, rect);
+      });
+    }
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+    for (const auto& world : got) {
+      EXPECT_EQ(world, got[0]);
+    }
+    const World& world = got[0]->world;
+    EXPECT_EQ(world.def()->origin_x, 3);
+    bool same = true;
+    for (A_long y = 0; y < world.height(); ++y) {
+      for (A_long x = 0; x < world.width(); ++x) {
+        const PF_Pixel8 source = layer.At(0)->At<PF_Pixel8>(x + 3, y + 2);
+        if (format == PF_PixelFormat_ARGB32) {
+          const PF_Pixel8& p = world.At<PF_Pixel8>(x, y);
+          same = same && p.red == source.red && p.green == source.green && p.blue == source.blue &&
+                 p.alpha == source.alpha;
+        } else {
+          same = same &&
+                 world.At<PF_PixelFloat>(x, y).green == ConvertPixel<PF_PixelFloat>(source).green;
+        }
+      }
+    }
+    EXPECT_TRUE(same) << format;
+    EXPECT_TRUE(world.PaddingIntact());
+  }
 }
 
 }  // namespace

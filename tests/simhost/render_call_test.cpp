@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "simhost/host.h"
@@ -23,6 +24,7 @@
 namespace {
 
 using simhost::RenderPath;
+using simhost::World;
 
 struct Seen {
   PF_Cmd cmd;
@@ -35,6 +37,8 @@ struct Seen {
   PF_LayerDef checked_out;  // the layer checkout of id 0
   // Its pixels, copied while the call lasts.
   std::vector<char> checked_out_bytes;
+  // The record of that checkout as it is once checked in again.
+  PF_LayerDef after_check_in;
   // Row 1 of params[0]'s pixels, copied while the call lasts.
   std::vector<char> layer_row1;
 };
@@ -48,6 +52,8 @@ thread_local A_long pixels_id = 0;
 // true when that byte is poison (unreadable under AddressSanitizer, else the poison pattern).
 thread_local bool check_in = false;
 thread_local std::optional<bool> poisoned_after_check_in;
+// Whether the stand-in, misbehaving, writes zeros over row 1 of its input before it returns.
+thread_local bool scribble = false;
 
 bool ReadsPoison(const void* data) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -106,11 +112,24 @@ PF_Err RecordingEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData*, PF_ParamDef* 
     }
     if (err == PF_Err_NONE && check_in) {
       err = render->cb->checkin_layer_pixels(in_data->effect_ref, pixels_id);
-      poisoned_after_check_in = ReadsPoison(input->data);
+      s.after_check_in = *input;
+      if (input->data != nullptr) {
+        poisoned_after_check_in = ReadsPoison(input->data);
+      }
     }
     if (err == PF_Err_NONE) {
       s.has_output = true;
       s.output = *out;
+    }
+  }
+  if (scribble) {
+    PF_LayerDef input = s.layer;
+    if (cmd == PF_Cmd_SMART_RENDER) {
+      input = s.checked_out;
+    }
+    if (input.data != nullptr && input.height > 1) {
+      std::memset(reinterpret_cast<char*>(input.data) + input.rowbytes, 0,
+                  static_cast<std::size_t>(input.rowbytes));
     }
   }
   seen->push_back(s);
@@ -133,12 +152,14 @@ class RenderCallTest : public testing::Test {
     pixels_id = 0;
     check_in = false;
     poisoned_after_check_in.reset();
+    scribble = false;
   }
   ~RenderCallTest() override {
     seen = nullptr;
     answer.reset();
     pixels_id = 0;
     check_in = false;
+    scribble = false;
   }
 
   simhost::Host host_;
@@ -306,9 +327,11 @@ TEST_F(RenderCallTest, AGrownLayerIsCheckedOutWithItsBorder) {
   EXPECT_TRUE(host_.ledger().Balanced()) << host_.ledger().Report();
 }
 
-// A check-in gives the pixels back for good: a use of the world after it reads poison.
+// A host that gives each render a copy of its own takes the pixels back for good at check-in:
+// a use of the world after it reads poison.
 TEST_F(RenderCallTest, CheckedInPixelsArePoisoned) {
   const simhost::InputLayer layer(Layer8(8, 8, 0));
+  host_.settings().poison_checked_in_copies = true;
   check_in = true;
   simhost::RenderRequest request;
   request.layer = &layer;
@@ -318,6 +341,125 @@ TEST_F(RenderCallTest, CheckedInPixelsArePoisoned) {
   EXPECT_TRUE(*poisoned_after_check_in);
   EXPECT_EQ(host_.log().Count("checkin_layer_pixels"), 1u);
   EXPECT_TRUE(host_.ledger().Balanced()) << host_.ledger().Report();
+}
+
+// By default the renders of one frame at one depth, downsample and rectangle read one world, on
+// either path, handed out as read only. A check-in empties the record the effect holds, and the
+// pixels stay as they are for the renders that go on reading them.
+TEST_F(RenderCallTest, RendersOfOneFrameShareItsInputAndCheckInEmptiesTheRecord) {
+  const simhost::InputLayer layer(Layer8(12, 10, 3));
+  check_in = true;
+  simhost::RenderRequest request;
+  request.layer = &layer;
+  request.path = RenderPath::kSmart;
+  ASSERT_EQ(simhost::RenderFrame(host_, request).err, PF_Err_NONE);
+  ASSERT_EQ(simhost::RenderFrame(host_, request).err, PF_Err_NONE);
+  request.path = RenderPath::kClassic;
+  ASSERT_EQ(simhost::RenderFrame(host_, request).err, PF_Err_NONE);
+  ASSERT_EQ(seen_.size(), 5u);
+  const Seen& first = seen_[1];
+  const Seen& second = seen_[3];
+  const Seen& classic = seen_[4];
+  EXPECT_EQ(second.checked_out.data, first.checked_out.data);
+  EXPECT_EQ(classic.layer.data, first.checked_out.data);
+  EXPECT_EQ(first.checked_out.world_flags & PF_WorldFlag_WRITEABLE, 0);
+  EXPECT_EQ(classic.layer.world_flags & PF_WorldFlag_WRITEABLE, 0);
+  for (const Seen* render : {&first, &second}) {
+    const PF_LayerDef& after = render->after_check_in;
+    EXPECT_EQ(after.data, nullptr);
+    EXPECT_EQ(std::vector<A_long>({after.width, after.height, after.rowbytes}),
+              std::vector<A_long>({0, 0, 0}));
+  }
+  EXPECT_FALSE(poisoned_after_check_in.has_value());
+  // The second render reads the layer as it is: pixel (5, 4) holds 255, the tag, 5 and 4.
+  ASSERT_EQ(second.checked_out_bytes, first.checked_out_bytes);
+  PF_Pixel8 p;
+  std::memcpy(&p, second.checked_out_bytes.data() + 4 * second.checked_out.rowbytes + 5 * 4,
+              sizeof p);
+  EXPECT_EQ(std::vector<int>({p.alpha, p.red, p.green, p.blue}), std::vector<int>({255, 3, 5, 4}));
+  EXPECT_TRUE(host_.ledger().Balanced()) << host_.ledger().Report();
+}
+
+// The layer's pixels are only to be read. An effect that writes into them anyway is caught, and
+// the renders after it still read the layer as it is, on either path.
+TEST_F(RenderCallTest, AWriteIntoTheSharedInputIsCaughtAndReachesNoLaterRender) {
+  for (const RenderPath path : {RenderPath::kSmart, RenderPath::kClassic}) {
+    SCOPED_TRACE(path == RenderPath::kSmart ? "smart" : "classic");
+    simhost::Host host(&RecordingEntry);
+    const simhost::InputLayer layer(Layer8(12, 10, 3));
+    simhost::RenderRequest request;
+    request.layer = &layer;
+    request.path = path;
+    scribble = true;
+    EXPECT_EQ(simhost::RenderFrame(host, request).err, PF_Err_NONE);
+    EXPECT_NE(host.ledger().Report().find("wrote into its input layer's pixels"), std::string::npos)
+        << host.ledger().Report();
+    scribble = false;
+    seen_.clear();
+    EXPECT_EQ(simhost::RenderFrame(host, request).err, PF_Err_NONE);
+    const Seen& s = seen_.back();
+    const char* row1 = path == RenderPath::kSmart
+                           ? s.checked_out_bytes.data() + s.checked_out.rowbytes
+                           : s.layer_row1.data();
+    PF_Pixel8 p;
+    std::memcpy(&p, row1 + 2 * 4, sizeof p);
+    EXPECT_EQ(std::vector<int>({p.alpha, p.red, p.green, p.blue}),
+              std::vector<int>({255, 3, 2, 1}));
+  }
+}
+
+// Frames in flight on several threads, on both paths, check out the same layer at once while
+// its frames' worlds are made, shared and made afresh: each render reads its frame whole.
+TEST(RenderCallThreadTest, FramesInFlightOnSeveralThreadsCheckOutTheSameInput) {
+  simhost::Host host(&RecordingEntry);
+  std::vector<World> frames;
+  frames.push_back(Layer8(64, 48, 1));
+  frames.push_back(Layer8(64, 48, 2));
+  const simhost::InputLayer layer(std::move(frames), host.settings().time_step);
+  std::vector<std::vector<char>> expected;
+  for (A_long frame = 0; frame < 2; ++frame) {
+    const World world =
+        simhost::MakeLayerWorld(*layer.At(frame * host.settings().time_step), PF_PixelFormat_ARGB32,
+                                {1, 1}, {1, 1}, PF_LRect{0, 0, 64, 48});
+    const char* bytes = reinterpret_cast<const char*>(world.def()->data);
+    expected.emplace_back(bytes, bytes + world.rowbytes() * world.height());
+  }
+  constexpr int kThreads = 6;
+  constexpr A_long kFrames = 8;
+  std::vector<std::vector<Seen>> seen_by(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      seen = &seen_by[t];
+      check_in = true;
+      for (A_long f = 0; f < kFrames; ++f) {
+        simhost::RenderRequest request;
+        request.layer = &layer;
+        request.path = (t + f) % 3 == 0 ? RenderPath::kClassic : RenderPath::kSmart;
+        request.time = (f % 2) * host.settings().time_step;
+        EXPECT_EQ(simhost::RenderFrame(host, request).err, PF_Err_NONE);
+      }
+      seen = nullptr;
+      check_in = false;
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (const std::vector<Seen>& renders : seen_by) {
+    for (const Seen& s : renders) {
+      const std::vector<char>& frame =
+          expected[static_cast<std::size_t>(s.in_data.current_time / host.settings().time_step)];
+      if (s.cmd == PF_Cmd_SMART_RENDER) {
+        EXPECT_TRUE(s.checked_out_bytes == frame);
+        EXPECT_EQ(s.after_check_in.data, nullptr);
+      } else if (s.cmd == PF_Cmd_RENDER) {
+        const auto row1 = frame.begin() + s.layer.rowbytes;
+        EXPECT_TRUE(std::equal(s.layer_row1.begin(), s.layer_row1.end(), row1));
+      }
+    }
+  }
+  EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
 }
 
 TEST_F(RenderCallTest, RequestWithoutALayerIsRefused) {
