@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "simhost/host.h"
 #include "simhost/service_guard.h"
+#include "simhost/worker_pool.h"
 
 namespace simhost {
 namespace {
@@ -34,6 +36,16 @@ unsigned char* PixelAddress(PF_EffectWorld& world, A_long x, A_long y, std::size
   return reinterpret_cast<unsigned char*>(world.data) +
          static_cast<std::ptrdiff_t>(y) * world.rowbytes +
          static_cast<std::ptrdiff_t>(x) * static_cast<std::ptrdiff_t>(pixel_size);
+}
+
+// Below this a copy is cheaper on one thread than handed out in bands.
+constexpr std::size_t kParallelCopyBytes = std::size_t{1} << 22;
+constexpr std::size_t kCopyBandBytes = std::size_t{1} << 20;
+
+bool Overlap(const unsigned char* a_begin, const unsigned char* a_end, const unsigned char* b_begin,
+             const unsigned char* b_end) {
+  const std::less<const unsigned char*> before;
+  return before(a_begin, b_end) && before(b_begin, a_end);
 }
 
 template <typename Pixel>
@@ -113,12 +125,33 @@ PF_Err Copy(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_
           const PF_Rect inside = Clip(&to, dst->width, dst->height);
           const std::size_t row_bytes =
               static_cast<std::size_t>(inside.right - inside.left) * pixel_size;
-          for (A_long y = inside.top; y < inside.bottom; ++y) {
-            const A_long sx = from.left + (inside.left - to.left);
-            const A_long sy = from.top + (y - to.top);
-            std::memmove(PixelAddress(*dst, inside.left, y, pixel_size),
-                         PixelAddress(*src, sx, sy, pixel_size), row_bytes);
+          const A_long sx = from.left + (inside.left - to.left);
+          const auto source_row = [&](A_long y) {
+            return PixelAddress(*src, sx, from.top + (y - to.top), pixel_size);
+          };
+          const auto copy_rows = [&](A_long first, A_long end) {
+            for (A_long y = first; y < end; ++y) {
+              std::memmove(PixelAddress(*dst, inside.left, y, pixel_size), source_row(y),
+                           row_bytes);
+            }
+          };
+          const auto rows =
+              static_cast<std::size_t>(std::max<A_long>(inside.bottom - inside.top, 0));
+          // A large copy between two worlds goes in bands of rows on the host's threads; one
+          // within a world keeps its order, row after row.
+          if (rows * row_bytes < kParallelCopyBytes ||
+              Overlap(source_row(inside.top), source_row(inside.bottom - 1) + row_bytes,
+                      PixelAddress(*dst, inside.left, inside.top, pixel_size),
+                      PixelAddress(*dst, inside.left, inside.bottom - 1, pixel_size) + row_bytes)) {
+            copy_rows(inside.top, inside.bottom);
+            return PF_Err_NONE;
           }
+          const std::size_t band = std::max<std::size_t>(kCopyBandBytes / row_bytes, 1);
+          ForEachPiece((rows + band - 1) / band, [&](std::size_t piece) {
+            const auto first = static_cast<A_long>(inside.top + piece * band);
+            copy_rows(first,
+                      static_cast<A_long>(std::min<std::size_t>(first + band, inside.bottom)));
+          });
           return PF_Err_NONE;
         });
   });

@@ -121,6 +121,33 @@ TEST(CopyTest, ASourceRectLandsOnTheDestinationRectsCornerClipped) {
   EXPECT_TRUE(dst.PaddingIntact());
 }
 
+// A copy of several megabytes goes in bands of rows on the host's threads: every pixel still
+// lands where the rectangles put it, and nothing outside them is touched.
+TEST(CopyTest, ALargeCopyLandsEveryRowWhereASmallOneWould) {
+  simhost::Host host;
+  simhost::World src(640, 500, PF_PixelFormat_ARGB128);
+  simhost::World dst(630, 510, PF_PixelFormat_ARGB128, false);
+  EncodeCoordinates<PF_PixelFloat>(src);
+  PF_Rect from{3, 2, 640, 497};
+  PF_Rect to{1, 4, 0, 0};
+  InCall(host, [&](PF_InData& in) {
+    EXPECT_EQ(in.utils->copy(in.effect_ref, src.def(), dst.def(), &from, &to), PF_Err_NONE);
+  });
+  A_long wrong = 0;
+  for (A_long y = 0; y < dst.height(); ++y) {
+    for (A_long x = 0; x < dst.width(); ++x) {
+      const PF_PixelFloat& p = dst.At<PF_PixelFloat>(x, y);
+      const bool inside = x >= 1 && y >= 4 && y < 4 + 495;
+      const bool right =
+          inside ? p.green == static_cast<float>(x + 2) && p.blue == static_cast<float>(y - 2)
+                 : p.alpha < -1e8f;  // still the uncleared pattern
+      wrong += right ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(dst.PaddingIntact());
+}
+
 TEST(CopyTest, MismatchedDepthsAndForeignWorldsAreRefused) {
   simhost::Host host;
   simhost::World a(2, 2, PF_PixelFormat_ARGB32);
