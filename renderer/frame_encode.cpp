@@ -158,25 +158,86 @@ Channel Quantised(double fraction, double maximum) {
   return static_cast<Channel>(std::lround(clamped * maximum));
 }
 
-// One channel value into the file's type at `at`; returns the bytes it took.
-std::size_t Put(TypeDesc type, double value, unsigned char* at) {
-  if (type == TypeDesc::UINT8) {
+// One channel value into a file type of one of the bases below at `at`.
+template <TypeDesc::BASETYPE Base>
+void PutAs(double value, unsigned char* at) {
+  if constexpr (Base == TypeDesc::UINT8) {
     *at = Quantised<std::uint8_t>(value, 255.0);
-  } else if (type == TypeDesc::UINT16) {
+  } else if constexpr (Base == TypeDesc::UINT16) {
     // 16-bit layers map 0..32768 onto 0..65535 by this rounding; the way back
     // (round(v * 32768 / 65535)) gives every layer value again.
     const std::uint16_t v = Quantised<std::uint16_t>(value, 65535.0);
     std::memcpy(at, &v, sizeof v);
-  } else if (type == TypeDesc::HALF) {
+  } else if constexpr (Base == TypeDesc::HALF) {
     const Imath::half v(static_cast<float>(value));
     std::memcpy(at, &v, sizeof v);
-  } else if (type == TypeDesc::FLOAT) {
+  } else {
+    static_assert(Base == TypeDesc::FLOAT);
     const float v = static_cast<float>(value);
     std::memcpy(at, &v, sizeof v);
+  }
+}
+
+// One channel value into the file's type at `at`; returns the bytes it took.
+std::size_t Put(TypeDesc type, double value, unsigned char* at) {
+  if (type == TypeDesc::UINT8) {
+    PutAs<TypeDesc::UINT8>(value, at);
+  } else if (type == TypeDesc::UINT16) {
+    PutAs<TypeDesc::UINT16>(value, at);
+  } else if (type == TypeDesc::HALF) {
+    PutAs<TypeDesc::HALF>(value, at);
+  } else if (type == TypeDesc::FLOAT) {
+    PutAs<TypeDesc::FLOAT>(value, at);
   } else {
     OIIO::convert_pixel_values(TypeDesc::DOUBLE, &value, type, at, 1);
   }
   return type.size();
+}
+
+// One channel of a row of float pixels into the row of file pixels (stride bytes apart,
+// starting at `at`): the value LayerRow gives (over a full of 1.0) put as Put puts it, with the
+// channel and the type chosen once a row instead of once a value.
+template <auto Channel, TypeDesc::BASETYPE Base>
+void FloatChannelAs(const PF_PixelFloat* pixels, int width, std::size_t stride, unsigned char* at) {
+  for (int x = 0; x < width; ++x, at += stride) {
+    PutAs<Base>(pixels[x].*Channel / 1.0, at);
+  }
+}
+
+template <auto Channel>
+void FloatChannelOf(const PF_PixelFloat* pixels, int width, TypeDesc type, std::size_t stride,
+                    unsigned char* at) {
+  if (type == TypeDesc::UINT8) {
+    FloatChannelAs<Channel, TypeDesc::UINT8>(pixels, width, stride, at);
+  } else if (type == TypeDesc::UINT16) {
+    FloatChannelAs<Channel, TypeDesc::UINT16>(pixels, width, stride, at);
+  } else if (type == TypeDesc::HALF) {
+    FloatChannelAs<Channel, TypeDesc::HALF>(pixels, width, stride, at);
+  } else if (type == TypeDesc::FLOAT) {
+    FloatChannelAs<Channel, TypeDesc::FLOAT>(pixels, width, stride, at);
+  } else {
+    for (int x = 0; x < width; ++x, at += stride) {
+      Put(type, pixels[x].*Channel / 1.0, at);
+    }
+  }
+}
+
+void FloatChannel(const PF_PixelFloat* pixels, int width, OutputChannel::Kind kind, TypeDesc type,
+                  std::size_t stride, unsigned char* at) {
+  switch (kind) {
+    case OutputChannel::kRed:
+      FloatChannelOf<&PF_PixelFloat::red>(pixels, width, type, stride, at);
+      break;
+    case OutputChannel::kGreen:
+      FloatChannelOf<&PF_PixelFloat::green>(pixels, width, type, stride, at);
+      break;
+    case OutputChannel::kBlue:
+      FloatChannelOf<&PF_PixelFloat::blue>(pixels, width, type, stride, at);
+      break;
+    default:
+      FloatChannelOf<&PF_PixelFloat::alpha>(pixels, width, type, stride, at);
+      break;
+  }
 }
 
 // The largest channel value of an integer layer, or 0 for float.
@@ -454,12 +515,14 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
   const int width = world.width();
   // Each channel's type and place in a file pixel. Colour and alpha of an integer layer written
   // as they are come from one table of every channel value (they share the plan's type), when
-  // the frame has more pixels than the table has values; the rest go by the pixel.
+  // the frame has more pixels than the table has values; those of a float layer straight from
+  // its rows; the rest (grey, colours converted, small frames) go by the pixel.
   struct ChannelWay {
     TypeDesc type;
     std::size_t size = 0;
     std::size_t offset = 0;
     bool from_table = false;
+    bool from_float = false;
   };
   std::vector<ChannelWay> ways(static_cast<std::size_t>(channels));
   const int maximum = LayerMaximum(world.pixel_format());
@@ -480,7 +543,8 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
       continue;
     }
     way.from_table = tables && kind != OutputChannel::kGrey;
-    by_pixel = by_pixel || !way.from_table;
+    way.from_float = maximum == 0 && !converted && kind != OutputChannel::kGrey;
+    by_pixel = by_pixel || !(way.from_table || way.from_float);
     if (way.from_table && table.empty()) {
       table = ChannelTable(maximum, way.type);
     }
@@ -509,6 +573,10 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
       const OutputChannel& channel = plan.channels[static_cast<std::size_t>(c)];
       const ChannelWay& way = ways[static_cast<std::size_t>(c)];
       unsigned char* at = row.data() + way.offset;
+      if (way.from_float) {
+        FloatChannel(&world.At<PF_PixelFloat>(0, y), width, channel.kind, way.type, stride, at);
+        continue;
+      }
       if (way.from_table) {
         if (world.pixel_format() == PF_PixelFormat_ARGB32) {
           TableChannel(&world.At<PF_Pixel8>(0, y), width, channel.kind, table.data(), way.size,
