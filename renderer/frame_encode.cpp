@@ -430,8 +430,9 @@ OutputPlan PlanOutput(const std::string& path, PF_PixelFormat layer, const Frame
   return plan;
 }
 
-std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::string& path,
-                                       const FrameFormat& format, const FrameSource& source) {
+void EncodeFrame(const simhost::World& world, const std::string& path,
+                 OIIO::Filesystem::IOProxy& sink, const FrameFormat& format,
+                 const FrameSource& source) {
   const auto output = WriterFor(path);
   if (!output) {
     throw RunError("cannot write \"" + path + "\": " + OneLine(OIIO::geterror()));
@@ -492,20 +493,13 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
   }
   SetCompression(header, name, format.compression);
 
-  // Encoded into memory, where writing cannot fail part-way: the PNG writer would not report a
-  // failed write, and libjpeg's default handler would end the process from a frame's thread.
-  std::vector<unsigned char> bytes;
-  // Room for the raw pixels, which a compressed frame seldom outgrows: growing by doubling
-  // would copy a large frame's bytes and hold both copies. Room not written to takes no memory.
-  bytes.reserve(header.image_bytes() + 65536);
-  OIIO::Filesystem::IOVecOutput proxy(bytes);
   MemoryFile memory;
   const bool through_proxy = ThroughProxy(*output);
   const auto fail = [&] {
     return RunError("cannot write \"" + path + "\": " + OneLine(output->geterror()));
   };
   if (through_proxy) {
-    output->set_ioproxy(&proxy);
+    output->set_ioproxy(&sink);
   } else if (!memory.ok()) {
     throw RunError("cannot write \"" + path + "\": no memory for the file");
   }
@@ -616,7 +610,24 @@ std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::s
   if (!output->close()) {
     throw fail();
   }
-  return through_proxy ? bytes : memory.Bytes();
+  if (!through_proxy) {
+    const std::vector<unsigned char> bytes = memory.Bytes();
+    sink.write(bytes.data(), bytes.size());
+  }
+}
+
+std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::string& path,
+                                       const FrameFormat& format, const FrameSource& source) {
+  std::vector<unsigned char> bytes;
+  // Room for the raw pixels, which a compressed frame seldom outgrows: growing by doubling
+  // would copy a large frame's bytes and hold both copies. Room not written to takes no memory.
+  const OutputPlan plan = PlanOutput(path, world.pixel_format(), format, source);
+  bytes.reserve(static_cast<std::size_t>(world.width()) * static_cast<std::size_t>(world.height()) *
+                    plan.channels.size() * plan.type.size() +
+                65536);
+  OIIO::Filesystem::IOVecOutput proxy(bytes);
+  EncodeFrame(world, path, proxy, format, source);
+  return bytes;
 }
 
 }  // namespace plinket

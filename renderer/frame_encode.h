@@ -10,6 +10,7 @@
 // it, extra channels unchanged where the format holds more than four), or --output-channels.
 #pragma once
 
+#include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 
 #include <string>
@@ -43,8 +44,14 @@ bool IsWritableExtension(const std::string& path);
 OutputPlan PlanOutput(const std::string& path, PF_PixelFormat layer, const FrameFormat& format,
                       const FrameSource& source);
 
-// The bytes of world as a file of path's format; throws RunError naming path when the image
-// library fails.
+// World as a file of path's format, written to sink as the image library makes its bytes, which
+// the library takes to be written whole (a sink keeps its own failures); throws RunError naming
+// path when the image library fails.
+void EncodeFrame(const simhost::World& world, const std::string& path,
+                 OIIO::Filesystem::IOProxy& sink, const FrameFormat& format = {},
+                 const FrameSource& source = {});
+
+// The same into memory: the file's bytes.
 std::vector<unsigned char> EncodeFrame(const simhost::World& world, const std::string& path,
                                        const FrameFormat& format = {},
                                        const FrameSource& source = {});

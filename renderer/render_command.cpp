@@ -144,7 +144,7 @@ int RunRender(const RawOptions& options) {
                                                            frame_start)
               .count();
         };
-        // Held through the write, whose extra channels and metadata come from it.
+        // Held through the encoding, whose extra channels and metadata come from it.
         std::shared_ptr<const ImageFile> input;
         std::shared_ptr<const simhost::World> output;
         try {
@@ -155,18 +155,24 @@ int RunRender(const RawOptions& options) {
           log.Record(frame, path, milliseconds(), "failed", failure.what());
           throw;
         }
-        return [&, frame, path, milliseconds, input, output] {
+        return [&, frame, path, milliseconds, input, output]() mutable {
           try {
             std::error_code error;
             fs::create_directories(FolderOf(path), error);
             try {
-              const auto file =
-                  EncodeFrame(*output, path, run.frame_format(), run.SourceFor(*input));
               std::shared_lock hold(writing);
               // Checked again as each frame is written, in case a file came into the folder
               // since.
               inputs.Check(path, "--output");
-              WriteWholeFile(file, path);
+              // Encoded straight into the file, so the frame's file bytes are not held in
+              // memory beside the next frame's render.
+              WholeFileWriter file(path);
+              EncodeFrame(*output, path, file, run.frame_format(), run.SourceFor(*input));
+              // The frame's world goes back to the host once it is encoded, so the next frame
+              // can take it while this one is flushed to the disk.
+              output.reset();
+              input.reset();
+              file.Finish();
             } catch (const RunError& failure) {
               throw RunError("frame " + std::to_string(frame) + ": " + failure.what());
             }

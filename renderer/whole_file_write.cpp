@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <utility>
 
 #include "renderer/run_failure.h"
 
@@ -48,39 +50,73 @@ std::string TemporaryPathFor(const std::string& path) {
   return (target.parent_path() / name).string();
 }
 
-void WriteWholeFile(const std::vector<unsigned char>& bytes, const std::string& path) {
-  const std::string temporary = TemporaryPathFor(path);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    throw RunError("cannot write \"" + path +
+WholeFileWriter::WholeFileWriter(std::string path)
+    : IOProxy(path, Write), path_(std::move(path)), temporary_(TemporaryPathFor(path_)) {
+  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    throw RunError("cannot write \"" + path_ +
                    "\": " + std::error_code(errno, std::generic_category()).message());
   }
+}
+
+WholeFileWriter::~WholeFileWriter() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+  }
+}
+
+std::size_t WholeFileWriter::write(const void* buffer, std::size_t size) {
+  const std::size_t written = pwrite(buffer, size, m_pos);
+  m_pos += static_cast<std::int64_t>(written);
+  return written;
+}
+
+std::size_t WholeFileWriter::pwrite(const void* buffer, std::size_t size, std::int64_t offset) {
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+  while (error_ == 0 && written < size) {
+    const ssize_t n = ::pwrite(fd_, bytes + written, size - written,
+                               static_cast<off_t>(offset) + static_cast<off_t>(written));
     if (n < 0 && errno == EINTR) {
       continue;
     }
+    // A write that takes nothing without an error is a full disk all the same.
     if (n <= 0) {
-      // A write that takes nothing without an error is a full disk all the same.
-      const int error = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      Fail(path, temporary, error);
+      error_ = n < 0 ? errno : ENOSPC;
+      break;
     }
     written += static_cast<std::size_t>(n);
+  }
+  end_ = std::max(end_, static_cast<std::size_t>(offset) + size);
+  // The writer is told every byte went: what failed is reported by Finish.
+  return size;
+}
+
+void WholeFileWriter::Finish() {
+  const int fd = std::exchange(fd_, -1);
+  if (error_ != 0) {
+    ::close(fd);
+    Fail(path_, temporary_, error_);
   }
   // Some filesystems report a full disk only when the data reach it.
   if (::fsync(fd) != 0) {
     const int error = errno;
     ::close(fd);
-    Fail(path, temporary, error);
+    Fail(path_, temporary_, error);
   }
   if (::close(fd) != 0) {
-    Fail(path, temporary, errno);
+    Fail(path_, temporary_, errno);
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    Fail(path, temporary, errno);
+  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    Fail(path_, temporary_, errno);
   }
+}
+
+void WriteWholeFile(const std::vector<unsigned char>& bytes, const std::string& path) {
+  WholeFileWriter file(path);
+  file.write(bytes.data(), bytes.size());
+  file.Finish();
 }
 
 }  // namespace plinket

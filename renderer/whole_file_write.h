@@ -3,10 +3,43 @@
 // nothing else would say so), are flushed to the disk, and only then take the final name.
 #pragma once
 
+#include <OpenImageIO/filesystem.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace plinket {
+
+// A whole file written as its bytes come, for the image library's writers to write through:
+// what it is given goes straight to the temporary name, so a large frame's file is not held in
+// memory too. A failed write is kept rather than told to the writer (some writers would not
+// check, one would end the process) and Finish reports it; a file not finished is removed.
+class WholeFileWriter : public OIIO::Filesystem::IOProxy {
+ public:
+  // Throws RunError naming path when the temporary cannot be made.
+  explicit WholeFileWriter(std::string path);
+  ~WholeFileWriter() override;
+  WholeFileWriter(const WholeFileWriter&) = delete;
+  WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+  const char* proxytype() const override { return "wholefile"; }
+  std::size_t write(const void* buffer, std::size_t size) override;
+  std::size_t pwrite(const void* buffer, std::size_t size, std::int64_t offset) override;
+  std::size_t size() const override { return end_; }
+
+  // Flushes the bytes to the disk and gives the file its name; throws RunError naming the path
+  // and the system's reason when a write, the flush, the close or the rename failed.
+  void Finish();
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  int fd_ = -1;
+  // The first failed write's error, 0 while none failed.
+  int error_ = 0;
+  std::size_t end_ = 0;
+};
 
 // The temporary name a file is written under before the rename.
 std::string TemporaryPathFor(const std::string& path);
