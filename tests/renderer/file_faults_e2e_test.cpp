@@ -90,6 +90,7 @@ const FileFault kFileFaults[] = {
     {"FullDiskPngSeveralAtOnce", {"render", "-q", "--frames", "0-5", "--frames-at-once", "4", "-o", "@/out/f_%04d.png"}, 40000, "frame 0: cannot write \"@/out/f_0000.png\": File too large"},
     {"FullDiskJpegOneAtATime", {"render", "-q", "--frames", "0-2", "--frames-at-once", "1", "-o", "@/out/f_%04d.jpg"}, 40000, "frame 0: cannot write \"@/out/f_0000.jpg\": File too large"},
     {"FullDiskJpegSeveralAtOnce", {"render", "-q", "--frames", "0-5", "--frames-at-once", "4", "-o", "@/out/f_%04d.jpg"}, 40000, "frame 0: cannot write \"@/out/f_0000.jpg\": File too large"},
+    {"FullDiskExrOneAtATime", {"render", "-q", "--frames", "0-1", "--frames-at-once", "1", "-o", "@/out/f_%04d.exr"}, 40000, "frame 0: cannot write \"@/out/f_0000.exr\": File too large"},
     {"FullDiskTiffOneAtATime", {"render", "-q", "--frames", "0-1", "--frames-at-once", "1", "-o", "@/out/f_%04d.tif"}, 40000, "frame 0: cannot write \"@/out/f_0000.tif\": "},
     {"TruncatedPng", {"render", "@/cut.png", "--frame", "0", "-o", "@/out/f_%04d.png"}, std::nullopt, "cannot read input \"@/cut.png\": "},
     {"PngWithADamagedImageChunk", {"render", "@/damaged.png", "--frame", "0", "-o", "@/out/f_%04d.png"}, std::nullopt, "cannot read input \"@/damaged.png\": "},
