@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::size_t kBufferBytes = std::size_t{1} << 18;
+
 [[noreturn]] void Fail(const std::string& path, const std::string& temporary, int error) {
   ::unlink(temporary.c_str());
   throw RunError("cannot write \"" + path +
@@ -57,6 +59,7 @@ WholeFileWriter::WholeFileWriter(std::string path)
     throw RunError("cannot write \"" + path_ +
                    "\": " + std::error_code(errno, std::generic_category()).message());
   }
+  buffered_.reserve(kBufferBytes);
 }
 
 WholeFileWriter::~WholeFileWriter() {
@@ -74,6 +77,28 @@ std::size_t WholeFileWriter::write(const void* buffer, std::size_t size) {
 
 std::size_t WholeFileWriter::pwrite(const void* buffer, std::size_t size, std::int64_t offset) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
+  const bool follows = offset == buffered_at_ + static_cast<std::int64_t>(buffered_.size());
+  if (!follows || buffered_.size() + size > kBufferBytes) {
+    PutBuffered();
+    buffered_at_ = offset;
+  }
+  if (size >= kBufferBytes) {
+    Put(bytes, size, offset);
+    buffered_at_ = offset + static_cast<std::int64_t>(size);
+  } else {
+    buffered_.insert(buffered_.end(), bytes, bytes + size);
+  }
+  end_ = std::max(end_, static_cast<std::size_t>(offset) + size);
+  // The writer is told every byte went: what failed is reported by Finish.
+  return size;
+}
+
+void WholeFileWriter::PutBuffered() {
+  Put(buffered_.data(), buffered_.size(), buffered_at_);
+  buffered_.clear();
+}
+
+void WholeFileWriter::Put(const unsigned char* bytes, std::size_t size, std::int64_t offset) {
   std::size_t written = 0;
   while (error_ == 0 && written < size) {
     const ssize_t n = ::pwrite(fd_, bytes + written, size - written,
@@ -88,12 +113,10 @@ std::size_t WholeFileWriter::pwrite(const void* buffer, std::size_t size, std::i
     }
     written += static_cast<std::size_t>(n);
   }
-  end_ = std::max(end_, static_cast<std::size_t>(offset) + size);
-  // The writer is told every byte went: what failed is reported by Finish.
-  return size;
 }
 
 void WholeFileWriter::Finish() {
+  PutBuffered();
   const int fd = std::exchange(fd_, -1);
   if (error_ != 0) {
     ::close(fd);

@@ -33,9 +33,17 @@ class WholeFileWriter : public OIIO::Filesystem::IOProxy {
   void Finish();
 
  private:
+  // Writes bytes at offset to the file, keeping the first failure.
+  void Put(const unsigned char* bytes, std::size_t size, std::int64_t offset);
+  void PutBuffered();
+
   std::string path_;
   std::string temporary_;
   int fd_ = -1;
+  // The writers hand over a few bytes at a time (a PNG chunk's header, its checksum): those
+  // that follow one another are gathered into one write.
+  std::vector<unsigned char> buffered_;
+  std::int64_t buffered_at_ = 0;
   // The first failed write's error, 0 while none failed.
   int error_ = 0;
   std::size_t end_ = 0;
