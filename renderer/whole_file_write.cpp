@@ -54,12 +54,13 @@ std::string TemporaryPathFor(const std::string& path) {
 
 WholeFileWriter::WholeFileWriter(std::string path)
     : IOProxy(path, Write), path_(std::move(path)), temporary_(TemporaryPathFor(path_)) {
+  // Before the file is made: a constructor that throws leaves nothing to remove.
+  buffered_.reserve(kBufferBytes);
   fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     throw RunError("cannot write \"" + path_ +
                    "\": " + std::error_code(errno, std::generic_category()).message());
   }
-  buffered_.reserve(kBufferBytes);
 }
 
 WholeFileWriter::~WholeFileWriter() {
