@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "fuzz/scratch_file.h"
+#include "renderer/image_header.h"
 #include "renderer/image_to_layer.h"
 #include "renderer/layer_source.h"
 #include "renderer/run_failure.h"
@@ -28,7 +29,7 @@ bool SmallEnough(const std::string& path) {
     (void)OIIO::geterror();
     return true;  // the reader's own refusal is what is tested
   }
-  const OIIO::ImageSpec& header = input->spec();
+  const OIIO::ImageSpec header = plinket::HeaderOf(*input);
   return header.width <= 1 << 12 && header.height <= 1 << 12 && header.nchannels <= 64 &&
          std::int64_t{header.width} * header.height * header.nchannels *
                  std::max(header.depth, 1) <=

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "renderer/image_header.h"
 #include "renderer/library_messages.h"
 #include "renderer/run_failure.h"
 
@@ -128,7 +129,7 @@ ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick, std::i
   // The layout comes from the file's full description, the same one the read goes by: the
   // dimensions-only copy and some readers' alpha index cannot be trusted alone (GIF reports
   // alpha as channel 4 of 4).
-  image.header = input->spec(0, 0);
+  image.header = HeaderOf(*input);
   const OIIO::ImageSpec& header = image.header;
   if (header.width <= 0 || header.height <= 0 || header.nchannels <= 0 || header.depth > 1) {
     throw RunError("input \"" + path + "\" is not a 2D image");

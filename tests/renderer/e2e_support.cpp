@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "renderer/image_files.h"
+#include "renderer/image_header.h"
 #include "renderer/plinket_process.h"
 #include "simhost/input_layer.h"
 #include "simhost/module.h"
@@ -133,7 +134,7 @@ void ExpectOnlyWholeFrames(const std::string& folder) {
     ASSERT_EQ(file.rfind("out/f_", 0), 0u) << "not a frame: " << file;
     auto input = OIIO::ImageInput::open(folder + "/" + file);
     ASSERT_TRUE(input) << file << ": " << OIIO::geterror();
-    const OIIO::ImageSpec& header = input->spec();
+    const OIIO::ImageSpec header = plinket::HeaderOf(*input);
     std::vector<unsigned char> pixels(header.image_pixels() * header.nchannels);
     EXPECT_TRUE(input->read_image(0, 0, 0, header.nchannels, OIIO::TypeDesc::UINT8, pixels.data()))
         << file << " is not whole: " << input->geterror();

@@ -13,10 +13,13 @@
 
 #include "renderer/child_process.h"
 #include "renderer/e2e_support.h"
+#include "renderer/image_header.h"
 #include "renderer/plinket_process.h"
 
 namespace plinket_testing {
 namespace {
+
+using plinket::ReadHeader;
 
 const std::string kCopy = "Longevity (sec)=0";
 const std::string kOcioConfig =
@@ -113,30 +116,35 @@ TEST_P(RenderRoundTrip, TheCopyPathGivesTheInputBackWithItsChannelsTagWindowsAnd
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
 
-  OIIO::ImageBuf in = Read(input);
-  const OIIO::ImageBuf out = Read(output);
+  std::string read_back = input;
   if (std::string(c.extension) == ".jpg") {
     // The input as it reads back, encoded once more at plinket's quality.
-    OIIO::ImageBuf again = in;
-    again.specmod().attribute("compression", "jpeg:95");
-    ASSERT_TRUE(again.write(folder / "again.jpg"));
-    in = Read(folder / "again.jpg");
+    OIIO::ImageSpec again_header = ReadHeader(input);
+    again_header.attribute("compression", "jpeg:95");
+    OIIO::ImageBuf again(again_header);
+    again.copy_pixels(Read(input));
+    read_back = folder / "again.jpg";
+    ASSERT_TRUE(again.write(read_back));
   }
+  const OIIO::ImageBuf in = Read(read_back);
+  const OIIO::ImageBuf out = Read(output);
+  const OIIO::ImageSpec in_header = ReadHeader(read_back);
+  const OIIO::ImageSpec out_header = ReadHeader(output);
   // What the format holds of the input, as the table says.
-  EXPECT_EQ(in.spec().nchannels, static_cast<int>(c.channels.size()));
-  EXPECT_EQ(in.spec().get_string_attribute("oiio:ColorSpace"), c.tag);
-  EXPECT_EQ(in.spec().get_string_attribute(kCustomName) == kCustomValue, c.custom);
+  EXPECT_EQ(in_header.nchannels, static_cast<int>(c.channels.size()));
+  EXPECT_EQ(in_header.get_string_attribute("oiio:ColorSpace"), c.tag);
+  EXPECT_EQ(in_header.get_string_attribute(kCustomName) == kCustomValue, c.custom);
   EXPECT_EQ(in.roi() != in.roi_full(), c.windows);
 
-  EXPECT_EQ(out.spec().channelnames, in.spec().channelnames);
-  EXPECT_EQ(out.spec().alpha_channel, in.spec().alpha_channel);
-  EXPECT_EQ(out.nativespec().format, in.nativespec().format);
+  EXPECT_EQ(out_header.channelnames, in_header.channelnames);
+  EXPECT_EQ(out_header.alpha_channel, in_header.alpha_channel);
+  EXPECT_EQ(out_header.format, in_header.format);
   EXPECT_EQ(out.roi(), in.roi());
   EXPECT_EQ(out.roi_full(), in.roi_full());
-  EXPECT_EQ(out.spec().get_string_attribute("oiio:ColorSpace"), c.tag);
-  EXPECT_EQ(out.spec().get_string_attribute("Artist"), kArtist);
-  EXPECT_EQ(out.spec().get_string_attribute(kCustomName), c.custom ? kCustomValue : "");
-  EXPECT_NE(out.spec().get_string_attribute("Software").find("Plinket "), std::string::npos);
+  EXPECT_EQ(out_header.get_string_attribute("oiio:ColorSpace"), c.tag);
+  EXPECT_EQ(out_header.get_string_attribute("Artist"), kArtist);
+  EXPECT_EQ(out_header.get_string_attribute(kCustomName), c.custom ? kCustomValue : "");
+  EXPECT_NE(out_header.get_string_attribute("Software").find("Plinket "), std::string::npos);
   EXPECT_LE(LargestDifference(in, out), c.tolerance);
 }
 
@@ -225,7 +233,7 @@ TEST(RenderColour, ALinearExrToPngMatchesTheLibrarysOwnConversionWithinOneLevel)
   ASSERT_TRUE(reference.found) << "oiiotool is not installed (scripts/install-deps.sh)";
   ASSERT_EQ(reference.exit_code, 0) << reference.err;
   const OIIO::ImageBuf out = Read(folder / "out.png");
-  EXPECT_EQ(out.spec().get_string_attribute("oiio:ColorSpace"), "sRGB");
+  EXPECT_EQ(ReadHeader(folder / "out.png").get_string_attribute("oiio:ColorSpace"), "sRGB");
   EXPECT_LE(LargestDifference(out, Read(folder / "reference.png")), kLevel8);
   // Far from the linear values themselves: the mid-grey of the ramp is lifted.
   float middle[3];
@@ -240,8 +248,8 @@ TEST(RenderColour, AnSrgbPngWrittenToExrIsConvertedAndTaggedLinear) {
                                         "-o", folder / "out.exr", "-q"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const OIIO::ImageBuf out = Read(folder / "out.exr");
-  EXPECT_TRUE(OIIO::Strutil::iequals(out.spec().get_string_attribute("oiio:ColorSpace"), "linear"))
-      << out.spec().get_string_attribute("oiio:ColorSpace");
+  const std::string tag = ReadHeader(folder / "out.exr").get_string_attribute("oiio:ColorSpace");
+  EXPECT_TRUE(OIIO::Strutil::iequals(tag, "linear")) << tag;
   OIIO::ImageBuf expected;
   ASSERT_TRUE(
       OIIO::ImageBufAlgo::colorconvert(expected, Read(folder / "in.png"), "sRGB", "linear"));
@@ -298,7 +306,8 @@ TEST(RenderChannels, AnRgbAndDepthExrKeepsItsDepthAndIsOpaque) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const OIIO::ImageBuf in = Read(folder / "in.exr");
   const OIIO::ImageBuf out = Read(folder / "out.exr");
-  ASSERT_EQ(out.spec().channelnames, (std::vector<std::string>{"R", "G", "B", "Z"}));
+  ASSERT_EQ(ReadHeader(folder / "out.exr").channelnames,
+            (std::vector<std::string>{"R", "G", "B", "Z"}));
   OIIO::ImageBuf in_depth = OIIO::ImageBufAlgo::channels(in, 1, {3});
   OIIO::ImageBuf out_depth = OIIO::ImageBufAlgo::channels(out, 1, {3});
   EXPECT_EQ(LargestDifference(in_depth, out_depth), 0.0f);
@@ -319,7 +328,7 @@ TEST(RenderChannels, AGreyPngRendersToAGreyPng) {
                                         "-o", folder / "out.png", "-q"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const OIIO::ImageBuf out = Read(folder / "out.png");
-  EXPECT_EQ(out.spec().nchannels, 1);
+  EXPECT_EQ(ReadHeader(folder / "out.png").nchannels, 1);
   EXPECT_EQ(LargestDifference(out, Read(folder / "in.png")), 0.0f);
 }
 
@@ -341,9 +350,9 @@ TEST(RenderMetadata, AFrameCarriesItsPixelAspectAndCommandLineWhateverTheRunsSpl
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
   EXPECT_EQ(ReadBytes(folder / "a_2.png"), ReadBytes(folder / "b_2.png"));
-  const OIIO::ImageBuf frame = Read(folder / "b_2.png");
-  EXPECT_EQ(frame.spec().get_float_attribute("PixelAspectRatio"), 2.0f);
-  const std::string software = frame.spec().get_string_attribute("Software");
+  const OIIO::ImageSpec frame = ReadHeader(folder / "b_2.png");
+  EXPECT_EQ(frame.get_float_attribute("PixelAspectRatio"), 2.0f);
+  const std::string software = frame.get_string_attribute("Software");
   EXPECT_EQ(software.rfind("Plinket ", 0), 0u) << software;
   EXPECT_NE(
       software.find(" : plinket render " + folder / "in.png" + " --par 2 --set 'Drip Rate=5'"),
@@ -422,12 +431,12 @@ TEST_P(RenderFileOption, IsWrittenOrRefusedInOneLine) {
     EXPECT_FALSE(std::filesystem::exists(output));
     return;
   }
-  const OIIO::ImageBuf out = Read(output);
+  const OIIO::ImageSpec header = ReadHeader(output);
   const std::string attribute = c.attribute;
-  const std::string value = attribute == "format" ? std::string(out.nativespec().format.c_str())
+  const std::string value = attribute == "format" ? std::string(header.format.c_str())
                             : attribute == "nchannels"
-                                ? std::to_string(out.spec().nchannels)
-                                : std::string(out.spec().get_string_attribute(attribute));
+                                ? std::to_string(header.nchannels)
+                                : std::string(header.get_string_attribute(attribute));
   EXPECT_EQ(value, c.value) << run.err;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "renderer/frame_encode.h"
+#include "renderer/image_header.h"
 
 namespace plinket {
 namespace {
@@ -26,7 +27,7 @@ std::vector<unsigned char> FilePixels(const std::vector<unsigned char>& bytes,
   if (!input) {
     return {};
   }
-  const OIIO::ImageSpec& header = input->spec();
+  const OIIO::ImageSpec header = HeaderOf(*input);
   std::vector<unsigned char> pixels(header.image_bytes());
   EXPECT_TRUE(input->read_image(0, 0, 0, header.nchannels, TypeDesc::UNKNOWN, pixels.data()))
       << name << ": " << input->geterror();

@@ -11,6 +11,7 @@
 
 #include "renderer/e2e_support.h"
 #include "renderer/image_files.h"
+#include "renderer/image_header.h"
 #include "renderer/plinket_process.h"
 #include "renderer/run_failure.h"
 
@@ -22,7 +23,7 @@ using plinket_testing::ScratchFolder;
 std::vector<std::uint16_t> FileChannels16(const std::string& path) {
   auto input = OIIO::ImageInput::open(path);
   EXPECT_TRUE(input) << OIIO::geterror();
-  const OIIO::ImageSpec file_layout = input->spec_dimensions(0);
+  const OIIO::ImageSpec file_layout = HeaderOf(*input);
   EXPECT_EQ(file_layout.format, OIIO::TypeDesc::UINT16);
   std::vector<std::uint16_t> values(static_cast<std::size_t>(file_layout.width) *
                                     file_layout.height * file_layout.nchannels);
@@ -105,7 +106,7 @@ TEST(ImageFiles, EightBitLayersGoToExrAsHalfFractionsAndJpegDropsAlpha) {
   auto exr = OIIO::ImageInput::open(folder / "eight.exr");
   ASSERT_TRUE(exr);
   // Half holds every v / 255 closely enough to round back to v.
-  EXPECT_EQ(exr->spec_dimensions(0).format, OIIO::TypeDesc::HALF);
+  EXPECT_EQ(HeaderOf(*exr).format, OIIO::TypeDesc::HALF);
   float values[8];
   exr->read_image(0, 0, 0, 4, OIIO::TypeDesc::FLOAT, values);
   EXPECT_FLOAT_EQ(values[0], 1.0f);
@@ -113,7 +114,7 @@ TEST(ImageFiles, EightBitLayersGoToExrAsHalfFractionsAndJpegDropsAlpha) {
   EXPECT_NEAR(values[7], 128.0f / 255.0f, 1e-3);
   auto jpeg = OIIO::ImageInput::open(folder / "eight.jpg");
   ASSERT_TRUE(jpeg);
-  EXPECT_EQ(jpeg->spec_dimensions(0).nchannels, 3);
+  EXPECT_EQ(HeaderOf(*jpeg).nchannels, 3);
 }
 
 TEST(ImageFiles, GreyInputsFillAllThreeColoursAndMissingAlphaIsOpaque) {

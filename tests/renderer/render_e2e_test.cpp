@@ -10,6 +10,7 @@
 
 #include "renderer/e2e_support.h"
 #include "renderer/image_files.h"
+#include "renderer/image_header.h"
 #include "renderer/plinket_process.h"
 #include "simhost/composition.h"
 
@@ -36,7 +37,7 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 
 OIIO::TypeDesc FileFormat(const std::string& path) {
   auto input = OIIO::ImageInput::open(path);
-  return input ? input->spec_dimensions(0).format : OIIO::TypeDesc::UNKNOWN;
+  return input ? plinket::HeaderOf(*input).format : OIIO::TypeDesc::UNKNOWN;
 }
 
 struct DepthCase {
