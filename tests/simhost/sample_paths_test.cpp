@@ -179,6 +179,37 @@ TYPED_TEST(SamplePaths, EveryChannelValueOnACentre) {
   }
 }
 
+TYPED_TEST(SamplePaths, EveryFractionAlongEachAxis) {
+  // Every one of the 65536 fractions in one direction with a few in the other, between pixels
+  // of the random mix and between pixels whose every channel is the largest the depth holds (the
+  // largest sums an integer depth's blend can reach).
+  PaddedWorld<TypeParam> mixed(3, 3);
+  FillRandomly(mixed, 3);
+  PaddedWorld<TypeParam> full(3, 3);
+  FillRandomly(full, 3);
+  using Channel = decltype(TypeParam{}.red);
+  const Channel top = std::numeric_limits<Channel>::max();
+  full.Fill({top, top, top, top});
+  full.At(2, 1) = {0, top, 0, top};
+  int failures = 0;
+  for (const PaddedWorld<TypeParam>* w : {&mixed, &full}) {
+    for (PF_Fixed fraction = 0; fraction < 65536 && failures < 10; ++fraction) {
+      for (const PF_Fixed other : {0, 1, 0x8000, 0xABCD, 0xFFFF}) {
+        const PF_Fixed positions[2][2] = {{65536 + fraction, other}, {65536 + other, fraction}};
+        for (const auto& [x, y] : positions) {
+          const TypeParam lean = simhost::SampleSubpixel<TypeParam>(w->world, x, y);
+          const TypeParam plain = simhost::SampleSubpixelPlain<TypeParam>(w->world, x, y);
+          if (!SameBits(lean, plain)) {
+            ++failures;
+            ADD_FAILURE() << "subpixel at " << x << ", " << y << ": " << Describe(lean)
+                          << " against " << Describe(plain);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(SamplePaths, BoxesEitherSideOfTheColumnBufferWidth) {
   // 600 columns: a radius of 127 pixels spans 255 of them, as many as the short road keeps; one
   // of 200 spans 401.
