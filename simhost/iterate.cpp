@@ -110,15 +110,30 @@ PF_Err IterateWorld(int thread_count, PF_EffectWorld* src, const PF_Rect* area, 
   if (rect.right <= rect.left || rect.bottom <= rect.top) {
     return PF_Err_NONE;
   }
-  const auto work = [&](A_long y) -> PF_Err {
+  const A_long left = rect.left;
+  const A_long right = rect.right;
+  const auto work = [=](A_long y) -> PF_Err {
     const CurrentCallScope current(call);
     const EffectCodeScope effect_code;
+    // The loops read only locals: after a call the compiler cannot see into, anything in memory
+    // (the closure's copies too) would be read again for every pixel.
+    const IteratePixelFunc<Pixel> function = pix_fn;
+    void* const data = refcon;
+    const A_long end = right;
     Pixel* out = PixelAt<Pixel>(dst, 0, y);
+    // The pixels left of source_end have a source pixel, those from it on have none.
     const bool has_source_row = src != nullptr && y < src->height;
     Pixel* in = has_source_row ? PixelAt<Pixel>(src, 0, y) : nullptr;
-    for (A_long x = rect.left; x < rect.right; ++x) {
-      Pixel* in_pixel = in != nullptr && x < src->width ? in + x : nullptr;
-      const PF_Err err = pix_fn(refcon, x, y, in_pixel, out + x);
+    const A_long source_end = in != nullptr ? std::clamp(src->width, left, end) : left;
+    A_long x = left;
+    for (; x < source_end; ++x) {
+      const PF_Err err = function(data, x, y, in + x, out + x);
+      if (err != PF_Err_NONE) {
+        return err;
+      }
+    }
+    for (; x < end; ++x) {
+      const PF_Err err = function(data, x, y, nullptr, out + x);
       if (err != PF_Err_NONE) {
         return err;
       }

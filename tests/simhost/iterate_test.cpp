@@ -159,6 +159,18 @@ TEST(Iterate, SourcePixelAtTheSamePlaceOrNull) {
       EXPECT_EQ(out.At(x, y).red, x < 4 && y < 3 ? x + 10 * y : 255) << x << ", " << y;
     }
   }
+  // An area that starts inside the source's columns and ends past them.
+  PaddedWorld<PF_Pixel8> part(5, 4);
+  const PF_Rect area{2, 1, 5, 3};
+  ASSERT_EQ(simhost::IterateWorld<PF_Pixel8>(1, &src.world, &area, nullptr, &CopyRedFromSource,
+                                             &part.world, nullptr),
+            PF_Err_NONE);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const bool inside = x >= 2 && y >= 1 && y < 3;
+      EXPECT_EQ(part.At(x, y).red, !inside ? 0 : x < 4 ? x + 10 * y : 255) << x << ", " << y;
+    }
+  }
   PaddedWorld<PF_Pixel8> alone(2, 2);
   ASSERT_EQ(simhost::IterateWorld<PF_Pixel8>(1, nullptr, nullptr, nullptr, &CopyRedFromSource,
                                              &alone.world, nullptr),
