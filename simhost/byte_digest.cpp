@@ -13,23 +13,30 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 constexpr std::uint64_t kPrime = 0x100000001B3ULL;
 constexpr std::uint64_t kOffset = 0xCBF29CE484222325ULL;
 
+std::uint64_t Word(const unsigned char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
 // Each word goes into one of four running sums in turn (multiply-and-xor, which no change of a
-// word leaves unchanged), so the multiplications of neighbouring words overlap.
+// word leaves unchanged), so the multiplications of neighbouring words overlap. The sums are
+// four variables rather than an array, which the compiler would keep in memory.
 std::uint64_t DigestPiece(const unsigned char* data, std::size_t count) {
-  std::uint64_t lanes[4] = {kOffset, kOffset ^ 1, kOffset ^ 2, kOffset ^ 3};
+  std::uint64_t lane0 = kOffset, lane1 = kOffset ^ 1, lane2 = kOffset ^ 2, lane3 = kOffset ^ 3;
+  constexpr std::size_t kStep = 4 * sizeof(std::uint64_t);
   std::size_t at = 0;
-  for (; at + 4 * sizeof(std::uint64_t) <= count; at += 4 * sizeof(std::uint64_t)) {
-    std::uint64_t words[4];
-    std::memcpy(words, data + at, sizeof words);
-    for (int lane = 0; lane < 4; ++lane) {
-      lanes[lane] = (lanes[lane] ^ words[lane]) * kPrime;
-    }
+  for (; at + kStep <= count; at += kStep) {
+    lane0 = (lane0 ^ Word(data + at)) * kPrime;
+    lane1 = (lane1 ^ Word(data + at + 8)) * kPrime;
+    lane2 = (lane2 ^ Word(data + at + 16)) * kPrime;
+    lane3 = (lane3 ^ Word(data + at + 24)) * kPrime;
   }
   for (; at < count; ++at) {
-    lanes[0] = (lanes[0] ^ data[at]) * kPrime;
+    lane0 = (lane0 ^ data[at]) * kPrime;
   }
   std::uint64_t digest = count;
-  for (const std::uint64_t lane : lanes) {
+  for (const std::uint64_t lane : {lane0, lane1, lane2, lane3}) {
     digest = (digest ^ lane) * kPrime;
   }
   return digest;
