@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hostapi/pf_basic.h"
+#include "simhost/cache_line.h"
 
 namespace simhost {
 
@@ -44,7 +45,8 @@ class CallLog {
  private:
   mutable std::mutex mutex_;
   std::vector<LoggedCall> entries_;
-  std::atomic<bool> enabled_{true};
+  // Read for every pixel's sample, beside locks that other calls take.
+  alignas(kCacheLine) std::atomic<bool> enabled_{true};
 };
 
 }  // namespace simhost

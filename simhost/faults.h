@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hostapi/pf_basic.h"
+#include "simhost/cache_line.h"
 #include "simhost/suite_key.h"
 
 namespace simhost {
@@ -70,7 +71,8 @@ class Faults {
   std::map<std::string, int64_t, std::less<>> counts_;
   int64_t all_count_ = 0;
   std::vector<Armed> armed_;
-  std::atomic<std::size_t> armed_count_{0};
+  // Read for every pixel's sample; mutex_ is taken for every other host call.
+  alignas(kCacheLine) std::atomic<std::size_t> armed_count_{0};
 };
 
 }  // namespace simhost

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
+#include "simhost/cache_line.h"
 #include "simhost/call.h"
 #include "simhost/call_log.h"
 #include "simhost/composition.h"
@@ -87,8 +88,9 @@ class Host {
   void FinishCall(Call& call, PF_Err result, bool threw);
 
   PF_MainEntryFunc entry_;
-  HostSettings settings_;
-  Ledger ledger_;
+  // Read for every pixel's sample; the ledger's lock, taken by other calls, stays off its lines.
+  alignas(kCacheLine) HostSettings settings_;
+  alignas(kCacheLine) Ledger ledger_;
   CallLog log_;
   Faults faults_;
   SuiteRegistry suites_;

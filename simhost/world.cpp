@@ -23,23 +23,9 @@
 #endif
 
 namespace simhost {
-namespace {
-
-// Marks a world record as made by this host; the format travels in the record itself, so any
-// copy the effect makes of it can still be asked for its format without a lookup.
-constexpr A_long kWorldTag = 0x504C4B57;
-
-}  // namespace
 
 std::size_t World::PixelSize(PF_PixelFormat pixel_format) {
   return PixelSizeOf(pixel_format);
-}
-
-PF_PixelFormat World::FormatOf(const PF_EffectWorld& world) {
-  if (world.reserved_long3 != kWorldTag || PixelSize(world.reserved_long1) == 0) {
-    return PF_PixelFormat_INVALID;
-  }
-  return world.reserved_long1;
 }
 
 World::World(A_long width, A_long height, PF_PixelFormat pixel_format, bool clear,

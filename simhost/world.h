@@ -24,6 +24,9 @@ class World {
   static constexpr unsigned char kPaddingByte = 0xA5;
   // What an uncleared world holds: a float of about -4.3e8 and 8/16-bit values far from zero.
   static constexpr unsigned char kUnclearedByte = 0xCD;
+  // Marks a world record as made by this host; the format travels in the record itself, so any
+  // copy the effect makes of it can still be asked for its format without a lookup.
+  static constexpr A_long kWorldTag = 0x504C4B57;
 
   // Throws std::invalid_argument for a negative size or an unknown pixel format.
   World(A_long width, A_long height, PF_PixelFormat pixel_format, bool clear = true,
@@ -36,8 +39,13 @@ class World {
   // Bytes per pixel of a format, 0 for a format the host does not know.
   static std::size_t PixelSize(PF_PixelFormat pixel_format);
   // The format of a world record this host made (also a copy of one); PF_PixelFormat_INVALID
-  // for any other record.
-  static PF_PixelFormat FormatOf(const PF_EffectWorld& world);
+  // for any other record. Inline: the sampler asks it for every pixel.
+  static PF_PixelFormat FormatOf(const PF_EffectWorld& world) {
+    if (world.reserved_long3 != kWorldTag || PixelSizeOf(world.reserved_long1) == 0) {
+      return PF_PixelFormat_INVALID;
+    }
+    return world.reserved_long1;
+  }
 
   World Clone() const;
 

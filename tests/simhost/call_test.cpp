@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "simhost/host.h"
@@ -19,8 +21,9 @@ TEST(CallLookup, ALiveCallIsFoundByItsReferenceAndAnEndedOneIsNot) {
   auto call = host.NewCall(PF_Cmd_RENDER);
   auto other = host.NewCall(PF_Cmd_RENDER);
   const PF_ProgPtr ref = call->effect_ref();
-  EXPECT_EQ(simhost::Call::FromEffectRef(ref), call.get());
   EXPECT_EQ(simhost::Call::FromEffectRef(other->effect_ref()), other.get());
+  EXPECT_EQ(simhost::Call::FromEffectRef(ref), call.get());
+  // Looked up last, so the lookup would still have it at hand.
   call.reset();
   EXPECT_EQ(simhost::Call::FromEffectRef(ref), nullptr);
   EXPECT_EQ(simhost::Call::FromEffectRef(nullptr), nullptr);
@@ -36,6 +39,33 @@ TEST(CallLookup, ForeignMemoryThatLooksLikeACallIsRefused) {
   std::vector<unsigned char> copy(sizeof(simhost::Call));
   std::memcpy(copy.data(), static_cast<const void*>(call.get()), copy.size());
   EXPECT_EQ(simhost::Call::FromEffectRef(reinterpret_cast<PF_ProgPtr>(copy.data())), nullptr);
+}
+
+// A thread that found a call keeps finding it, and stops the moment another thread ends it.
+TEST(CallLookupThreadTest, ACallEndedOnAnotherThreadIsRefused) {
+  simhost::Host host;
+  auto call = host.NewCall(PF_Cmd_RENDER);
+  const PF_ProgPtr ref = call->effect_ref();
+  std::atomic<int> step{0};
+  simhost::Call* before = nullptr;
+  simhost::Call* after = reinterpret_cast<simhost::Call*>(1);
+  std::thread sampler([&] {
+    before = simhost::Call::FromEffectRef(ref);
+    step.store(1);
+    while (step.load() != 2) {
+      std::this_thread::yield();
+    }
+    after = simhost::Call::FromEffectRef(ref);
+  });
+  while (step.load() != 1) {
+    std::this_thread::yield();
+  }
+  simhost::Call* const live = call.get();
+  call.reset();
+  step.store(2);
+  sampler.join();
+  EXPECT_EQ(before, live);
+  EXPECT_EQ(after, nullptr);
 }
 
 TEST(CallLookup, ManyCallsAtOnceAreEachFound) {
