@@ -2,8 +2,10 @@
 // 1920 x 1080 output on the simulated host, for each depth, draft and high quality, on one
 // iterator thread and on all cores. The height field is a fixed ripple pattern of the
 // amplitude drops leave at the default "Displacement" of 20, so displacements and area
-// radii are those of a real frame; the rig holds ambient light and one parallel light. The call
-// log is off, as in a render nobody watches.
+// radii are those of a real frame: either over the whole field (every pixel sloped, as in heavy
+// rain) or in a few rings on still water (about one pixel in eight sloped, as at the defaults).
+// The rig holds ambient light and one parallel light. The call log is off, as in a render nobody
+// watches.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,14 +26,33 @@ namespace {
 constexpr A_long kWidth = 1920;
 constexpr A_long kHeight = 1080;
 
-simhost::World RippledField() {
+// Rings of this radius around these centres, on water that is exactly still.
+constexpr double kRingCentres[][2] = {{300, 250}, {1100, 700}, {1600, 300}, {700, 900}};
+constexpr double kRingRadius = 150.0;
+
+// The height at distance r from a ring's centre.
+double Ripple(double r) {
+  return 0.4 * std::sin(r * 0.15) * std::exp(-r / 600);
+}
+
+simhost::World RippledField(bool rings_only) {
   simhost::World field(kWidth, kHeight, PF_PixelFormat_ARGB32);
   const A_long pitch = field.rowbytes() / 4;
   auto* heights = reinterpret_cast<float*>(field.def()->data);
   for (A_long y = 0; y < kHeight; ++y) {
     for (A_long x = 0; x < kWidth; ++x) {
-      const double r = std::hypot(x - 700.0, y - 400.0);
-      heights[y * pitch + x] = static_cast<float>(0.4 * std::sin(r * 0.15) * std::exp(-r / 600));
+      double height = 0.0;
+      if (rings_only) {
+        for (const auto& centre : kRingCentres) {
+          const double r = std::hypot(x - centre[0], y - centre[1]);
+          if (r < kRingRadius) {
+            height += Ripple(r);
+          }
+        }
+      } else {
+        height = Ripple(std::hypot(x - 700.0, y - 400.0));
+      }
+      heights[y * pitch + x] = static_cast<float>(height);
     }
   }
   return field;
@@ -42,6 +63,7 @@ void PixelStage(benchmark::State& state) {
   const bool high_quality = state.range(0) != 0;
   const int threads =
       state.range(1) != 0 ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
+  const bool rings_only = state.range(2) != 0;
   simhost::Host host;
   host.log().SetEnabled(false);
   host.settings().layer_width = kWidth;
@@ -57,7 +79,7 @@ void PixelStage(benchmark::State& state) {
     p.green = static_cast<decltype(p.green)>(full * 0.5);
     p.blue = static_cast<decltype(p.blue)>(full * (y % 7) / 7);
   });
-  simhost::World field = RippledField();
+  simhost::World field = RippledField(rings_only);
   PF_Err err = PF_Err_NONE;
   host.Run(*call, [&](simhost::Call& c) -> PF_Err {
     CommandContext context(&c.in_data, &c.out_data, c.params.data(), c.output_world()->def());
@@ -95,10 +117,12 @@ void PixelStage(benchmark::State& state) {
 }
 
 void Arguments(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"high_quality", "all_cores"});
-  for (int high_quality : {0, 1}) {
-    for (int all_cores : {0, 1}) {
-      b->Args({high_quality, all_cores});
+  b->ArgNames({"high_quality", "all_cores", "rings_only"});
+  for (int rings_only : {0, 1}) {
+    for (int high_quality : {0, 1}) {
+      for (int all_cores : {0, 1}) {
+        b->Args({high_quality, all_cores, rings_only});
+      }
     }
   }
   b->Unit(benchmark::kMillisecond)->UseRealTime();
