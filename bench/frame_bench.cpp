@@ -184,9 +184,10 @@ PF_Err IterateOnly(benchmark::State& state, RenderRecords& r) {
       r.geometry.extent_height, r.geometry.origin_offset_x, r.geometry.origin_offset_y);
   const SampleQuality quality =
       r.context.high_quality ? SampleQuality::kHigh : SampleQuality::kDraft;
+  std::vector<PF_Fixed> flat_places;
   const PixelJob<Pixel> job = MakePixelJob<Pixel>(
       *rig, displacement, MathsOf(in_data->utils->ansi), HeightFieldView(*field.World()), r.scale,
-      r.geometry, in_data->effect_ref, r.context.input, samplers, quality);
+      r.geometry, in_data->effect_ref, r.context.input, samplers, quality, flat_places);
   for (auto _ : state) {
     err = IteratePixels<Pixel>(r.context, job, quality);
     if (err != PF_Err_NONE) {

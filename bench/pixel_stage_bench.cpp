@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "core/pixel_scale.h"
 #include "core/pixel_traits.h"
@@ -97,9 +98,10 @@ void PixelStage(benchmark::State& state) {
     rig.AddLight(light);
     const SampleQuality quality =
         context.high_quality ? SampleQuality::kHigh : SampleQuality::kDraft;
-    const PixelJob<Pixel> job =
-        MakePixelJob<Pixel>(rig, 20.0, maths, HeightFieldView(*field.def()), scale, geometry,
-                            context.in_data->effect_ref, context.input, samplers, quality);
+    std::vector<PF_Fixed> flat_places;
+    const PixelJob<Pixel> job = MakePixelJob<Pixel>(rig, 20.0, maths, HeightFieldView(*field.def()),
+                                                    scale, geometry, context.in_data->effect_ref,
+                                                    context.input, samplers, quality, flat_places);
     for (auto _ : state) {
       err = IteratePixels<Pixel>(context, job, quality);
       if (err != PF_Err_NONE) {

@@ -5,6 +5,8 @@
 // on the render thread, then only read while the iterator runs; it owns nothing it points to.
 #pragma once
 
+#include <vector>
+
 #include "core/height_field_view.h"
 #include "core/host_maths.h"
 #include "core/pixel_scale.h"
@@ -44,21 +46,39 @@ struct PixelJob {
   typename PixelTraits<Pixel>::SampleFunc sample;
   // The flat pixels' normals, lit by the rig.
   FlatNormals<Pixel> flat;
+  // Where the flat pixels of column x and row y sample, in 16.16 (flat_x[x], flat_y[y]), and
+  // the block they sample with (in draft the template): worked out by PrepareFlatPixels.
+  const PF_Fixed* flat_x = nullptr;
+  const PF_Fixed* flat_y = nullptr;
+  PF_SampPB flat_block{};
 };
 
+// Works out the flat pixels' sampling from the job's other fields, for the routine of quality,
+// into places (made the field's width plus its height long), which the caller keeps while the
+// job is used. MakePixelJob calls it; so must whoever changes those fields afterwards.
+template <typename Pixel>
+void PrepareFlatPixels(PixelJob<Pixel>& job, SampleQuality quality, std::vector<PF_Fixed>& places);
+
+extern template void PrepareFlatPixels<PF_Pixel8>(PixelJob<PF_Pixel8>&, SampleQuality,
+                                                  std::vector<PF_Fixed>&);
+extern template void PrepareFlatPixels<PF_Pixel16>(PixelJob<PF_Pixel16>&, SampleQuality,
+                                                   std::vector<PF_Fixed>&);
+extern template void PrepareFlatPixels<PF_PixelFloat>(PixelJob<PF_PixelFloat>&, SampleQuality,
+                                                      std::vector<PF_Fixed>&);
+
 // The job of one render. samplers is the depth's sampling suite, from which the sampler of
-// quality is taken.
+// quality is taken; flat_places holds the flat pixels' positions for as long as the job is used.
 template <typename Pixel>
 PixelJob<Pixel> MakePixelJob(const LightRig& rig, double displacement, const HostMaths& maths,
                              const HeightFieldView& height_field, const PixelScale& pixel_scale,
                              const RenderGeometry& geometry, PF_ProgPtr effect_ref,
                              PF_EffectWorld* input,
                              const typename PixelTraits<Pixel>::SamplingSuite& samplers,
-                             SampleQuality quality) {
+                             SampleQuality quality, std::vector<PF_Fixed>& flat_places) {
   using Traits = PixelTraits<Pixel>;
   PF_SampPB sample_template{};
   sample_template.src = input;
-  return PixelJob<Pixel>{
+  PixelJob<Pixel> job{
       .rig = &rig,
       .sqrt = maths.sqrt,
       .displacement = displacement,
@@ -79,4 +99,6 @@ PixelJob<Pixel> MakePixelJob(const LightRig& rig, double displacement, const Hos
                                                 : samplers.*Traits::kSubpixelSample,
       .flat = FlatNormals<Pixel>(rig, maths.sqrt),
   };
+  PrepareFlatPixels(job, quality, flat_places);
+  return job;
 }

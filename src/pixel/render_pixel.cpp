@@ -1,71 +1,79 @@
 #include "pixel/render_pixel.h"
 
-#include <cmath>
 #include <cstddef>
-#include <cstdint>
+#include <vector>
 
 #include "core/pixel_traits.h"
-#include "core/truncation.h"
-#include "pixel/mirror_into_range.h"
+#include "pixel/displaced_sample.h"
 #include "pixel/pixel_job.h"
 #include "pixel/surface_normal.h"
 
 namespace {
 
-// A box radius beyond this many layer pixels costs more than it shows.
-constexpr double kMaxRadius = 64.0;
-constexpr double kHalfPixelFixed = 32768.0;
-
-// The fold's period and offset for a box of radius r: positions stay r inside both edges unless
-// the layer is too narrow for the box, when everything folds about its middle.
-double FoldAreaPosition(double s, double extent, double r) {
-  double period = extent - 2.0 * r;
-  double offset = r;
-  if (period < 1.0) {
-    period = extent * 0.5;
-    offset = extent * 0.5;
-  }
-  return MirrorIntoRange(s, extent, period, offset);
+// Where column x and row y lie before any displacement, in layer pixels on the input world; the
+// lights see them without the pixel offset, in the output world's frame.
+template <typename Pixel>
+double LightX(const PixelJob<Pixel>& job, A_long x) {
+  return static_cast<double>(x) * job.inverse_scale_x;
+}
+template <typename Pixel>
+double LightY(const PixelJob<Pixel>& job, A_long y) {
+  return static_cast<double>(y) * job.inverse_scale_y;
 }
 
-// Samples the input at the pixel's position (px, py) moved by (dx, dy), folded into the layer,
-// with the sampler of the quality.
+// Samples the input at the pixel's position (px, py) moved by (dx, dy) with the sampler of the
+// quality.
 template <typename Pixel, SampleQuality kQuality>
 PF_Err SampleDisplaced(const PixelJob<Pixel>& job, double px, double py, double dx, double dy,
                        Pixel* out) {
-  const double sample_x = px + dx;
-  const double sample_y = py + dy;
+  const DisplacedSample sample = SampleOf<kQuality>(job, px, py, dx, dy);
   if constexpr (kQuality == SampleQuality::kHigh) {
     // A private copy: this branch writes radii into it while other threads sample too.
     PF_SampPB block = job.sample_template;
-    double rx = std::abs(dx) * 0.25;
-    if (rx > kMaxRadius) {
-      rx = kMaxRadius;
-    }
-    double ry = std::abs(dy) * 0.25;
-    if (ry > kMaxRadius) {
-      ry = kMaxRadius;
-    }
-    // Every double becomes 16.16 through the saturating truncation: a layer wider than 16.16
-    // can carry must not turn the conversion into undefined behaviour.
-    block.x_radius = TruncateToLong(rx * job.fixed_scale_x + kHalfPixelFixed);
-    block.y_radius = TruncateToLong(ry * job.fixed_scale_y + kHalfPixelFixed);
-    // At 64 bits: two radii of a few pixels already overflow 32 bits as a 16.16 x 16.16 product.
-    block.area = static_cast<PF_Fixed>(
-        ((std::int64_t{block.x_radius} * std::int64_t{block.y_radius}) >> 16) * 4);
-    const double folded_x = FoldAreaPosition(sample_x, job.max_x, rx);
-    const double folded_y = FoldAreaPosition(sample_y, job.max_y, ry);
-    const PF_Fixed fixed_x = TruncateToLong(folded_x * job.fixed_scale_x);
-    const PF_Fixed fixed_y = TruncateToLong(folded_y * job.fixed_scale_y);
-    return job.sample(job.effect_ref, fixed_x, fixed_y, &block, out);
+    block.x_radius = sample.x_radius;
+    block.y_radius = sample.y_radius;
+    block.area = sample.area;
+    return job.sample(job.effect_ref, sample.x, sample.y, &block, out);
   } else {
-    const double folded_x = MirrorIntoRange(sample_x, job.max_x, job.max_x, 0.0);
-    const double folded_y = MirrorIntoRange(sample_y, job.max_y, job.max_y, 0.0);
-    const PF_Fixed fixed_x = TruncateToLong(folded_x * job.fixed_scale_x);
-    const PF_Fixed fixed_y = TruncateToLong(folded_y * job.fixed_scale_y);
     // The draft sampler takes the template as it is: the host only reads the block.
-    return job.sample(job.effect_ref, fixed_x, fixed_y, &job.sample_template, out);
+    return job.sample(job.effect_ref, sample.x, sample.y, &job.sample_template, out);
   }
+}
+
+// A flat normal's x and y are zeros, so the displacement along them is a zero too (NaN where
+// "Displacement" is not finite), whose sign alone may differ from that of the displacement
+// times 0; added to the pixel's position, never -0, either zero leaves it as it is, and the box
+// is the same for either. So a flat pixel's position depends on its column and row alone, and
+// its box on nothing: worked out here once a render.
+template <typename Pixel, SampleQuality kQuality>
+void PrepareFlatPixelsOf(PixelJob<Pixel>& job, std::vector<PF_Fixed>& places) {
+  const double shift = job.displacement * 0.0;
+  const auto place = [&](A_long x, A_long y) {
+    return SampleOf<kQuality>(job, LightX(job, x) + job.pixel_offset_x,
+                              LightY(job, y) + job.pixel_offset_y, shift, shift);
+  };
+  const A_long width = job.height_field.width();
+  const A_long height = job.height_field.height();
+  places.resize(static_cast<std::size_t>(width) + static_cast<std::size_t>(height));
+  for (A_long x = 0; x < width; ++x) {
+    places[static_cast<std::size_t>(x)] = place(x, 0).x;
+  }
+  for (A_long y = 0; y < height; ++y) {
+    places[static_cast<std::size_t>(width) + static_cast<std::size_t>(y)] = place(0, y).y;
+  }
+  job.flat_x = places.data();
+  job.flat_y = places.data() + width;
+  const DisplacedSample box = place(0, 0);
+  job.flat_block = job.sample_template;
+  job.flat_block.x_radius = box.x_radius;
+  job.flat_block.y_radius = box.y_radius;
+  job.flat_block.area = box.area;
+}
+
+// Samples the input where the flat pixel (x, y) lies, as worked out.
+template <typename Pixel>
+PF_Err SampleFlat(const PixelJob<Pixel>& job, A_long x, A_long y, Pixel* out) {
+  return job.sample(job.effect_ref, job.flat_x[x], job.flat_y[y], &job.flat_block, out);
 }
 
 template <typename Pixel>
@@ -83,6 +91,32 @@ ColorArgb Sampled(const Pixel& pixel) {
           Traits::ToUnit(pixel.blue)};
 }
 
+// A pixel whose slopes are not both zeros: its own normal, sampling position and shading. Kept
+// out of line, so the flat pixels' routine saves and restores only what it needs itself.
+template <typename Pixel, SampleQuality kQuality>
+[[gnu::noinline]] PF_Err RenderSloped(const PixelJob<Pixel>& job, A_long x, A_long y, double gx,
+                                      double gy, Pixel* out) {
+  const double light_x = LightX(job, x);
+  const double light_y = LightY(job, y);
+  const Vector3 normal = ScaledNormal(gx, gy, NormalScale(gx, gy, job.sqrt));
+  const PF_Err result = SampleDisplaced<Pixel, kQuality>(
+      job, light_x + job.pixel_offset_x, light_y + job.pixel_offset_y, job.displacement * normal.x,
+      job.displacement * normal.y, out);
+  WriteLit(job.rig->Shade(Sampled(*out), normal, light_x, light_y), out);
+  return result;
+}
+
+// A flat pixel under some light that is not parallel, whose shading depends on where it lies.
+template <typename Pixel>
+[[gnu::noinline]] PF_Err RenderFlatAt(const PixelJob<Pixel>& job, const FlatShading<Pixel>& flat,
+                                      A_long x, A_long y, Pixel* out) {
+  const PF_Err result = SampleFlat(job, x, y, out);
+  // Lit even when the sampler failed: the pixel holds whatever the sampler left.
+  const LightRig& rig = *job.rig;
+  WriteLit(rig.Lit(Sampled(*out), rig.Sums(flat.fixed, LightX(job, x), LightY(job, y))), out);
+  return result;
+}
+
 }  // namespace
 
 template <typename Pixel, SampleQuality kQuality>
@@ -96,46 +130,44 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) 
   const double gx = (h_left - h) * job.slope_scale_x;
   const double gy = (h_up - h) * job.slope_scale_y;
 
-  // The lights sit in the output world's frame; the pixel offset only carries the sampling
-  // position over to the input world.
-  const double light_x = static_cast<double>(x) * job.inverse_scale_x;
-  const double light_y = static_cast<double>(y) * job.inverse_scale_y;
-  const double px = light_x + job.pixel_offset_x;
-  const double py = light_y + job.pixel_offset_y;
-  const LightRig& rig = *job.rig;
-
   // Most pixels are flat: their normal and, for parallel lights, its shading are the render's.
-  // A flat normal's x and y are zeros, so the displacement along them is a zero too (NaN where
-  // "Displacement" is not finite), whose sign alone may differ from that of the displacement
-  // times 0; added to the pixel's position, never -0, either zero leaves it as it is. So the
-  // position of a flat pixel needs no heights: the sampler does not wait for them.
-  if (const FlatShading<Pixel>* const flat = job.flat.Find(gx, gy); flat != nullptr) {
-    const double shift = job.displacement * 0.0;
-    const PF_Err result = SampleDisplaced<Pixel, kQuality>(job, px, py, shift, shift, out);
-    // Lit even when the sampler failed: the pixel holds whatever the sampler left.
-    if (flat->fixed.complete) {
-      if constexpr (FlatShading<Pixel>::kTabled) {
-        // The sampled pixel read and written whole.
-        Pixel pixel = *out;
-        pixel.red = flat->tables.red[pixel.red];
-        pixel.green = flat->tables.green[pixel.green];
-        pixel.blue = flat->tables.blue[pixel.blue];
-        *out = pixel;
-      } else {
-        WriteLit(rig.Lit(Sampled(*out), flat->fixed.sums), out);
-      }
-    } else {
-      WriteLit(rig.Lit(Sampled(*out), rig.Sums(flat->fixed, light_x, light_y)), out);
-    }
-    return result;
+  const FlatShading<Pixel>* const flat = job.flat.Find(gx, gy);
+  if (flat == nullptr) {
+    return RenderSloped<Pixel, kQuality>(job, x, y, gx, gy, out);
   }
-
-  const Vector3 normal = ScaledNormal(gx, gy, NormalScale(gx, gy, job.sqrt));
-  const PF_Err result = SampleDisplaced<Pixel, kQuality>(job, px, py, job.displacement * normal.x,
-                                                         job.displacement * normal.y, out);
-  WriteLit(rig.Shade(Sampled(*out), normal, light_x, light_y), out);
+  if (!flat->fixed.complete) {
+    return RenderFlatAt(job, *flat, x, y, out);
+  }
+  const PF_Err result = SampleFlat(job, x, y, out);
+  // Lit even when the sampler failed: the pixel holds whatever the sampler left.
+  if constexpr (FlatShading<Pixel>::kTabled) {
+    // The sampled pixel read and written whole.
+    Pixel pixel = *out;
+    pixel.red = flat->tables.red[pixel.red];
+    pixel.green = flat->tables.green[pixel.green];
+    pixel.blue = flat->tables.blue[pixel.blue];
+    *out = pixel;
+  } else {
+    WriteLit(job.rig->Lit(Sampled(*out), flat->fixed.sums), out);
+  }
   return result;
 }
+
+template <typename Pixel>
+void PrepareFlatPixels(PixelJob<Pixel>& job, SampleQuality quality, std::vector<PF_Fixed>& places) {
+  if (quality == SampleQuality::kHigh) {
+    PrepareFlatPixelsOf<Pixel, SampleQuality::kHigh>(job, places);
+  } else {
+    PrepareFlatPixelsOf<Pixel, SampleQuality::kDraft>(job, places);
+  }
+}
+
+template void PrepareFlatPixels<PF_Pixel8>(PixelJob<PF_Pixel8>&, SampleQuality,
+                                           std::vector<PF_Fixed>&);
+template void PrepareFlatPixels<PF_Pixel16>(PixelJob<PF_Pixel16>&, SampleQuality,
+                                            std::vector<PF_Fixed>&);
+template void PrepareFlatPixels<PF_PixelFloat>(PixelJob<PF_PixelFloat>&, SampleQuality,
+                                               std::vector<PF_Fixed>&);
 
 template PF_Err RenderPixel<PF_Pixel8, SampleQuality::kDraft>(void*, A_long, A_long, PF_Pixel8*,
                                                               PF_Pixel8*);

@@ -1,6 +1,7 @@
 #include "render/render_driver.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/frame_timing.h"
 #include "core/height_field_view.h"
@@ -63,9 +64,10 @@ PF_Err RenderDriver(CommandContext& context) {
   }
 
   // Declared before the field so that, on every way out, the field is given back first and the
-  // rig and the replay's lists destroyed after it.
+  // rig, the replay's lists and the flat pixels' positions destroyed after it.
   ReplayScratch replay_lists;
   std::unique_ptr<LightRig> rig;
+  std::vector<PF_Fixed> flat_places;
   ScratchWorld height_field(&context);
   PF_Err err = CreateHeightField(context, height_field);
   if (err != PF_Err_NONE) {
@@ -87,7 +89,7 @@ PF_Err RenderDriver(CommandContext& context) {
   const SampleQuality quality = context.high_quality ? SampleQuality::kHigh : SampleQuality::kDraft;
   const PixelJob<Pixel> job =
       MakePixelJob<Pixel>(*rig, displacement, maths, field, scale, geometry, in_data->effect_ref,
-                          context.input, samplers, quality);
+                          context.input, samplers, quality, flat_places);
   err = IteratePixels<Pixel>(context, job, quality);
 
   height_field.Release();

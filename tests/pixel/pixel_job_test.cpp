@@ -52,6 +52,7 @@ struct JobRun {
   LightRig rig{in.maths(), 1.0, 0.0, 0.0, 0.0, 1.0};
   PF_SamplingFloatSuite1 suite{nullptr, &Subpixel, &Area};
   Probe probe;
+  std::vector<PF_Fixed> flat_places;
 
   explicit JobRun(const Layout& layout) {
     in.in_data.downsample_x = layout.down_x;
@@ -74,7 +75,7 @@ struct JobRun {
     const RenderGeometry geometry(in.get(), scale, &input, &output, layout.smart);
     PixelJob<PF_PixelFloat> job = MakePixelJob<PF_PixelFloat>(
         rig, displacement, in.maths(), HeightFieldView(heights.data(), 5, 4, 20), scale, geometry,
-        reinterpret_cast<PF_ProgPtr>(&probe), &input, suite, quality);
+        reinterpret_cast<PF_ProgPtr>(&probe), &input, suite, quality, flat_places);
     PF_PixelFloat out{};
     EXPECT_EQ(PixelRoutine<PF_PixelFloat>(quality)(&job, x, y, nullptr, &out), PF_Err_NONE);
     return out;
@@ -139,7 +140,7 @@ TEST(PixelJob, TheFoldEndsAtTheInputWorldsLastPixelCentre) {
     const RenderGeometry geometry(run.in.get(), scale, &run.input, &run.output, c.layout.smart);
     const PixelJob<PF_PixelFloat> job = MakePixelJob<PF_PixelFloat>(
         run.rig, 0.0, run.in.maths(), HeightFieldView(run.heights.data(), 5, 4, 20), scale,
-        geometry, nullptr, &run.input, run.suite, SampleQuality::kDraft);
+        geometry, nullptr, &run.input, run.suite, SampleQuality::kDraft, run.flat_places);
     EXPECT_EQ(job.max_x, c.max_x) << c.what;
     EXPECT_EQ(job.max_y, c.max_y) << c.what;
   }

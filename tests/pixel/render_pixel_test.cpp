@@ -13,7 +13,9 @@
 
 #include "core/pixel_traits.h"
 #include "light/light_rig.h"
+#include "pixel/displaced_sample.h"
 #include "pixel/pixel_job.h"
+#include "pixel/surface_normal.h"
 #include "support/std_in_data.h"
 
 namespace {
@@ -111,6 +113,7 @@ std::unique_ptr<LightRig> AmbientRig(const HostMaths& maths, ColorArgb ambient =
 template <typename Pixel>
 struct QualityJob : PixelJob<Pixel> {
   SampleQuality quality;
+  std::vector<PF_Fixed> flat_places;
 };
 
 template <typename Pixel>
@@ -133,9 +136,12 @@ QualityJob<Pixel> MakeJob(const LightRig& rig, HeightField& field, SamplerProbe<
   return job;
 }
 
+// Renders one pixel with the job as the test has set it: the flat pixels' sampling is worked out
+// again from its fields first.
 template <typename Pixel>
 PF_Err Render(QualityJob<Pixel>& job, A_long x, A_long y, Pixel* out) {
   PixelJob<Pixel>& plain = job;
+  PrepareFlatPixels(plain, job.quality, job.flat_places);
   return PixelRoutine<Pixel>(job.quality)(&plain, x, y, nullptr, out);
 }
 
@@ -320,6 +326,19 @@ TEST(RenderPixel, FoldsPerQualityBranch) {
   }
 }
 
+// Output pixels inverse_x by inverse_y layer pixels large, placed on the input world by the offset.
+void LayOut(PixelJob<PF_PixelFloat>& job, double inverse_x, double inverse_y, double offset_x,
+            double offset_y) {
+  job.inverse_scale_x = inverse_x;
+  job.inverse_scale_y = inverse_y;
+  job.fixed_scale_x = 65536 / inverse_x;
+  job.fixed_scale_y = 65536 / inverse_y;
+  job.slope_scale_x = -1 / inverse_x;
+  job.slope_scale_y = -1 / inverse_y;
+  job.pixel_offset_x = offset_x;
+  job.pixel_offset_y = offset_y;
+}
+
 TEST(RenderPixel, FlatFieldSamplesEveryPixelWhereItLies) {
   testing_support::StdInData in;
   const auto rig = AmbientRig(in.maths());
@@ -342,14 +361,7 @@ TEST(RenderPixel, FlatFieldSamplesEveryPixelWhereItLies) {
       SamplerProbe<PF_PixelFloat> probe;
       probe.encode_position = true;
       auto job = MakeJob(*rig, field, probe, in.maths(), high_quality);
-      job.inverse_scale_x = c.inverse_x;
-      job.inverse_scale_y = c.inverse_y;
-      job.fixed_scale_x = 65536 / c.inverse_x;
-      job.fixed_scale_y = 65536 / c.inverse_y;
-      job.slope_scale_x = -1 / c.inverse_x;
-      job.slope_scale_y = -1 / c.inverse_y;
-      job.pixel_offset_x = c.offset_x;
-      job.pixel_offset_y = c.offset_y;
+      LayOut(job, c.inverse_x, c.inverse_y, c.offset_x, c.offset_y);
       for (A_long y = 0; y < 4; ++y) {
         for (A_long x = 0; x < 5; ++x) {
           PF_PixelFloat out{};
@@ -365,35 +377,74 @@ TEST(RenderPixel, FlatFieldSamplesEveryPixelWhereItLies) {
 // A flat pixel's displacement is a zero of either sign, or NaN when "Displacement" is not
 // finite: whatever the signs of the heights' zeros and of the displacement, a flat pixel is
 // sampled where it lies with a box of half a pixel, and a NaN displacement clamps to the corner
-// with no box, as the full computation gives.
+// with no box. Its position and box, worked out once a render, have the bits of the full
+// computation (the normal through the square root, the displacement along it, the fold) for
+// every layout, folds at both edges, layers too narrow to fold and positions 16.16 cannot carry
+// included.
 TEST(RenderPixel, FlatPixelsOfAnySignedZeroAndDisplacementSampleAsComputedInFull) {
   testing_support::StdInData in;
   const auto rig = AmbientRig(in.maths());
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const double displacements[] = {
       20, -20, 0.0, -0.0, kInf, -kInf, std::numeric_limits<double>::quiet_NaN()};
+  struct Layout {
+    const char* what;
+    double inverse_x, inverse_y, offset_x, offset_y, max_x, max_y;
+  };
+  // clang-format off
+  const Layout layouts[] = {
+      {"full resolution", 1, 1, 0, 0, 639, 479},
+      {"folded at both edges of a narrow layer", 1, 1, -1.5, 1, 1.75, 1.5},
+      {"half resolution, pixel aspect 2", 4, 2, 0.5, -3, 5, 3},
+      {"a layer too narrow to fold, one without width", 1, 1, 0, 0, 1e-300, 0},
+      {"beyond 16.16", 1, 1, 40000, -40000, 100000, 100000},
+  };
+  // clang-format on
   HeightField field(3, 3);
   field.At(1, 0) = -0.0f;
   field.At(0, 1) = -0.0f;
   field.At(2, 2) = -0.0f;
   for (const bool high_quality : {false, true}) {
-    for (const double displacement : displacements) {
-      for (A_long y = 0; y < 3; ++y) {
-        for (A_long x = 0; x < 3; ++x) {
-          SamplerProbe<PF_PixelFloat> probe;
-          auto job = MakeJob(*rig, field, probe, in.maths(), high_quality);
-          job.displacement = displacement;
-          PF_PixelFloat out{};
-          ASSERT_EQ(Render(job, x, y, &out), PF_Err_NONE);
-          const bool finite = std::isfinite(displacement);
-          const auto where = ::testing::Message()
-                             << (high_quality ? "area" : "subpixel") << " displacement "
-                             << displacement << " at " << x << ", " << y;
-          EXPECT_EQ(probe.x, finite ? x << 16 : 0) << where;
-          EXPECT_EQ(probe.y, finite ? y << 16 : 0) << where;
-          if (high_quality) {
-            EXPECT_EQ(probe.block.x_radius, finite ? 32768 : 0) << where;
-            EXPECT_EQ(probe.block.area, finite ? 65536 : 0) << where;
+    for (const Layout& layout : layouts) {
+      for (const double displacement : displacements) {
+        SamplerProbe<PF_PixelFloat> probe;
+        auto job = MakeJob(*rig, field, probe, in.maths(), high_quality);
+        job.displacement = displacement;
+        LayOut(job, layout.inverse_x, layout.inverse_y, layout.offset_x, layout.offset_y);
+        job.max_x = layout.max_x;
+        job.max_y = layout.max_y;
+        for (A_long y = 0; y < 3; ++y) {
+          for (A_long x = 0; x < 3; ++x) {
+            PF_PixelFloat out{};
+            ASSERT_EQ(Render(job, x, y, &out), PF_Err_NONE);
+            const auto where = ::testing::Message()
+                               << (high_quality ? "area, " : "subpixel, ") << layout.what
+                               << ", displacement " << displacement << " at " << x << ", " << y;
+            const double h = field.At(x, y);
+            const double gx = ((x == 0 ? h : field.At(x - 1, y)) - h) * job.slope_scale_x;
+            const double gy = ((y == 0 ? h : field.At(x, y - 1)) - h) * job.slope_scale_y;
+            const Vector3 normal = ScaledNormal(gx, gy, NormalScale(gx, gy, in.maths().sqrt));
+            const double px = x * job.inverse_scale_x + job.pixel_offset_x;
+            const double py = y * job.inverse_scale_y + job.pixel_offset_y;
+            const double dx = displacement * normal.x;
+            const double dy = displacement * normal.y;
+            const DisplacedSample full = high_quality
+                                             ? SampleOf<SampleQuality::kHigh>(job, px, py, dx, dy)
+                                             : SampleOf<SampleQuality::kDraft>(job, px, py, dx, dy);
+            EXPECT_EQ(probe.x, full.x) << where;
+            EXPECT_EQ(probe.y, full.y) << where;
+            EXPECT_EQ(probe.block.x_radius, full.x_radius) << where;
+            EXPECT_EQ(probe.block.y_radius, full.y_radius) << where;
+            EXPECT_EQ(probe.block.area, full.area) << where;
+            if (layout.max_x == 639) {
+              const bool finite = std::isfinite(displacement);
+              EXPECT_EQ(probe.x, finite ? x << 16 : 0) << where;
+              EXPECT_EQ(probe.y, finite ? y << 16 : 0) << where;
+              if (high_quality) {
+                EXPECT_EQ(probe.block.x_radius, finite ? 32768 : 0) << where;
+                EXPECT_EQ(probe.block.area, finite ? 65536 : 0) << where;
+              }
+            }
           }
         }
       }

@@ -49,9 +49,10 @@ PF_Err IterateWithJob(CommandContext& context, const LightRig& rig, double displ
   const RenderGeometry geometry(context.in_data, scale, context.input, context.output, false);
   const auto& samplers = *context.suites.Get<typename PixelTraits<Pixel>::SamplingSuite>();
   const SampleQuality quality = context.high_quality ? SampleQuality::kHigh : SampleQuality::kDraft;
+  std::vector<PF_Fixed> flat_places;
   const PixelJob<Pixel> job = MakePixelJob<Pixel>(
       rig, displacement, MathsOf(context.in_data->utils->ansi), HeightFieldView(*field.def()),
-      scale, geometry, context.in_data->effect_ref, context.input, samplers, quality);
+      scale, geometry, context.in_data->effect_ref, context.input, samplers, quality, flat_places);
   return IteratePixels<Pixel>(context, job, quality);
 }
 

@@ -156,9 +156,9 @@ TEST_P(RenderDriverDepthTest, FailureBeforeThePixelStageLeavesTheOutputUnwritten
   }
 }
 
-// The height field is a host world and the rig the only heap block, whatever the frame's size
-// and the number of drops.
-// The rig and the replay's two lists, once each per render.
+// The height field is a host world; the heap blocks are the rig, the replay's two lists and the
+// flat pixels' positions, once each per render, whatever the frame's size and the number of
+// drops.
 TEST_P(RenderDriverDepthTest, RenderAllocatesTheRigAndTheReplaysListsAndNothingPerPixelOrPerDrop) {
   struct Case {
     A_long width;
@@ -178,7 +178,7 @@ TEST_P(RenderDriverDepthTest, RenderAllocatesTheRigAndTheReplaysListsAndNothingP
     alloc_probe::Scope allocations;
     const simhost::RenderResult result = frame.Render(GetParam());
     ASSERT_EQ(result.err, PF_Err_NONE);
-    EXPECT_EQ(allocations.allocations(), 3);
+    EXPECT_EQ(allocations.allocations(), 4);
     EXPECT_EQ(allocations.outstanding(), 0);
     EXPECT_EQ(frame.host().log().Count("PF_NewWorld"), 1u);
   }

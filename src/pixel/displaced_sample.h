@@ -1,0 +1,79 @@
+// Where a pixel samples the input: its position (px, py) in layer pixels on the input world,
+// moved by its displacement (dx, dy), folded into the layer by mirrored tiling and turned into
+// the input world's 16.16 grid; at high quality also the box of the area sampler, whose radii
+// grow with the displacement and whose fold keeps the box inside the layer. The one
+// computation of the sloped pixels and of the flat pixels' positions worked out per render.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/truncation.h"
+#include "hostapi/pf_basic.h"
+#include "pixel/mirror_into_range.h"
+#include "pixel/pixel_job.h"
+
+// 16.16 throughout; the box is all zeros in draft.
+struct DisplacedSample {
+  PF_Fixed x;
+  PF_Fixed y;
+  PF_Fixed x_radius;
+  PF_Fixed y_radius;
+  PF_Fixed area;
+};
+
+namespace displaced_sample {
+
+// A box radius beyond this many layer pixels costs more than it shows.
+inline constexpr double kMaxRadius = 64.0;
+inline constexpr double kHalfPixelFixed = 32768.0;
+
+// The fold's period and offset for a box of radius r: positions stay r inside both edges unless
+// the layer is too narrow for the box, when everything folds about its middle.
+inline double FoldAreaPosition(double s, double extent, double r) {
+  double period = extent - 2.0 * r;
+  double offset = r;
+  if (period < 1.0) {
+    period = extent * 0.5;
+    offset = extent * 0.5;
+  }
+  return MirrorIntoRange(s, extent, period, offset);
+}
+
+// The box radius, in layer pixels, of a displacement d along one axis.
+inline double BoxRadius(double d) {
+  const double r = std::abs(d) * 0.25;
+  return r > kMaxRadius ? kMaxRadius : r;
+}
+
+// The 16.16 position along one axis of a pixel at p moved by d and folded into 0..extent. Every
+// double becomes 16.16 through the saturating truncation: a layer wider than 16.16 can carry
+// must not turn the conversion into undefined behaviour.
+template <SampleQuality kQuality>
+PF_Fixed FoldedFixed(double p, double d, double extent, double fixed_scale) {
+  const double s = p + d;
+  if constexpr (kQuality == SampleQuality::kHigh) {
+    return TruncateToLong(FoldAreaPosition(s, extent, BoxRadius(d)) * fixed_scale);
+  } else {
+    return TruncateToLong(MirrorIntoRange(s, extent, extent, 0.0) * fixed_scale);
+  }
+}
+
+}  // namespace displaced_sample
+
+template <SampleQuality kQuality, typename Pixel>
+DisplacedSample SampleOf(const PixelJob<Pixel>& job, double px, double py, double dx, double dy) {
+  using displaced_sample::BoxRadius;
+  using displaced_sample::FoldedFixed;
+  using displaced_sample::kHalfPixelFixed;
+  DisplacedSample sample{FoldedFixed<kQuality>(px, dx, job.max_x, job.fixed_scale_x),
+                         FoldedFixed<kQuality>(py, dy, job.max_y, job.fixed_scale_y), 0, 0, 0};
+  if constexpr (kQuality == SampleQuality::kHigh) {
+    sample.x_radius = TruncateToLong(BoxRadius(dx) * job.fixed_scale_x + kHalfPixelFixed);
+    sample.y_radius = TruncateToLong(BoxRadius(dy) * job.fixed_scale_y + kHalfPixelFixed);
+    // At 64 bits: two radii of a few pixels already overflow 32 bits as a 16.16 x 16.16 product.
+    sample.area = static_cast<PF_Fixed>(
+        ((std::int64_t{sample.x_radius} * std::int64_t{sample.y_radius}) >> 16) * 4);
+  }
+  return sample;
+}
