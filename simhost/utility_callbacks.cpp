@@ -38,7 +38,7 @@ unsigned char* PixelAddress(PF_EffectWorld& world, A_long x, A_long y, std::size
          static_cast<std::ptrdiff_t>(x) * static_cast<std::ptrdiff_t>(pixel_size);
 }
 
-// Below this a copy is cheaper on one thread than handed out in bands.
+// Below this a copy or fill is cheaper on one thread than handed out in bands.
 constexpr std::size_t kParallelCopyBytes = std::size_t{1} << 22;
 constexpr std::size_t kCopyBandBytes = std::size_t{1} << 20;
 
@@ -48,12 +48,40 @@ bool Overlap(const unsigned char* a_begin, const unsigned char* a_end, const uns
   return before(a_begin, b_end) && before(b_begin, a_end);
 }
 
+// Calls rows(first, end) for the rows top..bottom - 1 of row_bytes each: all at once when they
+// are few bytes, else in bands of rows on the host's threads.
+template <typename Rows>
+void RowsInBands(A_long top, A_long bottom, std::size_t row_bytes, const Rows& rows) {
+  const auto count = static_cast<std::size_t>(std::max<A_long>(bottom - top, 0));
+  if (count * row_bytes < kParallelCopyBytes) {
+    rows(top, bottom);
+    return;
+  }
+  const std::size_t band = std::max<std::size_t>(kCopyBandBytes / row_bytes, 1);
+  ForEachPiece((count + band - 1) / band, [&](std::size_t piece) {
+    const auto first = static_cast<A_long>(top + piece * band);
+    rows(first, static_cast<A_long>(std::min<std::size_t>(first + band, bottom)));
+  });
+}
+
+// A colour whose bytes are all alike (transparent black among them) is set a row at a time.
 template <typename Pixel>
 void FillRect(PF_EffectWorld& world, const PF_Rect& rect, const Pixel& value) {
-  for (A_long y = rect.top; y < rect.bottom; ++y) {
-    Pixel* row = reinterpret_cast<Pixel*>(PixelAddress(world, 0, y, sizeof(Pixel)));
-    std::fill(row + rect.left, row + rect.right, value);
-  }
+  unsigned char bytes[sizeof(Pixel)];
+  std::memcpy(bytes, &value, sizeof bytes);
+  const bool uniform = std::all_of(bytes, bytes + sizeof bytes,
+                                   [&](unsigned char byte) { return byte == bytes[0]; });
+  const std::size_t row_bytes = static_cast<std::size_t>(rect.right - rect.left) * sizeof(Pixel);
+  RowsInBands(rect.top, rect.bottom, row_bytes, [&](A_long first, A_long end) {
+    for (A_long y = first; y < end; ++y) {
+      Pixel* row = reinterpret_cast<Pixel*>(PixelAddress(world, 0, y, sizeof(Pixel)));
+      if (uniform) {
+        std::memset(row + rect.left, bytes[0], row_bytes);
+      } else {
+        std::fill(row + rect.left, row + rect.right, value);
+      }
+    }
+  });
 }
 
 A_u_short To16(A_u_char channel) {
@@ -135,23 +163,16 @@ PF_Err Copy(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_
                            row_bytes);
             }
           };
-          const auto rows =
-              static_cast<std::size_t>(std::max<A_long>(inside.bottom - inside.top, 0));
           // A large copy between two worlds goes in bands of rows on the host's threads; one
           // within a world keeps its order, row after row.
-          if (rows * row_bytes < kParallelCopyBytes ||
+          if (inside.bottom > inside.top &&
               Overlap(source_row(inside.top), source_row(inside.bottom - 1) + row_bytes,
                       PixelAddress(*dst, inside.left, inside.top, pixel_size),
                       PixelAddress(*dst, inside.left, inside.bottom - 1, pixel_size) + row_bytes)) {
             copy_rows(inside.top, inside.bottom);
             return PF_Err_NONE;
           }
-          const std::size_t band = std::max<std::size_t>(kCopyBandBytes / row_bytes, 1);
-          ForEachPiece((rows + band - 1) / band, [&](std::size_t piece) {
-            const auto first = static_cast<A_long>(inside.top + piece * band);
-            copy_rows(first,
-                      static_cast<A_long>(std::min<std::size_t>(first + band, inside.bottom)));
-          });
+          RowsInBands(inside.top, inside.bottom, row_bytes, copy_rows);
           return PF_Err_NONE;
         });
   });

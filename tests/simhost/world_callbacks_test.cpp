@@ -2,6 +2,9 @@
 // the 8-bit colour at the world's depth, and copies whose pixels name where they came from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "simhost/host.h"
 
 namespace {
@@ -80,6 +83,51 @@ TEST(FillTest, AColourGoesToTheWorldsDepthInsideTheClippedRect) {
   EXPECT_EQ(w8.At<PF_Pixel8>(1, 2).alpha, 0);
   EXPECT_EQ(w16.At<PF_Pixel16>(3, 0).alpha, 0);
   EXPECT_TRUE(w8.PaddingIntact() && w16.PaddingIntact() && wf.PaddingIntact());
+}
+
+// A fill of several megabytes goes in bands of rows on the host's threads, a colour of equal
+// bytes (black) as one of unequal ones: every pixel of the rectangle takes it, nothing else does.
+TEST(FillTest, ALargeFillCoversItsRectAndNothingElse) {
+  simhost::Host host;
+  const PF_Pixel8 color{255, 0, 128, 51};
+  struct Case {
+    PF_PixelFormat format;
+    const PF_Pixel8* color;
+  };
+  const Case cases[] = {{PF_PixelFormat_ARGB32, &color},
+                        {PF_PixelFormat_ARGB32, nullptr},
+                        {PF_PixelFormat_ARGB128, &color},
+                        {PF_PixelFormat_ARGB128, nullptr}};
+  for (const Case& c : cases) {
+    const A_long width = c.format == PF_PixelFormat_ARGB32 ? 1400 : 700;
+    simhost::World world(width, 900, c.format, false);
+    const PF_Rect rect{3, 2, width - 1, 897};
+    InCall(host, [&](PF_InData& in) {
+      EXPECT_EQ(in.utils->fill(in.effect_ref, c.color, &rect, world.def()), PF_Err_NONE);
+    });
+    const std::size_t pixel_size = simhost::World::PixelSize(c.format);
+    unsigned char want[16];
+    simhost::World one(1, 1, c.format, false);
+    InCall(host,
+           [&](PF_InData& in) { in.utils->fill(in.effect_ref, c.color, nullptr, one.def()); });
+    std::memcpy(want, one.def()->data, pixel_size);
+    A_long wrong = 0;
+    for (A_long y = 0; y < world.height(); ++y) {
+      const auto* row = reinterpret_cast<const unsigned char*>(world.def()->data) +
+                        static_cast<std::ptrdiff_t>(y) * world.rowbytes();
+      for (A_long x = 0; x < width; ++x) {
+        const unsigned char* p = row + static_cast<std::size_t>(x) * pixel_size;
+        const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+        const bool right = inside ? std::memcmp(p, want, pixel_size) == 0
+                                  : std::all_of(p, p + pixel_size, [](unsigned char b) {
+                                      return b == simhost::World::kUnclearedByte;
+                                    });
+        wrong += right ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.format << (c.color != nullptr ? " colour" : " black");
+    EXPECT_TRUE(world.PaddingIntact());
+  }
 }
 
 TEST(CopyTest, WholeWorldsCopyPixelForPixelAtEveryDepth) {
