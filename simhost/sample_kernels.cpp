@@ -298,7 +298,7 @@ Pixel SampleSubpixelPlain(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
 }
 
 template <typename Pixel>
-Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
+Pixel SampleSubpixelOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
   const std::int64_t i = x >> 16;
   const std::int64_t j = y >> 16;
   const PF_Fixed fraction_x = x & 0xFFFF;
@@ -445,9 +445,10 @@ Pixel SampleArea(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_r
 template PF_Pixel8 SampleNearest<PF_Pixel8>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
 template PF_Pixel16 SampleNearest<PF_Pixel16>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
 template PF_PixelFloat SampleNearest<PF_PixelFloat>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
-template PF_Pixel8 SampleSubpixel<PF_Pixel8>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
-template PF_Pixel16 SampleSubpixel<PF_Pixel16>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
-template PF_PixelFloat SampleSubpixel<PF_PixelFloat>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
+template PF_Pixel8 SampleSubpixelOutOfLine<PF_Pixel8>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
+template PF_Pixel16 SampleSubpixelOutOfLine<PF_Pixel16>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
+template PF_PixelFloat SampleSubpixelOutOfLine<PF_PixelFloat>(const PF_EffectWorld&, PF_Fixed,
+                                                              PF_Fixed);
 template PF_Pixel8 SampleArea<PF_Pixel8>(const PF_EffectWorld&, PF_Fixed, PF_Fixed, PF_Fixed,
                                          PF_Fixed);
 template PF_Pixel16 SampleArea<PF_Pixel16>(const PF_EffectWorld&, PF_Fixed, PF_Fixed, PF_Fixed,

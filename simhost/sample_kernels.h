@@ -11,6 +11,10 @@
 // of it the long way for any position; tests hold the samplers to them bit for bit.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <type_traits>
+
 #include "hostapi/pf_entry.h"
 
 namespace simhost {
@@ -22,8 +26,32 @@ Pixel SampleNearest(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y);
 // The bilinear blend of the four pixels around the position, fractions from the low 16 bits.
 // Taps of weight 0 (a fraction of 0) are left out, so a pixel of infinite value there does not
 // turn the sum into NaN; the others are added in row order, left to right.
+//
+// A flat surface samples most pixels on their centres: that case of an integer depth, the pixel
+// itself (a 16-bit one clamped to the depth's range), is worked out here, where the sampler's
+// entry can inline it; every other position goes to SampleSubpixelOutOfLine.
 template <typename Pixel>
-Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y);
+Pixel SampleSubpixelOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y);
+template <typename Pixel>
+inline Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
+  if constexpr (std::is_same_v<Pixel, PF_Pixel8> || std::is_same_v<Pixel, PF_Pixel16>) {
+    const A_long i = x >> 16;
+    const A_long j = y >> 16;
+    if (((x | y) & 0xFFFF) == 0 && i >= 0 && j >= 0 && i < src.width && j < src.height) {
+      const auto* row = reinterpret_cast<const char*>(src.data) +
+                        static_cast<std::ptrdiff_t>(j) * static_cast<std::ptrdiff_t>(src.rowbytes);
+      const Pixel p = reinterpret_cast<const Pixel*>(row)[i];
+      if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
+        return p;
+      } else {
+        constexpr A_u_short kMax = PF_MAX_CHAN16;
+        return {std::min(p.alpha, kMax), std::min(p.red, kMax), std::min(p.green, kMax),
+                std::min(p.blue, kMax)};
+      }
+    }
+  }
+  return SampleSubpixelOutOfLine<Pixel>(src, x, y);
+}
 
 // The average over the box of half-widths x_radius, y_radius around the position, each pixel
 // weighted by the area of its unit square inside the box. The box's own area is the divisor, so
