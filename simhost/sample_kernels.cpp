@@ -360,8 +360,8 @@ Pixel SampleAreaPlain(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixe
 }
 
 template <typename Pixel>
-Pixel SampleArea(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
-                 PF_Fixed y_radius) {
+Pixel SampleAreaOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
+                          PF_Fixed y_radius) {
   // Half a pixel each way around a pixel centre, as a flat surface asks: the box is the pixel's
   // own square, of weight (0.5 + 0.5) x 1 / (2 x 0.5) = 1 in each direction, and it touches the
   // pixels to the right and below with weight 0.
@@ -449,12 +449,12 @@ template PF_Pixel8 SampleSubpixelOutOfLine<PF_Pixel8>(const PF_EffectWorld&, PF_
 template PF_Pixel16 SampleSubpixelOutOfLine<PF_Pixel16>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
 template PF_PixelFloat SampleSubpixelOutOfLine<PF_PixelFloat>(const PF_EffectWorld&, PF_Fixed,
                                                               PF_Fixed);
-template PF_Pixel8 SampleArea<PF_Pixel8>(const PF_EffectWorld&, PF_Fixed, PF_Fixed, PF_Fixed,
-                                         PF_Fixed);
-template PF_Pixel16 SampleArea<PF_Pixel16>(const PF_EffectWorld&, PF_Fixed, PF_Fixed, PF_Fixed,
-                                           PF_Fixed);
-template PF_PixelFloat SampleArea<PF_PixelFloat>(const PF_EffectWorld&, PF_Fixed, PF_Fixed,
-                                                 PF_Fixed, PF_Fixed);
+template PF_Pixel8 SampleAreaOutOfLine<PF_Pixel8>(const PF_EffectWorld&, PF_Fixed, PF_Fixed,
+                                                  PF_Fixed, PF_Fixed);
+template PF_Pixel16 SampleAreaOutOfLine<PF_Pixel16>(const PF_EffectWorld&, PF_Fixed, PF_Fixed,
+                                                    PF_Fixed, PF_Fixed);
+template PF_PixelFloat SampleAreaOutOfLine<PF_PixelFloat>(const PF_EffectWorld&, PF_Fixed, PF_Fixed,
+                                                          PF_Fixed, PF_Fixed);
 template PF_Pixel8 SampleSubpixelPlain<PF_Pixel8>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
 template PF_Pixel16 SampleSubpixelPlain<PF_Pixel16>(const PF_EffectWorld&, PF_Fixed, PF_Fixed);
 template PF_PixelFloat SampleSubpixelPlain<PF_PixelFloat>(const PF_EffectWorld&, PF_Fixed,

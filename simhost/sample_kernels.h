@@ -26,32 +26,8 @@ Pixel SampleNearest(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y);
 // The bilinear blend of the four pixels around the position, fractions from the low 16 bits.
 // Taps of weight 0 (a fraction of 0) are left out, so a pixel of infinite value there does not
 // turn the sum into NaN; the others are added in row order, left to right.
-//
-// A flat surface samples most pixels on their centres: that case of an integer depth, the pixel
-// itself (a 16-bit one clamped to the depth's range), is worked out here, where the sampler's
-// entry can inline it; every other position goes to SampleSubpixelOutOfLine.
 template <typename Pixel>
-Pixel SampleSubpixelOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y);
-template <typename Pixel>
-inline Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
-  if constexpr (std::is_same_v<Pixel, PF_Pixel8> || std::is_same_v<Pixel, PF_Pixel16>) {
-    const A_long i = x >> 16;
-    const A_long j = y >> 16;
-    if (((x | y) & 0xFFFF) == 0 && i >= 0 && j >= 0 && i < src.width && j < src.height) {
-      const auto* row = reinterpret_cast<const char*>(src.data) +
-                        static_cast<std::ptrdiff_t>(j) * static_cast<std::ptrdiff_t>(src.rowbytes);
-      const Pixel p = reinterpret_cast<const Pixel*>(row)[i];
-      if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
-        return p;
-      } else {
-        constexpr A_u_short kMax = PF_MAX_CHAN16;
-        return {std::min(p.alpha, kMax), std::min(p.red, kMax), std::min(p.green, kMax),
-                std::min(p.blue, kMax)};
-      }
-    }
-  }
-  return SampleSubpixelOutOfLine<Pixel>(src, x, y);
-}
+inline Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y);
 
 // The average over the box of half-widths x_radius, y_radius around the position, each pixel
 // weighted by the area of its unit square inside the box. The box's own area is the divisor, so
@@ -60,8 +36,8 @@ inline Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
 // the box reaches (the last one in a direction also when it only touches it) is added in row
 // order, left to right, with the product of its row's and its column's weight.
 template <typename Pixel>
-Pixel SampleArea(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
-                 PF_Fixed y_radius);
+inline Pixel SampleArea(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
+                        PF_Fixed y_radius);
 
 // The same samples the long way: every tap checked against the world's edges, every weight
 // worked out where it is used.
@@ -70,5 +46,69 @@ Pixel SampleSubpixelPlain(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y);
 template <typename Pixel>
 Pixel SampleAreaPlain(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
                       PF_Fixed y_radius);
+
+// A flat surface samples most pixels on their centres, the area sampler with half a pixel each
+// way: for an integer depth both give the pixel itself (a 16-bit one clamped to the depth's
+// range), worked out below where the sampler's entry can inline it. Every other sample goes to
+// the out-of-line forms.
+template <typename Pixel>
+Pixel SampleSubpixelOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y);
+template <typename Pixel>
+Pixel SampleAreaOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
+                          PF_Fixed y_radius);
+
+namespace sample_kernels_detail {
+
+template <typename Pixel>
+constexpr bool kIntegerDepth =
+    std::is_same_v<Pixel, PF_Pixel8> || std::is_same_v<Pixel, PF_Pixel16>;
+
+// Whether the position is a pixel centre inside the world; if so *out is that pixel's sample.
+template <typename Pixel>
+inline bool IntegerCentre(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
+  const A_long i = x >> 16;
+  const A_long j = y >> 16;
+  if (((x | y) & 0xFFFF) != 0 || i < 0 || j < 0 || i >= src.width || j >= src.height) {
+    return false;
+  }
+  const auto* row = reinterpret_cast<const char*>(src.data) +
+                    static_cast<std::ptrdiff_t>(j) * static_cast<std::ptrdiff_t>(src.rowbytes);
+  const Pixel p = reinterpret_cast<const Pixel*>(row)[i];
+  if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
+    *out = p;
+  } else {
+    constexpr A_u_short kMax = PF_MAX_CHAN16;
+    *out = {std::min(p.alpha, kMax), std::min(p.red, kMax), std::min(p.green, kMax),
+            std::min(p.blue, kMax)};
+  }
+  return true;
+}
+
+}  // namespace sample_kernels_detail
+
+template <typename Pixel>
+inline Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
+  if constexpr (sample_kernels_detail::kIntegerDepth<Pixel>) {
+    Pixel p;
+    if (sample_kernels_detail::IntegerCentre(src, x, y, &p)) {
+      return p;
+    }
+  }
+  return SampleSubpixelOutOfLine<Pixel>(src, x, y);
+}
+
+template <typename Pixel>
+inline Pixel SampleArea(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
+                        PF_Fixed y_radius) {
+  if constexpr (sample_kernels_detail::kIntegerDepth<Pixel>) {
+    constexpr PF_Fixed kHalfPixel = 0x8000;
+    Pixel p;
+    if (x_radius == kHalfPixel && y_radius == kHalfPixel &&
+        sample_kernels_detail::IntegerCentre(src, x, y, &p)) {
+      return p;
+    }
+  }
+  return SampleAreaOutOfLine<Pixel>(src, x, y, x_radius, y_radius);
+}
 
 }  // namespace simhost
