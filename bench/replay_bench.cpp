@@ -1,7 +1,8 @@
 // Cost of rebuilding one frame's water surface: the drop replay into a 1920 x 1080 field at 30
 // frames per second, at the effect's defaults and with a heavy rain of long-lived, wide rings.
 // Alongside the time, the pixels the ring kernel visits (the clipped bounding boxes of the
-// rings, recounted here from the same drops) show that the cost follows the ring areas.
+// rings, recounted here from the same drops) and those inside the fronts, which pay a host root
+// and sine each, show that the cost follows the ring areas.
 
 #include <benchmark/benchmark.h>
 
@@ -27,22 +28,46 @@ struct Rain {
   double drip_rate;
   double longevity_seconds;
   double spreading;
+  // The host iterator's threads that add the rings.
+  int threads;
 };
 
 struct Visits {
   int64_t drops = 0;
   int64_t pixels = 0;
+  // Of those, the pixels strictly inside a front: one root and one sine each.
+  int64_t inside = 0;
 };
 
-int64_t ClippedSpan(double centre, double reach, A_long size) {
-  A_long first = TruncateToLong(centre - reach);
-  A_long last = TruncateToLong(centre + reach + 1.0);
+struct Clipped {
+  A_long first = 0;
+  A_long last = -1;
+  int64_t Count() const { return static_cast<int64_t>(last) - first + 1; }
+};
+
+Clipped ClippedSpan(double centre, double reach, A_long size) {
+  Clipped span;
+  const A_long first = TruncateToLong(centre - reach);
+  const A_long last = TruncateToLong(centre + reach + 1.0);
   if (first > size - 1 || last < 0) {
-    return 0;
+    return span;
   }
-  first = first < 0 ? 0 : first;
-  last = last > size - 1 ? size - 1 : last;
-  return static_cast<int64_t>(last) - first + 1;
+  span.first = first < 0 ? 0 : first;
+  span.last = last > size - 1 ? size - 1 : last;
+  return span;
+}
+
+int64_t InsideCount(const Drop& drop, const Clipped& columns, const Clipped& rows) {
+  int64_t inside = 0;
+  const double radius_squared = drop.radius * drop.radius;
+  for (A_long y = rows.first; y <= rows.last; ++y) {
+    const double dy = drop.centre.y - static_cast<double>(y);
+    for (A_long x = columns.first; x <= columns.last; ++x) {
+      const double dx = drop.centre.x - static_cast<double>(x);
+      inside += dx * dx + dy * dy < radius_squared ? 1 : 0;
+    }
+  }
+  return inside;
 }
 
 // The rain is constant over time, so every past frame has the same candidate count and shape.
@@ -60,8 +85,10 @@ Visits CountVisits(const Rain& rain, const FrameTiming& timing, const RenderGeom
     drops.ForEach(geometry, [&](const Drop& drop) {
       ++visits.drops;
       if (drop.radius > 0.0) {
-        visits.pixels += ClippedSpan(drop.centre.x, drop.radius, width) *
-                         ClippedSpan(drop.centre.y, drop.radius, height);
+        const Clipped columns = ClippedSpan(drop.centre.x, drop.radius, width);
+        const Clipped rows = ClippedSpan(drop.centre.y, drop.radius, height);
+        visits.pixels += columns.Count() * rows.Count();
+        visits.inside += InsideCount(drop, columns, rows);
       }
     });
   }
@@ -76,6 +103,7 @@ void ReplayDropsBench(benchmark::State& state, Rain rain) {
   settings.current_time = 3000;
   settings.layer_width = 1920;
   settings.layer_height = 1080;
+  settings.iterator_threads = rain.threads;
   simhost::Host host(&MainEntry, settings);
   host.Run(PF_Cmd_PARAMS_SETUP);
   host.params().SetValue("Drip Rate", rain.drip_rate);
@@ -119,6 +147,7 @@ void ReplayDropsBench(benchmark::State& state, Rain rain) {
   const double replays = static_cast<double>(state.iterations());
   state.counters["drops"] = static_cast<double>(visits.drops);
   state.counters["visited_px"] = static_cast<double>(visits.pixels);
+  state.counters["inside_px"] = static_cast<double>(visits.inside);
   state.counters["visited_px_per_s"] =
       benchmark::Counter(static_cast<double>(visits.pixels) * replays, benchmark::Counter::kIsRate);
 }
@@ -146,6 +175,13 @@ void ClearHeightFieldBench(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(ReplayDropsBench, defaults, Rain{1.0, 1.0, 100.0})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReplayDropsBench, heavy, Rain{5.0, 3.0, 200.0})->Unit(benchmark::kMillisecond);
+// The host's default of four threads, and one thread for the kernel's own cost.
+BENCHMARK_CAPTURE(ReplayDropsBench, defaults, Rain{1.0, 1.0, 100.0, 4})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReplayDropsBench, heavy, Rain{5.0, 3.0, 200.0, 4})->Unit(benchmark::kMillisecond);
+// The heavy rain of the speed goals: "Drip Rate" 5, "Longevity (sec)" 3, the default spreading.
+BENCHMARK_CAPTURE(ReplayDropsBench, heavy_rain_one_thread, Rain{5.0, 3.0, 100.0, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReplayDropsBench, heavy_rain, Rain{5.0, 3.0, 100.0, 4})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ClearHeightFieldBench)->Unit(benchmark::kMillisecond);
