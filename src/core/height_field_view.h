@@ -26,6 +26,16 @@ class HeightRow {
     value += height;
     std::memcpy(at, &value, sizeof value);
   }
+  // Add(first + i, heights[i]) for i from 0 to count - 1.
+  void AddRun(A_long first, A_long count, const float* heights) const {
+    unsigned char* at = start_ + static_cast<std::ptrdiff_t>(first) * 4;
+    for (A_long i = 0; i < count; ++i, at += 4) {
+      float value;
+      std::memcpy(&value, at, sizeof value);
+      value += heights[i];
+      std::memcpy(at, &value, sizeof value);
+    }
+  }
 
  private:
   unsigned char* start_;

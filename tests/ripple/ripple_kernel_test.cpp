@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "ripple/float_field.h"
 #include "support/std_in_data.h"
@@ -23,10 +25,12 @@ struct Ring {
 // Radius 10, 0.2 radians per pixel, amplitude 1.
 constexpr Ring kWorkedRing{{20.0, 20.0}, 1.0, 10.0, 0.2};
 
-PixelScale ScaleOf(PF_RationalScale down_x, PF_RationalScale down_y) {
+PixelScale ScaleOf(PF_RationalScale down_x, PF_RationalScale down_y,
+                   PF_RationalScale aspect = {1, 1}) {
   StdInData in;
   in.in_data.downsample_x = down_x;
   in.in_data.downsample_y = down_y;
+  in.in_data.pixel_aspect_ratio = aspect;
   return PixelScale(in.in_data);
 }
 
@@ -239,6 +243,145 @@ TEST(RippleKernel, TakesRootAndSineFromTheHostOnlyStrictlyInsideTheFront) {
                  HeightFieldView(field.world()));
     EXPECT_EQ(root_calls, c.calls) << "centre " << c.centre.x << "," << c.centre.y;
     EXPECT_EQ(sine_calls, c.calls) << "centre " << c.centre.x << "," << c.centre.y;
+  }
+}
+
+// One call the kernel made to the host's maths: a root or a sine, and its argument's bits.
+struct MathsCall {
+  bool sine;
+  double argument;
+  bool operator==(const MathsCall& other) const {
+    return sine == other.sine && std::memcmp(&argument, &other.argument, sizeof argument) == 0;
+  }
+};
+
+thread_local std::vector<MathsCall>* maths_calls = nullptr;
+
+HostMaths RecordingMaths() {
+  HostMaths maths{};
+  maths.sqrt = [](double v) {
+    maths_calls->push_back({false, v});
+    return std::sqrt(v);
+  };
+  maths.sin = [](double v) {
+    maths_calls->push_back({true, v});
+    return std::sin(v);
+  };
+  return maths;
+}
+
+// The ring's rows added the plain way: every column of the ring's box in turn, dx stepped from
+// the first column, each pixel decided by its squared distance against the squared radius.
+void AddRingPlainly(const HostMaths& maths, const PixelScale& scale, const ::Ring& ring,
+                    A_long first_row, A_long last_row, const HeightFieldView& field) {
+  for (A_long y = first_row > ring.first_row ? first_row : ring.first_row;
+       y <= (last_row < ring.last_row ? last_row : ring.last_row); ++y) {
+    const double dy = (ring.cy - static_cast<double>(y)) * scale.inverse_scale_y;
+    double dx = (ring.cx - static_cast<double>(ring.first_column)) * scale.inverse_scale_x;
+    for (A_long x = ring.first_column; x <= ring.last_column; ++x, dx -= scale.inverse_scale_x) {
+      const double q = dx * dx + dy * dy;
+      if (q >= ring.radius * ring.radius) {
+        continue;
+      }
+      const double d = maths.sqrt(q);
+      const double t = d * (1.0 / ring.radius);
+      const double fade = t <= 0.0 ? 0.0 : (t >= 1.0 ? 1.0 : t * t * (3.0 - 2.0 * t));
+      const double behind = ring.radius - d;
+      const double height =
+          -(maths.sin(behind * ring.wave_factor) * (fade * behind)) * ring.amplitude;
+      field.Row(y).Add(x, static_cast<float>(height));
+    }
+  }
+}
+
+// The kernel walks each row only over the columns inside the front, with the squared distances
+// across worked out once for all rows and the heights added a piece of a row at a time: every
+// height, and every root and sine asked of the host (in order, argument for argument), must be
+// the plain walk's. The cases put the front on and between pixels, over the field's edges, at
+// scales whose step across is not a power of two, in bands of rows, and past the width up to
+// which the kernel keeps its table.
+TEST(RippleKernel, RowRunsGiveThePlainWalksHeightsAndHostCalls) {
+  struct RunCase {
+    const char* what;
+    double cx;
+    double cy;
+    double radius;
+    PixelScale scale;
+    A_long width;
+    A_long height;
+    A_long first_row;
+    A_long last_row;
+    // Cases where no pixel lies inside the front.
+    bool misses = false;
+    // The ring's columns, where the case is about them.
+    A_long columns = 0;
+  };
+  const PixelScale full = kFullResolution;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // clang-format off
+  const RunCase cases[] = {
+      {"between pixels", 20.3, 19.7, 10.0, full, 41, 41, 0, 40},
+      {"on a pixel, the front through pixel centres", 20.0, 20.0, 10.0, full, 41, 41, 0, 40},
+      {"radius 1 on a pixel: the centre alone", 20.0, 20.0, 1.0, full, 41, 41, 0, 40},
+      {"radius under half a pixel between pixels", 20.5, 20.5, 0.4, full, 41, 41, 0, 40, true},
+      {"top and bottom rows of one pixel, the nearest column", 20.6, 19.985, 10.0, full, 41, 41, 0, 40},
+      {"over the top left corner", -3.2, 5.5, 12.0, full, 41, 41, 0, 40},
+      {"over the left edge, the centre inside", 5.3, 20.2, 12.0, full, 41, 41, 0, 40},
+      {"box over the corner, ring outside it", -7.5, -7.5, 10.0, full, 21, 17, 0, 16, true},
+      {"over the right and bottom edges", 36.75, 39.1, 15.5, full, 41, 41, 0, 40},
+      {"half resolution", 20.3, 19.7, 17.0, ScaleOf({1, 2}, {1, 2}), 41, 41, 0, 40},
+      {"quarter across, half down", 20.3, 19.7, 33.0, ScaleOf({1, 4}, {1, 2}), 41, 41, 0, 40},
+      {"pixel aspect 10/11", 20.3, 19.7, 13.0, ScaleOf({1, 1}, {1, 1}, {10, 11}), 41, 41, 0, 40},
+      {"pixel aspect 2", 20.3, 19.7, 13.0, ScaleOf({1, 1}, {1, 1}, {2, 1}), 41, 41, 0, 40},
+      {"third resolution, aspect 10/11", 20.3, 19.7, 40.0, ScaleOf({1, 3}, {1, 3}, {10, 11}), 41, 41, 0, 40},
+      {"a band through the middle", 20.3, 19.7, 10.0, full, 41, 41, 16, 23},
+      {"a band across the top of the front", 20.3, 19.7, 10.0, full, 41, 41, 8, 11},
+      {"a band the ring misses", 20.3, 19.7, 10.0, full, 41, 41, 32, 39, true},
+      {"the widest table", 1100.5, 3.5, 1023.4, full, 2200, 8, 0, 7, false, 2048},
+      {"one column past it, column by column", 1100.0, 3.5, 1023.6, full, 2200, 8, 0, 7, false, 2049},
+      {"a NaN centre: every column inside, as column by column", nan, 20.0, 10.0, full, 41, 41, 18, 20},
+  };
+  // clang-format on
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::Ring ring{};
+    if (std::isnan(c.cx)) {
+      ring = {c.cx, c.cy, 0.8, c.radius, 0.3, 0, c.width - 1, 0, c.height - 1};
+    } else {
+      const LayerPoint centre{c.cx * c.scale.inverse_scale_x, c.cy * c.scale.inverse_scale_y};
+      ASSERT_TRUE(PlaceRing(c.scale, centre, 0.8, c.radius, 0.3, c.width, c.height, ring));
+    }
+    if (c.columns != 0) {
+      ASSERT_EQ(ring.last_column - ring.first_column + 1, c.columns);
+    }
+    // Rows padded by 3 bytes and a buffer starting one byte in, over heights that name their
+    // pixel, so that a shifted or misaligned addition shows.
+    FloatField run(c.width, c.height, 3, 1);
+    FloatField plain(c.width, c.height, 3, 1);
+    const auto named = [](A_long x, A_long y) { return static_cast<float>(x + 10 * y); };
+    run.Fill(named);
+    plain.Fill(named);
+    std::vector<MathsCall> run_calls;
+    std::vector<MathsCall> plain_calls;
+    const HostMaths maths = RecordingMaths();
+    maths_calls = &run_calls;
+    AddRingRows(maths, c.scale, ring, c.first_row, c.last_row, HeightFieldView(run.world()));
+    maths_calls = &plain_calls;
+    AddRingPlainly(maths, c.scale, ring, c.first_row, c.last_row, HeightFieldView(plain.world()));
+    maths_calls = nullptr;
+
+    EXPECT_EQ(plain_calls.empty(), c.misses);
+    EXPECT_TRUE(run_calls == plain_calls)
+        << run_calls.size() << " calls against " << plain_calls.size();
+    for (A_long y = 0; y < c.height; ++y) {
+      for (A_long x = 0; x < c.width; ++x) {
+        const float a = run.At(x, y);
+        const float b = plain.At(x, y);
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+            << "pixel " << x << "," << y << ": " << a << " against " << b;
+      }
+    }
+    EXPECT_TRUE(run.PaddingIntact());
   }
 }
 
