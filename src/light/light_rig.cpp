@@ -4,33 +4,8 @@
 
 namespace {
 
-double Dot(const Vector3& a, const Vector3& b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // The smallest exponent the rig accepts.
 constexpr double kMinSpecularExponent = 0.5;
-
-// Keeps a lamp that sits on the shaded point finite.
-constexpr double kLampDistanceBias = 1e-5;
-
-// The view vector (0, 0, 1) reflected about the normal.
-Vector3 Reflected(const Vector3& normal) {
-  return {2.0 * normal.z * normal.x, 2.0 * normal.z * normal.y, 2.0 * normal.z * normal.z - 1.0};
-}
-
-void AddTerms(ShadeSums& sums, const LightTerms& terms) {
-  if (terms.has_diffuse) {
-    sums.diffuse_sum.red += terms.diffuse.red;
-    sums.diffuse_sum.green += terms.diffuse.green;
-    sums.diffuse_sum.blue += terms.diffuse.blue;
-  }
-  if (terms.has_specular) {
-    sums.specular_sum.red += terms.specular.red;
-    sums.specular_sum.green += terms.specular.green;
-    sums.specular_sum.blue += terms.specular.blue;
-  }
-}
 
 }  // namespace
 
@@ -87,85 +62,36 @@ bool LightRig::AddLight(const LightDescription& description) {
   return true;
 }
 
-Vector3 LightRig::TowardLamp(const LightSource& light, double x, double y) const {
-  const Vector3 d{light.position.x - x, light.position.y - y, light.position.z};
-  const double k = 1.0 / (sqrt_(Dot(d, d)) + kLampDistanceBias);
-  return {k * d.x, k * d.y, k * d.z};
-}
-
-LightTerms LightRig::TermsOf(const LightSource& light, const Vector3& toward, const Vector3& normal,
-                             const Vector3& reflected, double weight) const {
-  LightTerms terms;
-  const double c = Dot(toward, normal);
-  if (c > 0.0) {
-    const double cw = c * weight;
-    terms.has_diffuse = true;
-    terms.diffuse = {cw * light.diffuse_color.red, cw * light.diffuse_color.green,
-                     cw * light.diffuse_color.blue};
-  }
-  const double s = Dot(toward, reflected);
-  // The power is the costliest step of a pixel, so it is taken only where a highlight shows.
-  if (s > 0.0) {
-    const double pw = pow_(s, specular_exponent_) * weight;
-    terms.has_specular = true;
-    terms.specular = {pw * light.specular_color.red, pw * light.specular_color.green,
-                      pw * light.specular_color.blue};
-  }
-  return terms;
-}
-
-template <typename ParallelTerms>
-void LightRig::AddLights(ShadeSums& sums, const Vector3& normal, const Vector3& reflected, double x,
-                         double y, const ParallelTerms& parallel) const {
-  for (std::uint16_t r = 0; r < run_count_; ++r) {
-    const LightRun& run = runs_[r];
-    switch (run.type) {
-      case LightType::kParallel:
-        for (std::uint16_t i = run.first; i < run.end; ++i) {
-          AddTerms(sums, parallel(i));
-        }
-        break;
-      case LightType::kPoint:
-        for (std::uint16_t i = run.first; i < run.end; ++i) {
-          const LightSource& light = lights_[i];
-          AddTerms(sums, TermsOf(light, TowardLamp(light, x, y), normal, reflected, 1.0));
-        }
-        break;
-      case LightType::kSpot:
-        for (std::uint16_t i = run.first; i < run.end; ++i) {
-          const LightSource& light = lights_[i];
-          const Vector3 toward = TowardLamp(light, x, y);
-          const double f = Dot(light.direction, toward);
-          if (f < light.cone_cos_outer) {
-            continue;
-          }
-          double weight = 1.0;
-          if (f < light.cone_cos_inner) {
-            const double t =
-                (f - light.cone_cos_outer) / (light.cone_cos_inner - light.cone_cos_outer);
-            weight = t <= 0.0 ? 0.0 : t >= 1.0 ? 1.0 : (3.0 - 2.0 * t) * (t * t);
-          }
-          AddTerms(sums, TermsOf(light, toward, normal, reflected, weight));
-        }
-        break;
+void LightRig::AddLamps(ShadeSums& sums, const LightRun& run, const Vector3& normal,
+                        const Vector3& reflected, double x, double y) const {
+  using light_rig_detail::AddTerms;
+  if (run.type == LightType::kPoint) {
+    for (std::uint16_t i = run.first; i < run.end; ++i) {
+      const LightSource& light = lights_[i];
+      AddTerms(sums, TermsOf(light, TowardLamp(light, x, y), normal, reflected, 1.0));
     }
+    return;
   }
-}
-
-ShadeSums LightRig::Sums(const Vector3& normal, double x, double y) const {
-  ShadeSums sums{ambient_sum_, {}};
-  const Vector3 reflected = Reflected(normal);
-  AddLights(sums, normal, reflected, x, y, [&](std::uint16_t i) {
+  for (std::uint16_t i = run.first; i < run.end; ++i) {
     const LightSource& light = lights_[i];
-    return TermsOf(light, light.direction, normal, reflected, 1.0);
-  });
-  return sums;
+    const Vector3 toward = TowardLamp(light, x, y);
+    const double f = light_rig_detail::Dot(light.direction, toward);
+    if (f < light.cone_cos_outer) {
+      continue;
+    }
+    double weight = 1.0;
+    if (f < light.cone_cos_inner) {
+      const double t = (f - light.cone_cos_outer) / (light.cone_cos_inner - light.cone_cos_outer);
+      weight = t <= 0.0 ? 0.0 : t >= 1.0 ? 1.0 : (3.0 - 2.0 * t) * (t * t);
+    }
+    AddTerms(sums, TermsOf(light, toward, normal, reflected, weight));
+  }
 }
 
 FixedNormal LightRig::ForNormal(const Vector3& normal) const {
   FixedNormal fixed;
   fixed.normal = normal;
-  fixed.reflected = Reflected(normal);
+  fixed.reflected = light_rig_detail::Reflected(normal);
   fixed.complete = true;
   for (std::uint16_t i = 0; i < light_count_; ++i) {
     const LightSource& light = lights_[i];
@@ -178,23 +104,8 @@ FixedNormal LightRig::ForNormal(const Vector3& normal) const {
   if (fixed.complete) {
     fixed.sums = {ambient_sum_, {}};
     for (std::uint16_t i = 0; i < light_count_; ++i) {
-      AddTerms(fixed.sums, fixed.parallel_terms[i]);
+      light_rig_detail::AddTerms(fixed.sums, fixed.parallel_terms[i]);
     }
   }
   return fixed;
-}
-
-ShadeSums LightRig::Sums(const FixedNormal& fixed, double x, double y) const {
-  if (fixed.complete) {
-    return fixed.sums;
-  }
-  ShadeSums sums{ambient_sum_, {}};
-  AddLights(sums, fixed.normal, fixed.reflected, x, y,
-            [&fixed](std::uint16_t i) -> const LightTerms& { return fixed.parallel_terms[i]; });
-  return sums;
-}
-
-ColorArgb LightRig::Shade(const ColorArgb& source, const Vector3& normal, double x,
-                          double y) const {
-  return Lit(source, Sums(normal, x, y));
 }

@@ -99,10 +99,15 @@ class LightRig {
   // inside a spot cone's feathered edge; multiplying by 1 changes no bit).
   LightTerms TermsOf(const LightSource& light, const Vector3& toward, const Vector3& normal,
                      const Vector3& reflected, double weight) const;
+  // Adds the terms of a run of point or spot lights to sums.
+  void AddLamps(ShadeSums& sums, const LightRun& run, const Vector3& normal,
+                const Vector3& reflected, double x, double y) const;
   // Adds every light's terms to sums by the plan; parallel(slot) gives a parallel light's.
+  // Always compiled into its caller, where the parallel lights' terms become plain arithmetic.
   template <typename ParallelTerms>
-  void AddLights(ShadeSums& sums, const Vector3& normal, const Vector3& reflected, double x,
-                 double y, const ParallelTerms& parallel) const;
+  [[gnu::always_inline]] void AddLights(ShadeSums& sums, const Vector3& normal,
+                                        const Vector3& reflected, double x, double y,
+                                        const ParallelTerms& parallel) const;
 
   PF_FpLong (*sqrt_)(PF_FpLong);
   PF_FpLong (*pow_)(PF_FpLong, PF_FpLong);
@@ -121,3 +126,103 @@ class LightRig {
   double origin_offset_x_ = 0.0;
   double origin_offset_y_ = 0.0;
 };
+
+// The per-pixel steps, defined here so that the per-pixel routine compiles them into itself.
+namespace light_rig_detail {
+
+inline double Dot(const Vector3& a, const Vector3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Keeps a lamp that sits on the shaded point finite.
+inline constexpr double kLampDistanceBias = 1e-5;
+
+// The view vector (0, 0, 1) reflected about the normal.
+inline Vector3 Reflected(const Vector3& normal) {
+  return {2.0 * normal.z * normal.x, 2.0 * normal.z * normal.y, 2.0 * normal.z * normal.z - 1.0};
+}
+
+inline void AddTerms(ShadeSums& sums, const LightTerms& terms) {
+  if (terms.has_diffuse) {
+    sums.diffuse_sum.red += terms.diffuse.red;
+    sums.diffuse_sum.green += terms.diffuse.green;
+    sums.diffuse_sum.blue += terms.diffuse.blue;
+  }
+  if (terms.has_specular) {
+    sums.specular_sum.red += terms.specular.red;
+    sums.specular_sum.green += terms.specular.green;
+    sums.specular_sum.blue += terms.specular.blue;
+  }
+}
+
+}  // namespace light_rig_detail
+
+inline Vector3 LightRig::TowardLamp(const LightSource& light, double x, double y) const {
+  using light_rig_detail::Dot;
+  const Vector3 d{light.position.x - x, light.position.y - y, light.position.z};
+  const double k = 1.0 / (sqrt_(Dot(d, d)) + light_rig_detail::kLampDistanceBias);
+  return {k * d.x, k * d.y, k * d.z};
+}
+
+inline LightTerms LightRig::TermsOf(const LightSource& light, const Vector3& toward,
+                                    const Vector3& normal, const Vector3& reflected,
+                                    double weight) const {
+  using light_rig_detail::Dot;
+  LightTerms terms;
+  const double c = Dot(toward, normal);
+  if (c > 0.0) {
+    const double cw = c * weight;
+    terms.has_diffuse = true;
+    terms.diffuse = {cw * light.diffuse_color.red, cw * light.diffuse_color.green,
+                     cw * light.diffuse_color.blue};
+  }
+  const double s = Dot(toward, reflected);
+  // The power is the costliest step of a pixel, so it is taken only where a highlight shows.
+  if (s > 0.0) {
+    const double pw = pow_(s, specular_exponent_) * weight;
+    terms.has_specular = true;
+    terms.specular = {pw * light.specular_color.red, pw * light.specular_color.green,
+                      pw * light.specular_color.blue};
+  }
+  return terms;
+}
+
+template <typename ParallelTerms>
+inline void LightRig::AddLights(ShadeSums& sums, const Vector3& normal, const Vector3& reflected,
+                                double x, double y, const ParallelTerms& parallel) const {
+  for (std::uint16_t r = 0; r < run_count_; ++r) {
+    const LightRun& run = runs_[r];
+    if (run.type == LightType::kParallel) {
+      for (std::uint16_t i = run.first; i < run.end; ++i) {
+        light_rig_detail::AddTerms(sums, parallel(i));
+      }
+    } else {
+      AddLamps(sums, run, normal, reflected, x, y);
+    }
+  }
+}
+
+inline ShadeSums LightRig::Sums(const Vector3& normal, double x, double y) const {
+  ShadeSums sums{ambient_sum_, {}};
+  const Vector3 reflected = light_rig_detail::Reflected(normal);
+  AddLights(sums, normal, reflected, x, y, [&](std::uint16_t i) {
+    const LightSource& light = lights_[i];
+    return TermsOf(light, light.direction, normal, reflected, 1.0);
+  });
+  return sums;
+}
+
+inline ShadeSums LightRig::Sums(const FixedNormal& fixed, double x, double y) const {
+  if (fixed.complete) {
+    return fixed.sums;
+  }
+  ShadeSums sums{ambient_sum_, {}};
+  AddLights(sums, fixed.normal, fixed.reflected, x, y,
+            [&fixed](std::uint16_t i) -> const LightTerms& { return fixed.parallel_terms[i]; });
+  return sums;
+}
+
+inline ColorArgb LightRig::Shade(const ColorArgb& source, const Vector3& normal, double x,
+                                 double y) const {
+  return Lit(source, Sums(normal, x, y));
+}

@@ -7,14 +7,10 @@
 #include <cstdint>
 #include <limits>
 
-inline double MirrorIntoRange(double s, double extent, double period, double offset) {
-  // Most positions already lie in the first tile, where the quotient is below 1 (a double below
-  // the period divided by it never rounds up to 1), the tile index 0 and the remainder the
-  // position itself, signed zero included: the division can be skipped. The last test keeps an
-  // infinite period on the clamping path.
-  if (s >= 0.0 && s < period && period < std::numeric_limits<double>::infinity()) {
-    return s + offset;
-  }
+// The fold of a position outside the first tile; kept out of line, so the callers' common case
+// stays small enough to be compiled into them.
+[[gnu::noinline]] inline double MirrorFromAnyTile(double s, double extent, double period,
+                                                  double offset) {
   const double quotient = s / period;
   // A zero, infinite or tiny period (a layer a pixel or two across) has no usable tile index,
   // and a NaN position has none either: clamp into the layer instead. The lower bound leaves
@@ -36,4 +32,15 @@ inline double MirrorIntoRange(double s, double extent, double period, double off
     t = extent - t;
   }
   return t;
+}
+
+inline double MirrorIntoRange(double s, double extent, double period, double offset) {
+  // Most positions already lie in the first tile, where the quotient is below 1 (a double below
+  // the period divided by it never rounds up to 1), the tile index 0 and the remainder the
+  // position itself, signed zero included: the division can be skipped. The last test keeps an
+  // infinite period on the clamping path.
+  if (s >= 0.0 && s < period && period < std::numeric_limits<double>::infinity()) {
+    return s + offset;
+  }
+  return MirrorFromAnyTile(s, extent, period, offset);
 }
