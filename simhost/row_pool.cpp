@@ -11,26 +11,36 @@
 namespace simhost {
 namespace {
 
+constexpr A_long kMaxRowsPerClaim = 8;
+
 class SharedRun {
  public:
   SharedRun(A_long first, A_long row_count, const RowPool::RowWork& work,
             const RowPool::RowDone& done)
       : first_(first), row_count_(row_count), work_(work), done_(done) {}
 
-  void Work() {
-    while (!stop_.load(std::memory_order_acquire)) {
-      const A_long index = next_.fetch_add(1, std::memory_order_relaxed);
-      if (index >= row_count_) {
+  // Claims runs of rows_per_claim rows in increasing order. A row after a failed one is not
+  // started; every row before it is still worked, whichever thread claimed it.
+  void Work(A_long rows_per_claim) {
+    for (;;) {
+      const A_long begin = next_.fetch_add(rows_per_claim, std::memory_order_relaxed);
+      if (begin >= row_count_) {
         return;
       }
-      PF_Err err = Guarded([&] { return work_(first_ + index); });
-      if (err == PF_Err_NONE && done_) {
-        const A_long finished = done_count_.fetch_add(1, std::memory_order_acq_rel) + 1;
-        err = Guarded([&] { return done_(finished, row_count_); });
-      }
-      if (err != PF_Err_NONE) {
-        Fail(index, err);
-        return;
+      const A_long end = std::min(begin + rows_per_claim, row_count_);
+      for (A_long index = begin; index < end; ++index) {
+        if (index > stop_after_.load(std::memory_order_acquire)) {
+          return;
+        }
+        PF_Err err = Guarded([&] { return work_(first_ + index); });
+        if (err == PF_Err_NONE && done_) {
+          const A_long finished = done_count_.fetch_add(1, std::memory_order_acq_rel) + 1;
+          err = Guarded([&] { return done_(finished, row_count_); });
+        }
+        if (err != PF_Err_NONE) {
+          Fail(index, err);
+          return;
+        }
       }
     }
   }
@@ -53,11 +63,11 @@ class SharedRun {
   }
 
   void Fail(A_long index, PF_Err err) {
-    stop_.store(true, std::memory_order_release);
     const std::lock_guard<std::mutex> lock(failure_mutex_);
     if (index < failed_index_) {
       failed_index_ = index;
       failed_error_ = err;
+      stop_after_.store(index, std::memory_order_release);
     }
   }
 
@@ -67,7 +77,7 @@ class SharedRun {
   const RowPool::RowDone& done_;
   std::atomic<A_long> next_{0};
   std::atomic<A_long> done_count_{0};
-  std::atomic<bool> stop_{false};
+  std::atomic<A_long> stop_after_{std::numeric_limits<A_long>::max()};
   std::mutex failure_mutex_;
   A_long failed_index_ = std::numeric_limits<A_long>::max();
   PF_Err failed_error_ = PF_Err_NONE;
@@ -82,7 +92,11 @@ PF_Err RowPool::Run(int thread_count, A_long first, A_long row_count, const RowW
   }
   SharedRun run(first, row_count, work, done);
   const int helpers = std::clamp(thread_count, 1, static_cast<int>(row_count)) - 1;
-  WorkerPool::Shared().Run(helpers, [&run] { run.Work(); });
+  // Neighbouring rows on one thread read much the same source rows, which its caches then
+  // still hold; runs short enough that every thread gets several.
+  const A_long rows_per_claim =
+      std::clamp<A_long>(row_count / (4 * (helpers + 1)), 1, kMaxRowsPerClaim);
+  WorkerPool::Shared().Run(helpers, [&run, rows_per_claim] { run.Work(rows_per_claim); });
   return run.Result();
 }
 

@@ -1,7 +1,8 @@
 // Runs a piece of work once per row of a range on the host's worker threads, for its
-// pixel iterators. Rows are handed out in increasing order; a row that fails (or whose progress
-// report asks to stop) ends the hand-out, and the result is the failure of the lowest such row,
-// so the answer does not depend on the thread count or the scheduling.
+// pixel iterators. Rows are handed out in increasing order, a short run of neighbouring rows at a
+// time; a row that fails (or whose progress report asks to stop) ends the work on every later
+// row not yet started, every earlier row is still worked, and the result is the failure of the
+// lowest such row, so the answer does not depend on the thread count or the scheduling.
 #pragma once
 
 #include <functional>
