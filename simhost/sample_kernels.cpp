@@ -9,9 +9,9 @@
 // x86-64 always has SSE2.
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
-#define PLINKET_WHOLE_BLEND 1
+#define PLINKET_SAMPLE_LANES 1
 #else
-#define PLINKET_WHOLE_BLEND 0
+#define PLINKET_SAMPLE_LANES 0
 #endif
 
 namespace simhost {
@@ -72,6 +72,54 @@ struct Sum {
     return p;
   }
 };
+
+#if PLINKET_SAMPLE_LANES
+// Sum with its four channel sums two to a register. Each channel gets Sum's own product and
+// addition, with the operands in Sum's order, so every bit is Sum's (SSE2 arithmetic on doubles is
+// the scalar arithmetic lane by lane).
+struct LaneSum {
+  __m128d alpha_red = _mm_setzero_pd();
+  __m128d green_blue = _mm_setzero_pd();
+
+  template <typename Pixel>
+  void Add(const Pixel& p, double weight) {
+    __m128d ar, gb;
+    if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
+      const __m128 channels = _mm_loadu_ps(&p.alpha);
+      ar = _mm_cvtps_pd(channels);
+      gb = _mm_cvtps_pd(_mm_movehl_ps(channels, channels));
+    } else {
+      const __m128i zero = _mm_setzero_si128();
+      __m128i channels;
+      if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
+        std::int32_t bits;
+        std::memcpy(&bits, &p, sizeof bits);
+        channels = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bits), zero);
+      } else {
+        channels = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p));
+      }
+      channels = _mm_unpacklo_epi16(channels, zero);
+      ar = _mm_cvtepi32_pd(channels);
+      gb = _mm_cvtepi32_pd(_mm_unpackhi_epi64(channels, channels));
+    }
+    const __m128d w = _mm_set1_pd(weight);
+    alpha_red = _mm_add_pd(alpha_red, _mm_mul_pd(w, ar));
+    green_blue = _mm_add_pd(green_blue, _mm_mul_pd(w, gb));
+  }
+
+  template <typename Pixel>
+  Pixel Finish() const {
+    Sum sum;
+    _mm_storel_pd(&sum.alpha, alpha_red);
+    _mm_storeh_pd(&sum.red, alpha_red);
+    _mm_storel_pd(&sum.green, green_blue);
+    _mm_storeh_pd(&sum.blue, green_blue);
+    return sum.Finish<Pixel>();
+  }
+};
+#else
+using LaneSum = Sum;
+#endif
 
 template <typename Pixel>
 const Pixel* UncheckedPixelAt(const PF_EffectWorld& src, std::int64_t i, std::int64_t j) {
@@ -187,7 +235,7 @@ struct BoxAxis {
   double Weight(std::int64_t i) const { return weights[i - first]; }
 };
 
-#if PLINKET_WHOLE_BLEND
+#if PLINKET_SAMPLE_LANES
 // The four-tap blend of an integer depth in whole numbers, the four channels side by side. With
 // fractions fx, fy in 1/65536 the sum's weights are (65536 - fx)(65536 - fy) / 2^32 and so on,
 // each exact in a double, as is every product with a channel (below 2^48) and every partial sum
@@ -318,7 +366,7 @@ Pixel SampleSubpixelOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y)
     return HasNaN(result) ? SampleSubpixelPlain<Pixel>(src, x, y) : result;
   }
   const Pixel* bottom = below ? UncheckedPixelAt<Pixel>(src, i, j + 1) : top;
-#if PLINKET_WHOLE_BLEND
+#if PLINKET_SAMPLE_LANES
   if constexpr (!std::is_same_v<Pixel, PF_PixelFloat>) {
     return BlendWhole(top, bottom, right, below, static_cast<std::uint32_t>(fraction_x),
                       static_cast<std::uint32_t>(fraction_y));
@@ -328,7 +376,7 @@ Pixel SampleSubpixelOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y)
   const double fy = static_cast<double>(fraction_y) / kFixedOne;
   const double wx[2] = {1.0 - fx, fx};
   const double wy[2] = {1.0 - fy, fy};
-  Sum sum;
+  LaneSum sum;
   sum.Add(top[0], wx[0] * wy[0]);
   if (right) {
     sum.Add(top[1], wx[1] * wy[0]);
@@ -429,7 +477,7 @@ Pixel SampleAreaOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_
       rows.Weight(first_j) == 1.0) {
     result = OneTap(*UncheckedPixelAt<Pixel>(src, first_i, first_j));
   } else {
-    Sum sum;
+    LaneSum sum;
     for (std::int64_t j = first_j; j <= last_j; ++j) {
       const double row_weight = rows.Weight(j);
       const Pixel* row = UncheckedPixelAt<Pixel>(src, 0, j);
