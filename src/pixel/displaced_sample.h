@@ -50,7 +50,7 @@ inline double BoxRadius(double d) {
 // double becomes 16.16 through the saturating truncation: a layer wider than 16.16 can carry
 // must not turn the conversion into undefined behaviour.
 template <SampleQuality kQuality>
-PF_Fixed FoldedFixed(double p, double d, double extent, double fixed_scale) {
+inline PF_Fixed FoldedFixed(double p, double d, double extent, double fixed_scale) {
   const double s = p + d;
   if constexpr (kQuality == SampleQuality::kHigh) {
     return TruncateToLong(FoldAreaPosition(s, extent, BoxRadius(d)) * fixed_scale);
@@ -62,7 +62,8 @@ PF_Fixed FoldedFixed(double p, double d, double extent, double fixed_scale) {
 }  // namespace displaced_sample
 
 template <SampleQuality kQuality, typename Pixel>
-DisplacedSample SampleOf(const PixelJob<Pixel>& job, double px, double py, double dx, double dy) {
+inline DisplacedSample SampleOf(const PixelJob<Pixel>& job, double px, double py, double dx,
+                                double dy) {
   using displaced_sample::BoxRadius;
   using displaced_sample::FoldedFixed;
   using displaced_sample::kHalfPixelFixed;
