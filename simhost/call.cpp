@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "simhost/cache_line.h"
-
 namespace simhost {
 namespace {
 
@@ -16,17 +14,6 @@ namespace {
 // used, without a lock, since it runs for every sample of every pixel.
 std::array<std::atomic<Call*>, Call::kMaxLiveCalls> live_calls{};
 std::atomic<std::size_t> slots_used{0};
-// Counts the calls that have ended. A thread keeps the last reference it looked up, and trusts
-// it while no call has ended since: the samples of a row all ask for the same call, and with
-// many frames in flight the scan would otherwise walk many slots for every pixel.
-alignas(kCacheLine) std::atomic<std::uint64_t> calls_ended{0};
-
-struct LastLookup {
-  PF_ProgPtr effect_ref = nullptr;
-  Call* call = nullptr;
-  std::uint64_t calls_ended = 0;
-};
-thread_local LastLookup last_lookup;
 
 }  // namespace
 
@@ -51,26 +38,21 @@ Call::~Call() {
     Call* self = this;
     if (live_calls[slot].compare_exchange_strong(self, nullptr, std::memory_order_acq_rel)) {
       // After the slot is free: a lookup that still finds the call read the count before this.
-      calls_ended.fetch_add(1, std::memory_order_acq_rel);
+      calls_ended_.fetch_add(1, std::memory_order_acq_rel);
       return;
     }
   }
 }
 
-Call* Call::FromEffectRef(PF_ProgPtr effect_ref) {
+Call* Call::FindLiveCall(PF_ProgPtr effect_ref, std::uint64_t ended) {
   if (effect_ref == nullptr) {
     return nullptr;
-  }
-  const std::uint64_t ended = calls_ended.load(std::memory_order_acquire);
-  LastLookup& last = last_lookup;
-  if (last.effect_ref == effect_ref && last.calls_ended == ended) {
-    return last.call;
   }
   const std::size_t used = slots_used.load(std::memory_order_acquire);
   for (std::size_t slot = 0; slot < used; ++slot) {
     Call* call = live_calls[slot].load(std::memory_order_acquire);
     if (call != nullptr && reinterpret_cast<PF_ProgPtr>(call) == effect_ref) {
-      last = {effect_ref, call, ended};
+      last_lookup_ = {effect_ref, call, ended};
       return call;
     }
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
+#include "simhost/cache_line.h"
 #include "simhost/layer_world_cache.h"
 #include "simhost/suite_key.h"
 #include "simhost/world.h"
@@ -23,6 +24,15 @@ namespace simhost {
 
 class Host;
 class SmartSession;
+class Call;
+
+// The call a thread found last for an effect reference, and the count of ended calls read before
+// it was found.
+struct CallLookup {
+  PF_ProgPtr effect_ref = nullptr;
+  Call* call = nullptr;
+  std::uint64_t calls_ended = 0;
+};
 
 class Call {
  public:
@@ -36,8 +46,17 @@ class Call {
 
   // The live call behind an effect reference, or null. The reference is only compared with the
   // calls alive in the process, never read through, so a stale or foreign pointer is refused
-  // rather than mistaken for a call.
-  static Call* FromEffectRef(PF_ProgPtr effect_ref);
+  // rather than mistaken for a call. Inline, as every sample of every pixel asks: a thread keeps
+  // the last call it found and trusts it while no call has ended since, since the samples of a
+  // row all ask for the same call and, with many frames in flight, a scan walks many slots.
+  static Call* FromEffectRef(PF_ProgPtr effect_ref) {
+    const std::uint64_t ended = calls_ended_.load(std::memory_order_acquire);
+    const CallLookup& last = last_lookup_;
+    if (effect_ref != nullptr && last.effect_ref == effect_ref && last.calls_ended == ended) {
+      return last.call;
+    }
+    return FindLiveCall(effect_ref, ended);
+  }
 
   // The smart-render session answering this call's checkouts, or null.
   SmartSession* smart_session() const { return smart_session_.load(std::memory_order_acquire); }
@@ -92,6 +111,13 @@ class Call {
   std::vector<std::string> Leftovers() const;
 
  private:
+  // The scan of the live calls, remembered for this thread with the count of ended calls read
+  // before it.
+  static Call* FindLiveCall(PF_ProgPtr effect_ref, std::uint64_t ended);
+  // Counts the calls that have ended, each after its slot is free.
+  alignas(kCacheLine) static inline std::atomic<std::uint64_t> calls_ended_{0};
+  static inline constinit thread_local CallLookup last_lookup_{};
+
   struct Checkout {
     PF_ParamIndex index;
     bool succeeded;

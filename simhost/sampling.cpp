@@ -33,22 +33,45 @@ constexpr const char* kServiceNames<PF_PixelFloat>[3] = {"nn_sample_float", "sub
                                                          "area_sample_float"};
 
 // The sample once its call is known: the block and the source's depth checked, the pixel
-// written. It allocates nothing and throws nothing.
+// written. It allocates nothing and throws nothing. Inlined into the entry's unobserved path,
+// which runs for every pixel.
 template <typename Pixel, Kind kind>
-PF_Err SampleInto(const HostSettings& settings, const PF_SampPB* params, PF_Fixed x, PF_Fixed y,
-                  Pixel* dst) noexcept {
+[[gnu::always_inline]] inline PF_Err SampleInto(const HostSettings& settings,
+                                                const PF_SampPB* params, PF_Fixed x, PF_Fixed y,
+                                                Pixel* dst) noexcept {
   if (params == nullptr || params->src == nullptr || dst == nullptr) {
     return PF_Err_BAD_CALLBACK_PARAM;
   }
   // A world of another depth would be read as garbage; one this host did not make is taken to be
-  // of the suite's depth.
-  const PF_PixelFormat format = World::FormatOf(*params->src);
-  if (format != PF_PixelFormat_INVALID && format != PixelFormatOf<Pixel>::value &&
-      settings.refuse_wrong_depth) {
-    return PF_Err_BAD_CALLBACK_PARAM;
+  // of the suite's depth. A world this host made at the suite's depth, the usual case, is
+  // recognised first from its record alone.
+  const PF_EffectWorld& src = *params->src;
+  if (src.reserved_long3 != World::kWorldTag || src.reserved_long1 != PixelFormatOf<Pixel>::value) {
+    const PF_PixelFormat format = World::FormatOf(src);
+    if (format != PF_PixelFormat_INVALID && format != PixelFormatOf<Pixel>::value &&
+        settings.refuse_wrong_depth) {
+      return PF_Err_BAD_CALLBACK_PARAM;
+    }
   }
   *dst = Kernel<Pixel, kind>(*params, x, y);
   return PF_Err_NONE;
+}
+
+// The sample as a service the log records and a fault can fail: out of line, so that the
+// unobserved path below keeps no frame for it.
+template <typename Pixel, Kind kind>
+[[gnu::noinline]] PF_Err SampleObserved(Call* call, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
+                                        Pixel* dst) noexcept {
+  Host& host = call->host();
+  return Guarded([&]() -> PF_Err {
+    std::vector<int64_t> ints{x, y};
+    if (kind == Kind::kArea && params != nullptr) {
+      ints.push_back(params->x_radius);
+      ints.push_back(params->y_radius);
+    }
+    return host.Serve(call, kServiceNames<Pixel>[static_cast<int>(kind)], "", std::move(ints),
+                      [&] { return SampleInto<Pixel, kind>(host.settings(), params, x, y, dst); });
+  });
 }
 
 template <typename Pixel, Kind kind>
@@ -61,18 +84,10 @@ PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* pa
   Host& host = call->host();
   // Called once per output pixel: unless a fault is armed or the log is on there is nothing to
   // count or record, and a sample that cannot throw needs no guard.
-  if (!host.faults().AnyArmed() && !host.log().enabled()) {
-    return SampleInto<Pixel, kind>(host.settings(), params, x, y, dst);
+  if (host.faults().AnyArmed() || host.log().enabled()) [[unlikely]] {
+    return SampleObserved<Pixel, kind>(call, x, y, params, dst);
   }
-  return Guarded([&]() -> PF_Err {
-    std::vector<int64_t> ints{x, y};
-    if (kind == Kind::kArea && params != nullptr) {
-      ints.push_back(params->x_radius);
-      ints.push_back(params->y_radius);
-    }
-    return host.Serve(call, kServiceNames<Pixel>[static_cast<int>(kind)], "", std::move(ints),
-                      [&] { return SampleInto<Pixel, kind>(host.settings(), params, x, y, dst); });
-  });
+  return SampleInto<Pixel, kind>(host.settings(), params, x, y, dst);
 }
 
 template <typename Suite, typename Pixel>
