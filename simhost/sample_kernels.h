@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "hostapi/pf_entry.h"
+#include "simhost/whole_blend.h"
 
 namespace simhost {
 
@@ -49,8 +50,9 @@ Pixel SampleAreaPlain(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixe
 
 // A flat surface samples most pixels on their centres, the area sampler with half a pixel each
 // way: for an integer depth both give the pixel itself (a 16-bit one clamped to the depth's
-// range), worked out below where the sampler's entry can inline it. Every other sample goes to
-// the out-of-line forms.
+// range), worked out below where the sampler's entry can inline it, as is an integer depth's
+// subpixel blend whose taps are all inside the world. Every other sample goes to the out-of-line
+// forms.
 template <typename Pixel>
 Pixel SampleSubpixelOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y);
 template <typename Pixel>
@@ -93,6 +95,22 @@ inline Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
     if (sample_kernels_detail::IntegerCentre(src, x, y, &p)) {
       return p;
     }
+#if PLINKET_SAMPLE_LANES
+    // Taps all inside the world: their blend, here too.
+    const A_long i = x >> 16;
+    const A_long j = y >> 16;
+    const bool right = (x & 0xFFFF) != 0;
+    const bool below = (y & 0xFFFF) != 0;
+    if (i >= 0 && j >= 0 && i + right < src.width && j + below < src.height) {
+      const auto* row = reinterpret_cast<const char*>(src.data) +
+                        static_cast<std::ptrdiff_t>(j) * static_cast<std::ptrdiff_t>(src.rowbytes);
+      const Pixel* top = reinterpret_cast<const Pixel*>(row) + i;
+      const Pixel* bottom = below ? reinterpret_cast<const Pixel*>(row + src.rowbytes) + i : top;
+      return sample_kernels_detail::BlendWhole(top, bottom, right, below,
+                                               static_cast<std::uint32_t>(x & 0xFFFF),
+                                               static_cast<std::uint32_t>(y & 0xFFFF));
+    }
+#endif
   }
   return SampleSubpixelOutOfLine<Pixel>(src, x, y);
 }
