@@ -190,6 +190,11 @@ inline LightTerms LightRig::TermsOf(const LightSource& light, const Vector3& tow
 template <typename ParallelTerms>
 inline void LightRig::AddLights(ShadeSums& sums, const Vector3& normal, const Vector3& reflected,
                                 double x, double y, const ParallelTerms& parallel) const {
+  // One parallel light, the effect light's usual kind, on its own.
+  if (light_count_ == 1 && runs_[0].type == LightType::kParallel) {
+    light_rig_detail::AddTerms(sums, parallel(0));
+    return;
+  }
   for (std::uint16_t r = 0; r < run_count_; ++r) {
     const LightRun& run = runs_[r];
     if (run.type == LightType::kParallel) {
