@@ -117,8 +117,7 @@ using LaneSum = Sum;
 
 template <typename Pixel>
 const Pixel* UncheckedPixelAt(const PF_EffectWorld& src, std::int64_t i, std::int64_t j) {
-  const auto* row = reinterpret_cast<const char*>(src.data) + j * std::int64_t{src.rowbytes};
-  return reinterpret_cast<const Pixel*>(row) + i;
+  return sample_kernels_detail::RowOf<Pixel>(src, j) + i;
 }
 
 template <typename Pixel>
@@ -264,25 +263,20 @@ Pixel SampleSubpixelPlain(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
 
 template <typename Pixel>
 Pixel SampleSubpixelOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
-  const std::int64_t i = x >> 16;
-  const std::int64_t j = y >> 16;
   const PF_Fixed fraction_x = x & 0xFFFF;
   const PF_Fixed fraction_y = y & 0xFFFF;
-  // Only a fraction of 0 gives a tap the weight 0 (1 - f is at least 2^-16, and no product of
-  // two weights comes near underflow), and such a tap is never read: the taps that count are
-  // the pixel at (i, j), the one to its right when fraction_x is not 0, the row below when
-  // fraction_y is not 0.
-  const bool right = fraction_x != 0;
-  const bool below = fraction_y != 0;
-  if (i < 0 || j < 0 || i + right >= src.width || j + below >= src.height) {
+  sample_kernels_detail::SubpixelTaps<Pixel> taps;
+  if (!sample_kernels_detail::TapsInside(src, x, y, &taps)) {
     return SampleSubpixelPlain<Pixel>(src, x, y);
   }
-  const Pixel* top = UncheckedPixelAt<Pixel>(src, i, j);
+  const Pixel* top = taps.top;
+  const Pixel* bottom = taps.bottom;
+  const bool right = taps.right;
+  const bool below = taps.below;
   if (!right && !below) {
     const Pixel result = OneTap(*top);
     return HasNaN(result) ? SampleSubpixelPlain<Pixel>(src, x, y) : result;
   }
-  const Pixel* bottom = below ? UncheckedPixelAt<Pixel>(src, i, j + 1) : top;
 #if PLINKET_SAMPLE_LANES
   if constexpr (!std::is_same_v<Pixel, PF_PixelFloat>) {
     return sample_kernels_detail::BlendWhole(top, bottom, right, below,

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "hostapi/pf_entry.h"
@@ -65,6 +66,41 @@ template <typename Pixel>
 constexpr bool kIntegerDepth =
     std::is_same_v<Pixel, PF_Pixel8> || std::is_same_v<Pixel, PF_Pixel16>;
 
+// Row j of the world, unchecked.
+template <typename Pixel>
+inline const Pixel* RowOf(const PF_EffectWorld& src, std::int64_t j) {
+  return reinterpret_cast<const Pixel*>(reinterpret_cast<const char*>(src.data) +
+                                        j * std::int64_t{src.rowbytes});
+}
+
+// The taps of a subpixel sample that count: the pixel at (i, j), the one to its right when the
+// fraction across is not 0, the row below when the fraction down is not 0 (bottom is top when
+// there is none). Only a fraction of 0 gives a tap the weight 0 (1 - f is at least 2^-16, and no
+// product of two weights comes near underflow), and such a tap is never read.
+template <typename Pixel>
+struct SubpixelTaps {
+  const Pixel* top;
+  const Pixel* bottom;
+  bool right;
+  bool below;
+};
+
+// Whether every tap that counts lies inside the world; if so *taps holds them.
+template <typename Pixel>
+inline bool TapsInside(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y,
+                       SubpixelTaps<Pixel>* taps) {
+  const std::int64_t i = x >> 16;
+  const std::int64_t j = y >> 16;
+  const bool right = (x & 0xFFFF) != 0;
+  const bool below = (y & 0xFFFF) != 0;
+  if (i < 0 || j < 0 || i + right >= src.width || j + below >= src.height) {
+    return false;
+  }
+  const Pixel* top = RowOf<Pixel>(src, j) + i;
+  *taps = {top, below ? RowOf<Pixel>(src, j + 1) + i : top, right, below};
+  return true;
+}
+
 // Whether the position is a pixel centre inside the world; if so *out is that pixel's sample.
 template <typename Pixel>
 inline bool IntegerCentre(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
@@ -73,9 +109,7 @@ inline bool IntegerCentre(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pix
   if (((x | y) & 0xFFFF) != 0 || i < 0 || j < 0 || i >= src.width || j >= src.height) {
     return false;
   }
-  const auto* row = reinterpret_cast<const char*>(src.data) +
-                    static_cast<std::ptrdiff_t>(j) * static_cast<std::ptrdiff_t>(src.rowbytes);
-  const Pixel p = reinterpret_cast<const Pixel*>(row)[i];
+  const Pixel p = RowOf<Pixel>(src, j)[i];
   if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
     *out = p;
   } else {
@@ -97,16 +131,9 @@ inline Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
     }
 #if PLINKET_SAMPLE_LANES
     // Taps all inside the world: their blend, here too.
-    const A_long i = x >> 16;
-    const A_long j = y >> 16;
-    const bool right = (x & 0xFFFF) != 0;
-    const bool below = (y & 0xFFFF) != 0;
-    if (i >= 0 && j >= 0 && i + right < src.width && j + below < src.height) {
-      const auto* row = reinterpret_cast<const char*>(src.data) +
-                        static_cast<std::ptrdiff_t>(j) * static_cast<std::ptrdiff_t>(src.rowbytes);
-      const Pixel* top = reinterpret_cast<const Pixel*>(row) + i;
-      const Pixel* bottom = below ? reinterpret_cast<const Pixel*>(row + src.rowbytes) + i : top;
-      return sample_kernels_detail::BlendWhole(top, bottom, right, below,
+    sample_kernels_detail::SubpixelTaps<Pixel> taps;
+    if (sample_kernels_detail::TapsInside(src, x, y, &taps)) {
+      return sample_kernels_detail::BlendWhole(taps.top, taps.bottom, taps.right, taps.below,
                                                static_cast<std::uint32_t>(x & 0xFFFF),
                                                static_cast<std::uint32_t>(y & 0xFFFF));
     }
