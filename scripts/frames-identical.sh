@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Proves a change leaves the effect's frames byte for byte as they were. The first run with a
+# Proves a change leaves the effect's frames exactly as they were. The first run with a
 # folder that does not exist yet renders the reference frames into it with the given program
 # (build the program from the commit before the change, and keep the folder outside the
 # repository); every later run renders the same set with the given program and compares each
-# file with its reference byte for byte.
+# frame with its reference: the same file, or the same pixels (and a PNG's same metadata).
 #
 #   bash scripts/frames-identical.sh REFERENCE_DIR [PLINKET]
 #
@@ -90,11 +90,14 @@ if [[ ! -d $reference ]]; then
   exit 0
 fi
 
-# A TIFF file carries the time it was written, so float frames that are not the same file are
-# compared by their pixels: every channel of every pixel exactly equal.
+# A TIFF file carries the time it was written, and a PNG file's compressed rows depend on the
+# writer's filter and level, so frames that are not the same file are compared by their pixels
+# (every channel of every pixel exactly equal), and a PNG frame also by its header and metadata.
 same_frame() {
   cmp -s "$1" "$2" && return 0
-  [[ $1 == *.tif ]] && idiff -fail 0 -failpercent 0 -warn 0 "$1" "$2" >/dev/null 2>&1
+  idiff -fail 0 -failpercent 0 -warn 0 "$1" "$2" >/dev/null 2>&1 || return 1
+  [[ $1 == *.tif ]] && return 0
+  [[ "$(iinfo -v "$1" | sed 1s/^.*://)" == "$(iinfo -v "$2" | sed 1s/^.*://)" ]]
 }
 
 scratch=$(mktemp -d)
@@ -117,4 +120,4 @@ if [[ $differ -ne 0 ]]; then
   echo "$differ of $count frames differ from $reference"
   exit 1
 fi
-echo "all $count frames identical to $reference (PNG byte for byte, float TIFF pixel for pixel)"
+echo "all $count frames identical to $reference (pixel for pixel, PNG metadata too)"
