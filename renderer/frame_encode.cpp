@@ -359,6 +359,11 @@ void SetCompression(OIIO::ImageSpec& header, const std::string& format,
     // zlib level 3 writes a frame in about 60% of the time of the default level 6, for files
     // about a fifth larger; writing, not rendering, sets the pace of a run.
     int level = 3;
+    // One filter, Paeth, for every row: trying all five on each row and keeping the best took
+    // longer than the compression itself, for files that come out within a few tenths of a per
+    // cent of the same size. The pixels are the same either way. (128 is the writer library's
+    // flag for that one filter.)
+    header.attribute("png:filter", 128);
     const std::size_t colon = compression.find(':');
     if (colon != std::string::npos) {
       level = std::atoi(compression.c_str() + colon + 1);
