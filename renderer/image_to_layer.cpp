@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "renderer/straight_colour.h"
 
@@ -16,24 +19,38 @@ Channel ToInteger(double value, double maximum) {
   return static_cast<Channel>(std::lround(clamped * maximum));
 }
 
-template <typename Pixel, typename Convert>
-void FillRow(const double* rgba, int width, Pixel* row, Convert convert) {
+// A layer channel of each depth from a value of 0..1.
+template <typename Pixel>
+struct LayerChannel;
+template <>
+struct LayerChannel<PF_Pixel8> {
+  static A_u_char From(double v) { return ToInteger<A_u_char>(v, 255.0); }
+};
+template <>
+struct LayerChannel<PF_Pixel16> {
+  static A_u_short From(double v) { return ToInteger<A_u_short>(v, PF_MAX_CHAN16); }
+};
+template <>
+struct LayerChannel<PF_PixelFloat> {
+  static PF_FpShort From(double v) { return static_cast<float>(v); }
+};
+
+template <typename Pixel>
+void FillRow(const double* rgba, int width, Pixel* row) {
   for (int x = 0; x < width; ++x, rgba += 4) {
-    row[x].red = convert(rgba[0]);
-    row[x].green = convert(rgba[1]);
-    row[x].blue = convert(rgba[2]);
-    row[x].alpha = convert(rgba[3]);
+    row[x].red = LayerChannel<Pixel>::From(rgba[0]);
+    row[x].green = LayerChannel<Pixel>::From(rgba[1]);
+    row[x].blue = LayerChannel<Pixel>::From(rgba[2]);
+    row[x].alpha = LayerChannel<Pixel>::From(rgba[3]);
   }
 }
 
-}  // namespace
-
-simhost::World ToLayerWorld(const ImageFile& image, PixelDepth depth,
-                            const OIIO::ColorProcessor* to_working) {
+template <typename Pixel>
+void FillPixelByPixel(const ImageFile& image, const OIIO::ColorProcessor* to_working,
+                      simhost::World& world) {
   const int width = image.width();
   const int channels = image.header.nchannels;
   const ChannelLayout& layout = image.channels;
-  simhost::World world(width, image.height(), PixelFormatOf(depth), false);
   std::vector<double> file_row(static_cast<std::size_t>(width) * channels);
   std::vector<double> rgba(static_cast<std::size_t>(width) * 4);
   for (int y = 0; y < image.height(); ++y) {
@@ -50,20 +67,82 @@ simhost::World ToLayerWorld(const ImageFile& image, PixelDepth depth,
     if (to_working != nullptr) {
       ConvertStraightColour(*to_working, rgba.data(), width);
     }
-    switch (depth) {
-      case PixelDepth::k8:
-        FillRow(rgba.data(), width, &world.At<PF_Pixel8>(0, y),
-                [](double v) { return ToInteger<A_u_char>(v, 255.0); });
-        break;
-      case PixelDepth::k16:
-        FillRow(rgba.data(), width, &world.At<PF_Pixel16>(0, y),
-                [](double v) { return ToInteger<A_u_short>(v, PF_MAX_CHAN16); });
-        break;
-      case PixelDepth::kFloat:
-        FillRow(rgba.data(), width, &world.At<PF_PixelFloat>(0, y),
-                [](double v) { return static_cast<float>(v); });
-        break;
+    FillRow(rgba.data(), width, &world.At<Pixel>(0, y));
+  }
+}
+
+// Without a colour conversion each layer channel of a file of 8- or 16-bit whole numbers depends
+// on the file's value alone: a table of every value, each made by the conversion of the pixel
+// path (the image library's, then the depth's), gives the same channels many times faster.
+template <typename Pixel, typename FileValue>
+void FillThroughTable(const ImageFile& image, simhost::World& world) {
+  using Channel = decltype(Pixel::red);
+  constexpr std::size_t kValues = std::size_t{1} << (8 * sizeof(FileValue));
+  std::vector<FileValue> every(kValues);
+  for (std::size_t v = 0; v < kValues; ++v) {
+    every[v] = static_cast<FileValue>(v);
+  }
+  std::vector<double> units(kValues);
+  OIIO::convert_pixel_values(image.header.format, every.data(), OIIO::TypeDesc::DOUBLE,
+                             units.data(), static_cast<int>(kValues));
+  std::vector<Channel> table(kValues);
+  for (std::size_t v = 0; v < kValues; ++v) {
+    table[v] = LayerChannel<Pixel>::From(units[v]);
+  }
+  const Channel opaque = LayerChannel<Pixel>::From(1.0);
+
+  const ChannelLayout& layout = image.channels;
+  const std::size_t pixel_bytes = image.header.pixel_bytes();
+  for (int y = 0; y < image.height(); ++y) {
+    const unsigned char* from = image.Row(y);
+    Pixel* to = &world.At<Pixel>(0, y);
+    // The file's bytes may lie at any alignment for its type: read each value as bytes.
+    const auto value = [&](int channel) {
+      FileValue v;
+      std::memcpy(&v, from + static_cast<std::size_t>(channel) * sizeof(FileValue), sizeof v);
+      return table[v];
+    };
+    for (int x = 0; x < image.width(); ++x, from += pixel_bytes) {
+      to[x].red = value(layout.colour[0]);
+      to[x].green = value(layout.colour[1]);
+      to[x].blue = value(layout.colour[2]);
+      to[x].alpha = layout.alpha >= 0 ? value(layout.alpha) : opaque;
     }
+  }
+}
+
+template <typename Pixel>
+void Fill(const ImageFile& image, const OIIO::ColorProcessor* to_working, simhost::World& world) {
+  const std::int64_t pixels = static_cast<std::int64_t>(image.width()) * image.height();
+  if (to_working == nullptr) {
+    // Only where the image has more pixels than the table has values.
+    if (image.header.format == OIIO::TypeDesc::UINT8 && pixels >= 256) {
+      FillThroughTable<Pixel, std::uint8_t>(image, world);
+      return;
+    }
+    if (image.header.format == OIIO::TypeDesc::UINT16 && pixels >= 65536) {
+      FillThroughTable<Pixel, std::uint16_t>(image, world);
+      return;
+    }
+  }
+  FillPixelByPixel<Pixel>(image, to_working, world);
+}
+
+}  // namespace
+
+simhost::World ToLayerWorld(const ImageFile& image, PixelDepth depth,
+                            const OIIO::ColorProcessor* to_working) {
+  simhost::World world(image.width(), image.height(), PixelFormatOf(depth), false);
+  switch (depth) {
+    case PixelDepth::k8:
+      Fill<PF_Pixel8>(image, to_working, world);
+      break;
+    case PixelDepth::k16:
+      Fill<PF_Pixel16>(image, to_working, world);
+      break;
+    case PixelDepth::kFloat:
+      Fill<PF_PixelFloat>(image, to_working, world);
+      break;
   }
   return world;
 }

@@ -1,7 +1,8 @@
 // The one copy of an image into the host's layer world: row by row, each row converted from the
-// file's type by the image library's own conversion, colour and alpha taken as the image's
-// channel layout says (grey fills all three colours, no alpha is opaque), optionally through a
-// colour conversion into the working space, then into the depth's channels: 8 bits
+// file's type by the image library's own conversion (for large 8- and 16-bit images without a
+// colour conversion, through a table of every file value made by it), colour and alpha taken as the
+// image's channel layout says (grey fills all three colours, no alpha is opaque), optionally
+// through a colour conversion into the working space, then into the depth's channels: 8 bits
 // round(v * 255) and 16 bits round(v * 32768), both clamped to 0..1 first (NaN as 0); float as
 // it is.
 #pragma once
