@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "core/truncation.h"
 #include "hostapi/pf_basic.h"
@@ -59,7 +60,30 @@ inline PF_Fixed FoldedFixed(double p, double d, double extent, double fixed_scal
   }
 }
 
+// The draft position along one axis of a sloped pixel: where p + d lies in [0, first_tile_end)
+// (see PixelJob), the bits of FoldedFixed without its checks. In the first tile the fold adds
+// 0, which only turns a -0 into +0, and either truncates to 0; the bound keeps every product
+// there inside the 32-bit range.
+inline PF_Fixed QuickFoldedFixed(double p, double d, double first_tile_end, double extent,
+                                 double fixed_scale) {
+  const double s = p + d;
+  if (s >= 0.0 && s < first_tile_end) [[likely]] {
+    return static_cast<PF_Fixed>(s * fixed_scale);
+  }
+  return FoldedFixed<SampleQuality::kDraft>(p, d, extent, fixed_scale);
+}
+
 }  // namespace displaced_sample
+
+// Where the quick fold of one axis ends: the extent when every position in [0, extent) gives a
+// product with the fixed scale below 2^31 (rounding keeps the order, so the extent's own product
+// bounds them all), else 0, which leaves every position to the full fold.
+inline double FirstTileEnd(double extent, double fixed_scale) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const bool fits = extent < kInfinity && fixed_scale >= 0.0 && fixed_scale < kInfinity &&
+                    extent * fixed_scale < 2147483648.0;
+  return fits ? extent : 0.0;
+}
 
 template <SampleQuality kQuality, typename Pixel>
 inline DisplacedSample SampleOf(const PixelJob<Pixel>& job, double px, double py, double dx,
@@ -77,4 +101,17 @@ inline DisplacedSample SampleOf(const PixelJob<Pixel>& job, double px, double py
         ((std::int64_t{sample.x_radius} * std::int64_t{sample.y_radius}) >> 16) * 4);
   }
   return sample;
+}
+
+// SampleOf for a sloped pixel, the same bits by a quicker way where there is one.
+template <SampleQuality kQuality, typename Pixel>
+inline DisplacedSample SlopedSampleOf(const PixelJob<Pixel>& job, double px, double py, double dx,
+                                      double dy) {
+  if constexpr (kQuality == SampleQuality::kDraft) {
+    using displaced_sample::QuickFoldedFixed;
+    return {QuickFoldedFixed(px, dx, job.first_tile_end_x, job.max_x, job.fixed_scale_x),
+            QuickFoldedFixed(py, dy, job.first_tile_end_y, job.max_y, job.fixed_scale_y), 0, 0, 0};
+  } else {
+    return SampleOf<kQuality>(job, px, py, dx, dy);
+  }
 }

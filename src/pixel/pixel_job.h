@@ -30,6 +30,10 @@ struct PixelJob {
   // The fold's extents: the input world's last pixel centre in layer pixels.
   double max_x;
   double max_y;
+  // Where the sloped pixels' quick draft fold ends along x and y (see FirstTileEnd), worked out
+  // by PrepareFlatPixels.
+  double first_tile_end_x = 0.0;
+  double first_tile_end_y = 0.0;
   double inverse_scale_x;
   double inverse_scale_y;
   double fixed_scale_x;
@@ -55,7 +59,8 @@ struct PixelJob {
 
 // Works out the flat pixels' sampling from the job's other fields, for the routine of quality,
 // into places (made the field's width plus its height long), which the caller keeps while the
-// job is used. MakePixelJob calls it; so must whoever changes those fields afterwards.
+// job is used, and the reach of the sloped pixels' quick fold. MakePixelJob calls it; so must
+// whoever changes those fields afterwards.
 template <typename Pixel>
 void PrepareFlatPixels(PixelJob<Pixel>& job, SampleQuality quality, std::vector<PF_Fixed>& places);
 

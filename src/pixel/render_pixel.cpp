@@ -24,9 +24,9 @@ double LightY(const PixelJob<Pixel>& job, A_long y) {
 // Samples the input at the pixel's position (px, py) moved by (dx, dy) with the sampler of the
 // quality.
 template <typename Pixel, SampleQuality kQuality>
-PF_Err SampleDisplaced(const PixelJob<Pixel>& job, double px, double py, double dx, double dy,
-                       Pixel* out) {
-  const DisplacedSample sample = SampleOf<kQuality>(job, px, py, dx, dy);
+[[gnu::always_inline]] inline PF_Err SampleDisplaced(const PixelJob<Pixel>& job, double px,
+                                                     double py, double dx, double dy, Pixel* out) {
+  const DisplacedSample sample = SlopedSampleOf<kQuality>(job, px, py, dx, dy);
   if constexpr (kQuality == SampleQuality::kHigh) {
     // A private copy: this branch writes radii into it while other threads sample too.
     PF_SampPB block = job.sample_template;
@@ -155,6 +155,8 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) 
 
 template <typename Pixel>
 void PrepareFlatPixels(PixelJob<Pixel>& job, SampleQuality quality, std::vector<PF_Fixed>& places) {
+  job.first_tile_end_x = FirstTileEnd(job.max_x, job.fixed_scale_x);
+  job.first_tile_end_y = FirstTileEnd(job.max_y, job.fixed_scale_y);
   if (quality == SampleQuality::kHigh) {
     PrepareFlatPixelsOf<Pixel, SampleQuality::kHigh>(job, places);
   } else {

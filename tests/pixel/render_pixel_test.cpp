@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,7 +33,23 @@ struct SamplerProbe {
   int subpixel_calls = 0;
   PF_Fixed x = 0, y = 0;
   PF_SampPB block{};
+  // When set, every sample is also noted in host_calls.
+  bool log_calls = false;
 };
+
+// The host calls made, in order, with their arguments' bits: 'r' the square root, 's' a
+// sample at (a, b), 'p' the power of a to b.
+struct HostCall {
+  char kind;
+  std::uint64_t a;
+  std::uint64_t b;
+  bool operator==(const HostCall&) const = default;
+};
+thread_local std::vector<HostCall> host_calls;
+
+void NoteCall(char kind, double a, double b = 0.0) {
+  host_calls.push_back({kind, std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b)});
+}
 
 template <typename Pixel>
 PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* block, Pixel* dst) {
@@ -40,6 +57,9 @@ PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* bl
   probe.x = x;
   probe.y = y;
   probe.block = *block;
+  if (probe.log_calls) {
+    host_calls.push_back({'s', static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(y)});
+  }
   *dst = probe.writes;
   if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
     if (probe.encode_position) {
@@ -327,7 +347,8 @@ TEST(RenderPixel, FoldsPerQualityBranch) {
 }
 
 // Output pixels inverse_x by inverse_y layer pixels large, placed on the input world by the offset.
-void LayOut(PixelJob<PF_PixelFloat>& job, double inverse_x, double inverse_y, double offset_x,
+template <typename Pixel>
+void LayOut(PixelJob<Pixel>& job, double inverse_x, double inverse_y, double offset_x,
             double offset_y) {
   job.inverse_scale_x = inverse_x;
   job.inverse_scale_y = inverse_y;
@@ -374,6 +395,59 @@ TEST(RenderPixel, FlatFieldSamplesEveryPixelWhereItLies) {
   }
 }
 
+// Where the output pixels lie on the input and how far the fold reaches: layers that fold at
+// both edges, that are too narrow to fold or have no width, and positions 16.16 cannot carry.
+struct Layout {
+  const char* what;
+  double inverse_x, inverse_y, offset_x, offset_y, max_x, max_y;
+};
+// clang-format off
+constexpr Layout kLayouts[] = {
+    {"full resolution", 1, 1, 0, 0, 639, 479},
+    {"folded at both edges of a narrow layer", 1, 1, -1.5, 1, 1.75, 1.5},
+    {"half resolution, pixel aspect 2", 4, 2, 0.5, -3, 5, 3},
+    {"a layer too narrow to fold, one without width", 1, 1, 0, 0, 1e-300, 0},
+    {"just inside 16.16", 1, 1, 32760, 0, 32767.99, 479},
+    {"beyond 16.16", 1, 1, 40000, -40000, 100000, 100000},
+};
+// clang-format on
+
+template <typename Pixel>
+void LayOut(PixelJob<Pixel>& job, const Layout& layout) {
+  LayOut(job, layout.inverse_x, layout.inverse_y, layout.offset_x, layout.offset_y);
+  job.max_x = layout.max_x;
+  job.max_y = layout.max_y;
+}
+
+// The full computation of pixel (x, y) of the field: its normal through the host's
+// square root, its position in layer pixels, and where the displacement along the normal,
+// folded, has it sample.
+struct FullPixel {
+  Vector3 normal;
+  double light_x, light_y;
+  DisplacedSample sample;
+};
+
+template <typename Pixel>
+FullPixel FullPixelOf(const QualityJob<Pixel>& job, HeightField& field, const HostMaths& maths,
+                      A_long x, A_long y) {
+  FullPixel full{};
+  const double h = field.At(x, y);
+  const double gx = ((x == 0 ? h : field.At(x - 1, y)) - h) * job.slope_scale_x;
+  const double gy = ((y == 0 ? h : field.At(x, y - 1)) - h) * job.slope_scale_y;
+  full.normal = ScaledNormal(gx, gy, NormalScale(gx, gy, maths.sqrt));
+  full.light_x = x * job.inverse_scale_x;
+  full.light_y = y * job.inverse_scale_y;
+  const double px = full.light_x + job.pixel_offset_x;
+  const double py = full.light_y + job.pixel_offset_y;
+  const double dx = job.displacement * full.normal.x;
+  const double dy = job.displacement * full.normal.y;
+  full.sample = job.quality == SampleQuality::kHigh
+                    ? SampleOf<SampleQuality::kHigh>(job, px, py, dx, dy)
+                    : SampleOf<SampleQuality::kDraft>(job, px, py, dx, dy);
+  return full;
+}
+
 // A flat pixel's displacement is a zero of either sign, or NaN when "Displacement" is not
 // finite: whatever the signs of the heights' zeros and of the displacement, a flat pixel is
 // sampled where it lies with a box of half a pixel, and a NaN displacement clamps to the corner
@@ -387,32 +461,17 @@ TEST(RenderPixel, FlatPixelsOfAnySignedZeroAndDisplacementSampleAsComputedInFull
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const double displacements[] = {
       20, -20, 0.0, -0.0, kInf, -kInf, std::numeric_limits<double>::quiet_NaN()};
-  struct Layout {
-    const char* what;
-    double inverse_x, inverse_y, offset_x, offset_y, max_x, max_y;
-  };
-  // clang-format off
-  const Layout layouts[] = {
-      {"full resolution", 1, 1, 0, 0, 639, 479},
-      {"folded at both edges of a narrow layer", 1, 1, -1.5, 1, 1.75, 1.5},
-      {"half resolution, pixel aspect 2", 4, 2, 0.5, -3, 5, 3},
-      {"a layer too narrow to fold, one without width", 1, 1, 0, 0, 1e-300, 0},
-      {"beyond 16.16", 1, 1, 40000, -40000, 100000, 100000},
-  };
-  // clang-format on
   HeightField field(3, 3);
   field.At(1, 0) = -0.0f;
   field.At(0, 1) = -0.0f;
   field.At(2, 2) = -0.0f;
   for (const bool high_quality : {false, true}) {
-    for (const Layout& layout : layouts) {
+    for (const Layout& layout : kLayouts) {
       for (const double displacement : displacements) {
         SamplerProbe<PF_PixelFloat> probe;
         auto job = MakeJob(*rig, field, probe, in.maths(), high_quality);
         job.displacement = displacement;
-        LayOut(job, layout.inverse_x, layout.inverse_y, layout.offset_x, layout.offset_y);
-        job.max_x = layout.max_x;
-        job.max_y = layout.max_y;
+        LayOut(job, layout);
         for (A_long y = 0; y < 3; ++y) {
           for (A_long x = 0; x < 3; ++x) {
             PF_PixelFloat out{};
@@ -420,17 +479,7 @@ TEST(RenderPixel, FlatPixelsOfAnySignedZeroAndDisplacementSampleAsComputedInFull
             const auto where = ::testing::Message()
                                << (high_quality ? "area, " : "subpixel, ") << layout.what
                                << ", displacement " << displacement << " at " << x << ", " << y;
-            const double h = field.At(x, y);
-            const double gx = ((x == 0 ? h : field.At(x - 1, y)) - h) * job.slope_scale_x;
-            const double gy = ((y == 0 ? h : field.At(x, y - 1)) - h) * job.slope_scale_y;
-            const Vector3 normal = ScaledNormal(gx, gy, NormalScale(gx, gy, in.maths().sqrt));
-            const double px = x * job.inverse_scale_x + job.pixel_offset_x;
-            const double py = y * job.inverse_scale_y + job.pixel_offset_y;
-            const double dx = displacement * normal.x;
-            const double dy = displacement * normal.y;
-            const DisplacedSample full = high_quality
-                                             ? SampleOf<SampleQuality::kHigh>(job, px, py, dx, dy)
-                                             : SampleOf<SampleQuality::kDraft>(job, px, py, dx, dy);
+            const DisplacedSample full = FullPixelOf(job, field, in.maths(), x, y).sample;
             EXPECT_EQ(probe.x, full.x) << where;
             EXPECT_EQ(probe.y, full.y) << where;
             EXPECT_EQ(probe.block.x_radius, full.x_radius) << where;
@@ -556,6 +605,112 @@ TYPED_TEST(RenderPixelDepth, SamplerErrorIsReturnedAndThePixelStillLit) {
     EXPECT_EQ(out.alpha, max);
     EXPECT_EQ(out.red, PixelTraits<TypeParam>::FromUnit(PixelTraits<TypeParam>::ToUnit(max) * 0.5));
     EXPECT_LT(out.green, max);
+  }
+}
+
+// Rigs for the sloped pixels' shading: a lone parallel light with a highlight and a negative
+// channel, one from below the surface (no term at all), a parallel light with a lamp, no light.
+std::vector<std::unique_ptr<LightRig>> SlopedRigs(const HostMaths& maths) {
+  std::vector<std::unique_ptr<LightRig>> rigs;
+  LightDescription tilted;
+  tilted.color = {1, 1, 0.5, -0.3};
+  tilted.direction = {0.3, 0.4, 0.8660254};
+  LightDescription below = tilted;
+  below.direction = {0, 0, -1};
+  LightDescription lamp;
+  lamp.type = LightType::kPoint;
+  lamp.color = {1, 0.2, 0.9, 0.6};
+  lamp.position = {2, 1, 3};
+  for (const auto& lights :
+       std::vector<std::vector<LightDescription>>{{tilted}, {below}, {tilted, lamp}, {}}) {
+    auto rig = std::make_unique<LightRig>(maths, 0.2, 0.8, 0.6, 0.3, 20);
+    rig->AddAmbient({1, 0.9, 0.8, 0.7});
+    for (const LightDescription& light : lights) {
+      rig->AddLight(light);
+    }
+    rigs.push_back(std::move(rig));
+  }
+  return rigs;
+}
+
+// Every sloped pixel (all but the corner), gentle, steep, NaN, folded into far tiles or
+// beyond 16.16, samples where and with the box the full computation gives (the normal through the
+// host's square root, the displacement along it, the fold), is lit by the rig's Shade of what the
+// sampler wrote, and makes the host calls of that computation in its order with the same arguments.
+TYPED_TEST(RenderPixelDepth, SlopedPixelsSampleAndShadeAsComputedInFull) {
+  using Traits = PixelTraits<TypeParam>;
+  testing_support::StdInData in;
+  in.utils.ansi.sqrt = [](double v) {
+    NoteCall('r', v);
+    return std::sqrt(v);
+  };
+  in.utils.ansi.pow = [](double x, double y) {
+    NoteCall('p', x, y);
+    return std::pow(x, y);
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // clang-format off
+  const float heights[3][4] = {{0, 0.05f, -0.3f, 2},
+                               {0.001f, 0, 1e-7f, -5},
+                               {0.4f, -0.02f, 0.7f, nan}};
+  // clang-format on
+  HeightField field(4, 3);
+  for (A_long y = 0; y < 3; ++y) {
+    for (A_long x = 0; x < 4; ++x) {
+      field.At(x, y) = heights[y][x];
+    }
+  }
+  const auto max = static_cast<double>(FullChannel<TypeParam>());
+  using Channel = typename Traits::Channel;
+  SamplerProbe<TypeParam> probe;
+  probe.writes = {static_cast<Channel>(max * 0.9), static_cast<Channel>(max * 0.8),
+                  static_cast<Channel>(max * 0.3), static_cast<Channel>(max * 0.05)};
+  probe.log_calls = true;
+  for (const auto& rig : SlopedRigs(in.maths())) {
+    for (const bool high_quality : {false, true}) {
+      for (const Layout& layout : kLayouts) {
+        for (const double displacement : {20.0, -150.0, 1e6}) {
+          auto job = MakeJob(*rig, field, probe, in.maths(), high_quality);
+          job.displacement = displacement;
+          LayOut(job, layout);
+          for (A_long y = 0; y < 3; ++y) {
+            for (A_long x = 0; x < 4; ++x) {
+              if (x == 0 && y == 0) {
+                continue;
+              }
+              const auto where = ::testing::Message()
+                                 << rig->light_count() << " lights, "
+                                 << (high_quality ? "area, " : "subpixel, ") << layout.what
+                                 << ", displacement " << displacement << " at " << x << ", " << y;
+              host_calls.clear();
+              TypeParam out{};
+              ASSERT_EQ(Render(job, x, y, &out), PF_Err_NONE);
+              const std::vector<HostCall> made = std::move(host_calls);
+
+              host_calls.clear();
+              const FullPixel pixel = FullPixelOf(job, field, in.maths(), x, y);
+              const DisplacedSample& full = pixel.sample;
+              host_calls.push_back(
+                  {'s', static_cast<std::uint64_t>(full.x), static_cast<std::uint64_t>(full.y)});
+              const TypeParam& s = probe.writes;
+              const ColorArgb lit = rig->Shade({Traits::ToUnit(s.alpha), Traits::ToUnit(s.red),
+                                                Traits::ToUnit(s.green), Traits::ToUnit(s.blue)},
+                                               pixel.normal, pixel.light_x, pixel.light_y);
+              const TypeParam expected{s.alpha, Traits::FromUnit(lit.red),
+                                       Traits::FromUnit(lit.green), Traits::FromUnit(lit.blue)};
+
+              EXPECT_EQ(probe.x, full.x) << where;
+              EXPECT_EQ(probe.y, full.y) << where;
+              EXPECT_EQ(probe.block.x_radius, full.x_radius) << where;
+              EXPECT_EQ(probe.block.y_radius, full.y_radius) << where;
+              EXPECT_EQ(probe.block.area, full.area) << where;
+              EXPECT_EQ(std::memcmp(&out, &expected, sizeof out), 0) << where;
+              EXPECT_TRUE(made == host_calls) << where;
+            }
+          }
+        }
+      }
+    }
   }
 }
 
