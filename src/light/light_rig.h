@@ -27,6 +27,13 @@ struct LightSource {
   double cone_cos_inner = 0.0;
 };
 
+// What a light's terms are made of: the cosine of the way toward it with the normal, for the
+// diffuse term, and with the reflected view, for the highlight.
+struct LightCosines {
+  double diffuse = 0.0;
+  double specular = 0.0;
+};
+
 // Consecutive slots [first, end) holding lights of one type. The runs, in slot order, are the
 // plan every pixel's shading follows: the type is looked at once a run, not once a light, and
 // the terms are still added light by light in slot order.
@@ -59,6 +66,14 @@ class LightRig {
   // surface normal, (x, y) the point's position in the frame of the stored lights (the surface
   // lies at z = 0). Alpha is copied from source; nothing is clamped. Allocates nothing.
   ColorArgb Shade(const ColorArgb& source, const Vector3& normal, double x, double y) const;
+
+  // True when the rig holds a single light and it is parallel, the effect light's usual kind.
+  // Its shading then splits further, so that a caller can take the cosines (plain arithmetic)
+  // before other work and the sums (the host's power where a highlight shows) after it; the
+  // two steps give the bits of Sums.
+  bool lone_parallel() const { return light_count_ == 1 && runs_[0].type == LightType::kParallel; }
+  LightCosines LoneParallelCosines(const Vector3& normal) const;
+  ShadeSums LoneParallelSums(const LightCosines& cosines) const;
 
   // Shade in its two steps, for a caller that has the sums by other means: the sums of every
   // light for a surface point, and the lit colour of a source from them.
@@ -99,6 +114,7 @@ class LightRig {
   // inside a spot cone's feathered edge; multiplying by 1 changes no bit).
   LightTerms TermsOf(const LightSource& light, const Vector3& toward, const Vector3& normal,
                      const Vector3& reflected, double weight) const;
+  LightTerms TermsOf(const LightSource& light, const LightCosines& cosines, double weight) const;
   // Adds the terms of a run of point or spot lights to sums.
   void AddLamps(ShadeSums& sums, const LightRun& run, const Vector3& normal,
                 const Vector3& reflected, double x, double y) const;
@@ -142,16 +158,23 @@ inline Vector3 Reflected(const Vector3& normal) {
   return {2.0 * normal.z * normal.x, 2.0 * normal.z * normal.y, 2.0 * normal.z * normal.z - 1.0};
 }
 
+// A light's colour scaled by a cosine or a power: the term it adds.
+inline ColorRgb Scaled(const ColorRgb& color, double k) {
+  return {k * color.red, k * color.green, k * color.blue};
+}
+
+inline void Add(ColorRgb& sum, const ColorRgb& term) {
+  sum.red += term.red;
+  sum.green += term.green;
+  sum.blue += term.blue;
+}
+
 inline void AddTerms(ShadeSums& sums, const LightTerms& terms) {
   if (terms.has_diffuse) {
-    sums.diffuse_sum.red += terms.diffuse.red;
-    sums.diffuse_sum.green += terms.diffuse.green;
-    sums.diffuse_sum.blue += terms.diffuse.blue;
+    Add(sums.diffuse_sum, terms.diffuse);
   }
   if (terms.has_specular) {
-    sums.specular_sum.red += terms.specular.red;
-    sums.specular_sum.green += terms.specular.green;
-    sums.specular_sum.blue += terms.specular.blue;
+    Add(sums.specular_sum, terms.specular);
   }
 }
 
@@ -168,21 +191,24 @@ inline LightTerms LightRig::TermsOf(const LightSource& light, const Vector3& tow
                                     const Vector3& normal, const Vector3& reflected,
                                     double weight) const {
   using light_rig_detail::Dot;
+  return TermsOf(light, {Dot(toward, normal), Dot(toward, reflected)}, weight);
+}
+
+inline LightTerms LightRig::TermsOf(const LightSource& light, const LightCosines& cosines,
+                                    double weight) const {
   LightTerms terms;
-  const double c = Dot(toward, normal);
-  if (c > 0.0) {
-    const double cw = c * weight;
-    terms.has_diffuse = true;
-    terms.diffuse = {cw * light.diffuse_color.red, cw * light.diffuse_color.green,
-                     cw * light.diffuse_color.blue};
-  }
-  const double s = Dot(toward, reflected);
-  // The power is the costliest step of a pixel, so it is taken only where a highlight shows.
+  const double s = cosines.specular;
+  // The power is the costliest step of a pixel, so it is taken only where a highlight shows;
+  // and first, so that little is kept across its call.
   if (s > 0.0) {
-    const double pw = pow_(s, specular_exponent_) * weight;
     terms.has_specular = true;
-    terms.specular = {pw * light.specular_color.red, pw * light.specular_color.green,
-                      pw * light.specular_color.blue};
+    terms.specular =
+        light_rig_detail::Scaled(light.specular_color, pow_(s, specular_exponent_) * weight);
+  }
+  const double c = cosines.diffuse;
+  if (c > 0.0) {
+    terms.has_diffuse = true;
+    terms.diffuse = light_rig_detail::Scaled(light.diffuse_color, c * weight);
   }
   return terms;
 }
@@ -191,7 +217,7 @@ template <typename ParallelTerms>
 inline void LightRig::AddLights(ShadeSums& sums, const Vector3& normal, const Vector3& reflected,
                                 double x, double y, const ParallelTerms& parallel) const {
   // One parallel light, the effect light's usual kind, on its own.
-  if (light_count_ == 1 && runs_[0].type == LightType::kParallel) {
+  if (lone_parallel()) {
     light_rig_detail::AddTerms(sums, parallel(0));
     return;
   }
@@ -230,4 +256,27 @@ inline ShadeSums LightRig::Sums(const FixedNormal& fixed, double x, double y) co
 inline ColorArgb LightRig::Shade(const ColorArgb& source, const Vector3& normal, double x,
                                  double y) const {
   return Lit(source, Sums(normal, x, y));
+}
+
+inline LightCosines LightRig::LoneParallelCosines(const Vector3& normal) const {
+  using light_rig_detail::Dot;
+  const Vector3& toward = lights_[0].direction;
+  return {Dot(toward, normal), Dot(toward, light_rig_detail::Reflected(normal))};
+}
+
+// AddTerms of TermsOf at weight 1 (a product with 1 changes no bit), each term added as it is
+// made: the highlight first, so that only the diffuse cosine is kept across the power's call.
+inline ShadeSums LightRig::LoneParallelSums(const LightCosines& cosines) const {
+  using light_rig_detail::Add;
+  using light_rig_detail::Scaled;
+  const LightSource& light = lights_[0];
+  ColorRgb specular;
+  if (cosines.specular > 0.0) {
+    Add(specular, Scaled(light.specular_color, pow_(cosines.specular, specular_exponent_)));
+  }
+  ColorRgb diffuse = ambient_sum_;
+  if (cosines.diffuse > 0.0) {
+    Add(diffuse, Scaled(light.diffuse_color, cosines.diffuse));
+  }
+  return {diffuse, specular};
 }

@@ -77,7 +77,7 @@ PF_Err SampleFlat(const PixelJob<Pixel>& job, A_long x, A_long y, Pixel* out) {
 }
 
 template <typename Pixel>
-void WriteLit(const ColorArgb& lit, Pixel* out) {
+[[gnu::always_inline]] inline void WriteLit(const ColorArgb& lit, Pixel* out) {
   using Traits = PixelTraits<Pixel>;
   out->red = Traits::FromUnit(lit.red);
   out->green = Traits::FromUnit(lit.green);
@@ -92,17 +92,31 @@ ColorArgb Sampled(const Pixel& pixel) {
 }
 
 // A pixel whose slopes are not both zeros: its own normal, sampling position and shading. Kept
-// out of line, so the flat pixels' routine saves and restores only what it needs itself.
+// out of line, so the flat pixels' routine saves and restores only what it needs itself. The
+// sums are taken before the sample is read, so the sample is not kept across the power's call.
 template <typename Pixel, SampleQuality kQuality>
 [[gnu::noinline]] PF_Err RenderSloped(const PixelJob<Pixel>& job, A_long x, A_long y, double gx,
                                       double gy, Pixel* out) {
   const double light_x = LightX(job, x);
   const double light_y = LightY(job, y);
   const Vector3 normal = ScaledNormal(gx, gy, NormalScale(gx, gy, job.sqrt));
-  const PF_Err result = SampleDisplaced<Pixel, kQuality>(
-      job, light_x + job.pixel_offset_x, light_y + job.pixel_offset_y, job.displacement * normal.x,
-      job.displacement * normal.y, out);
-  WriteLit(job.rig->Shade(Sampled(*out), normal, light_x, light_y), out);
+  const double px = light_x + job.pixel_offset_x;
+  const double py = light_y + job.pixel_offset_y;
+  const double dx = job.displacement * normal.x;
+  const double dy = job.displacement * normal.y;
+  const LightRig& rig = *job.rig;
+  if (rig.lone_parallel()) {
+    // The cosines are plain arithmetic: taken before the sampler's call, only they are kept
+    // across it, and the power can follow it at once.
+    const LightCosines cosines = rig.LoneParallelCosines(normal);
+    const PF_Err result = SampleDisplaced<Pixel, kQuality>(job, px, py, dx, dy, out);
+    const ShadeSums sums = rig.LoneParallelSums(cosines);
+    WriteLit(rig.Lit(Sampled(*out), sums), out);
+    return result;
+  }
+  const PF_Err result = SampleDisplaced<Pixel, kQuality>(job, px, py, dx, dy, out);
+  const ShadeSums sums = rig.Sums(normal, light_x, light_y);
+  WriteLit(rig.Lit(Sampled(*out), sums), out);
   return result;
 }
 

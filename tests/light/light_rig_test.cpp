@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -615,16 +617,25 @@ std::vector<Vector3> Normals() {
           kTilted,       {0.2, -0.3, 0.9327379}, {-0.7, 0.1, 0.7071068}, {0.0, 0.0, -1.0}};
 }
 
+// The rig the bit-for-bit comparisons shade with: a material with every term, an ambient light
+// and the lights given.
+std::unique_ptr<LightRig> MaterialRig(const HostMaths& maths,
+                                      const std::vector<LightDescription>& lights) {
+  auto rig = std::make_unique<LightRig>(maths, 0.2, 0.8, 0.6, 0.3, 20);
+  rig->AddAmbient({1, 0.9, 0.8, 0.7});
+  for (const LightDescription& l : lights) {
+    rig->AddLight(l);
+  }
+  return rig;
+}
+
 // The plan of runs by light type gives the bits of the switch on every slot, for each type and
 // any mix, at points on, near and away from the lamps.
 TEST(LightRig, PlanByLightTypeMatchesTheSlotBySlotSwitch) {
   testing_support::StdInData in;
   for (const RigCase& c : RigCases()) {
-    LightRig rig(in.maths(), 0.2, 0.8, 0.6, 0.3, 20);
-    rig.AddAmbient({1, 0.9, 0.8, 0.7});
-    for (const LightDescription& l : c.lights) {
-      rig.AddLight(l);
-    }
+    const auto owned = MaterialRig(in.maths(), c.lights);
+    const LightRig& rig = *owned;
     for (const Vector3& n : Normals()) {
       for (const double x : {0.0, 6.0, 9.0, 17.5}) {
         for (const double y : {0.0, 5.0, 6.0, -3.25}) {
@@ -639,18 +650,44 @@ TEST(LightRig, PlanByLightTypeMatchesTheSlotBySlotSwitch) {
   }
 }
 
+// A rig of one parallel light shades in two steps, the cosines and then the sums, with the bits
+// of the slot-by-slot shading: lights from above, behind and along the surface, a NaN
+// direction, a negative channel, every normal of the table. Any other rig takes the plan.
+TEST(LightRig, LoneParallelLightsStepsGiveTheBitsOfTheFullShading) {
+  testing_support::StdInData in;
+  for (const RigCase& c : RigCases()) {
+    EXPECT_EQ(MaterialRig(in.maths(), c.lights)->lone_parallel(),
+              c.lights.size() == 1 && c.lights[0].type == LightType::kParallel)
+        << c.name;
+  }
+  const std::vector<LightDescription> lone = {Parallel({0.3, 0.4, 0.8660254}, {1, 1, 0.5, -0.3}),
+                                              Parallel(kUp, kWhite), Parallel({0, 0, -1}, kWhite),
+                                              Parallel({0.6, -0.8, 0.0}, {1, 0.7, 0.2, 0.4}),
+                                              Parallel({std::nan(""), 0, 1}, kWhite)};
+  for (const LightDescription& light : lone) {
+    const auto owned = MaterialRig(in.maths(), {light});
+    const LightRig& rig = *owned;
+    ASSERT_TRUE(rig.lone_parallel());
+    for (const Vector3& n : Normals()) {
+      const ColorArgb source{0.5, 0.6, 0.3, 0.9};
+      EXPECT_TRUE(SameBits(rig.Lit(source, rig.LoneParallelSums(rig.LoneParallelCosines(n))),
+                           ShadeSlotBySlot(rig, in.maths(), source, n, 4, 5)))
+          << "light " << light.direction.x << ", " << light.direction.y << ", " << light.direction.z
+          << " normal " << n.x << ", " << n.y << ", " << n.z;
+    }
+  }
+}
+
 // The terms of one normal worked out once give, at every point, the sums Shade computes for
 // that normal, signed zeros included; with only parallel lights they are the whole sums.
 TEST(LightRig, FixedNormalGivesTheBitsOfTheFullShading) {
   testing_support::StdInData in;
   for (const RigCase& c : RigCases()) {
-    LightRig rig(in.maths(), 0.2, 0.8, 0.6, 0.3, 20);
-    rig.AddAmbient({1, 0.9, 0.8, 0.7});
-    bool all_parallel = true;
-    for (const LightDescription& l : c.lights) {
-      rig.AddLight(l);
-      all_parallel = all_parallel && l.type == LightType::kParallel;
-    }
+    const auto owned = MaterialRig(in.maths(), c.lights);
+    const LightRig& rig = *owned;
+    const bool all_parallel =
+        std::all_of(c.lights.begin(), c.lights.end(),
+                    [](const LightDescription& l) { return l.type == LightType::kParallel; });
     for (const Vector3& n : Normals()) {
       const FixedNormal fixed = rig.ForNormal(n);
       EXPECT_EQ(fixed.complete, all_parallel) << c.name;
