@@ -60,45 +60,82 @@ inline PF_Fixed FoldedFixed(double p, double d, double extent, double fixed_scal
   }
 }
 
-// The draft position along one axis of a sloped pixel: where p + d lies in [0, first_tile_end)
-// (see PixelJob), the bits of FoldedFixed without its checks. In the first tile the fold adds
-// 0, which only turns a -0 into +0, and either truncates to 0; the bound keeps every product
-// there inside the 32-bit range.
-inline PF_Fixed QuickFoldedFixed(double p, double d, double first_tile_end, double extent,
+// The box radius of a displacement d along one axis, in 16.16.
+inline PF_Fixed RadiusFixed(double d, double fixed_scale) {
+  return TruncateToLong(BoxRadius(d) * fixed_scale + kHalfPixelFixed);
+}
+
+// The area of a box of the two radii, 16.16.
+inline PF_Fixed BoxArea(PF_Fixed x_radius, PF_Fixed y_radius) {
+  // At 64 bits: two radii of a few pixels already overflow 32 bits as a 16.16 x 16.16 product.
+  return static_cast<PF_Fixed>(((std::int64_t{x_radius} * std::int64_t{y_radius}) >> 16) * 4);
+}
+
+// The draft position along one axis of a sloped pixel: where p + d lies in [0, quick_extent)
+// (see QuickFoldExtent), the bits of FoldedFixed without its checks. In the first tile the fold
+// adds 0, which only turns a -0 into +0, and either truncates to 0.
+inline PF_Fixed QuickFoldedFixed(double p, double d, double quick_extent, double extent,
                                  double fixed_scale) {
   const double s = p + d;
-  if (s >= 0.0 && s < first_tile_end) [[likely]] {
+  if (s >= 0.0 && s < quick_extent) [[likely]] {
     return static_cast<PF_Fixed>(s * fixed_scale);
   }
   return FoldedFixed<SampleQuality::kDraft>(p, d, extent, fixed_scale);
 }
 
+// The high-quality position and box radius along one axis of a sloped pixel, the bits of
+// FoldedFixed and RadiusFixed: where p + d lies in the first tile of a box that fits the layer
+// (see QuickFoldExtent), without their checks. The tile is found as the fold finds it.
+struct AreaAxis {
+  PF_Fixed position;
+  PF_Fixed radius;
+};
+inline AreaAxis QuickAreaAxis(double p, double d, double quick_extent, double extent,
+                              double fixed_scale) {
+  const double r = BoxRadius(d);
+  const double period = quick_extent - 2.0 * r;
+  const double s = p + d;
+  if (s >= 0.0 && s < period && period >= 1.0) [[likely]] {
+    return {static_cast<PF_Fixed>((s + r) * fixed_scale),
+            static_cast<PF_Fixed>(r * fixed_scale + kHalfPixelFixed)};
+  }
+  return {FoldedFixed<SampleQuality::kHigh>(p, d, extent, fixed_scale),
+          RadiusFixed(d, fixed_scale)};
+}
+
 }  // namespace displaced_sample
 
-// Where the quick fold of one axis ends: the extent when every position in [0, extent) gives a
-// product with the fixed scale below 2^31 (rounding keeps the order, so the extent's own product
-// bounds them all), else 0, which leaves every position to the full fold.
-inline double FirstTileEnd(double extent, double fixed_scale) {
+// How far the sloped pixels' quick fold of one axis reaches: the extent itself when every
+// product with the fixed scale it takes lies below 2^31, else minus infinity, which leaves every
+// position to the full fold. Rounding keeps the order, so the largest product bounds them all:
+// in draft the extent's own; at high quality that of the extent plus the largest box radius (a
+// position in the first tile plus its radius) and that of the radius itself.
+inline double QuickFoldExtent(double extent, double fixed_scale, SampleQuality quality) {
+  using displaced_sample::kHalfPixelFixed;
+  using displaced_sample::kMaxRadius;
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  const bool fits = extent < kInfinity && fixed_scale >= 0.0 && fixed_scale < kInfinity &&
-                    extent * fixed_scale < 2147483648.0;
-  return fits ? extent : 0.0;
+  constexpr double kLimit = 2147483648.0;
+  if (!(extent < kInfinity && fixed_scale >= 0.0 && fixed_scale < kInfinity)) {
+    return -kInfinity;
+  }
+  const bool fits = quality == SampleQuality::kHigh
+                        ? (extent + kMaxRadius) * fixed_scale < kLimit &&
+                              kMaxRadius * fixed_scale + kHalfPixelFixed < kLimit
+                        : extent * fixed_scale < kLimit;
+  return fits ? extent : -kInfinity;
 }
 
 template <SampleQuality kQuality, typename Pixel>
 inline DisplacedSample SampleOf(const PixelJob<Pixel>& job, double px, double py, double dx,
                                 double dy) {
-  using displaced_sample::BoxRadius;
   using displaced_sample::FoldedFixed;
-  using displaced_sample::kHalfPixelFixed;
+  using displaced_sample::RadiusFixed;
   DisplacedSample sample{FoldedFixed<kQuality>(px, dx, job.max_x, job.fixed_scale_x),
                          FoldedFixed<kQuality>(py, dy, job.max_y, job.fixed_scale_y), 0, 0, 0};
   if constexpr (kQuality == SampleQuality::kHigh) {
-    sample.x_radius = TruncateToLong(BoxRadius(dx) * job.fixed_scale_x + kHalfPixelFixed);
-    sample.y_radius = TruncateToLong(BoxRadius(dy) * job.fixed_scale_y + kHalfPixelFixed);
-    // At 64 bits: two radii of a few pixels already overflow 32 bits as a 16.16 x 16.16 product.
-    sample.area = static_cast<PF_Fixed>(
-        ((std::int64_t{sample.x_radius} * std::int64_t{sample.y_radius}) >> 16) * 4);
+    sample.x_radius = RadiusFixed(dx, job.fixed_scale_x);
+    sample.y_radius = RadiusFixed(dy, job.fixed_scale_y);
+    sample.area = displaced_sample::BoxArea(sample.x_radius, sample.y_radius);
   }
   return sample;
 }
@@ -109,9 +146,14 @@ inline DisplacedSample SlopedSampleOf(const PixelJob<Pixel>& job, double px, dou
                                       double dy) {
   if constexpr (kQuality == SampleQuality::kDraft) {
     using displaced_sample::QuickFoldedFixed;
-    return {QuickFoldedFixed(px, dx, job.first_tile_end_x, job.max_x, job.fixed_scale_x),
-            QuickFoldedFixed(py, dy, job.first_tile_end_y, job.max_y, job.fixed_scale_y), 0, 0, 0};
+    return {QuickFoldedFixed(px, dx, job.quick_fold_extent_x, job.max_x, job.fixed_scale_x),
+            QuickFoldedFixed(py, dy, job.quick_fold_extent_y, job.max_y, job.fixed_scale_y), 0, 0,
+            0};
   } else {
-    return SampleOf<kQuality>(job, px, py, dx, dy);
+    using displaced_sample::QuickAreaAxis;
+    const auto x = QuickAreaAxis(px, dx, job.quick_fold_extent_x, job.max_x, job.fixed_scale_x);
+    const auto y = QuickAreaAxis(py, dy, job.quick_fold_extent_y, job.max_y, job.fixed_scale_y);
+    return {x.position, y.position, x.radius, y.radius,
+            displaced_sample::BoxArea(x.radius, y.radius)};
   }
 }

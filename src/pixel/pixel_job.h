@@ -30,10 +30,10 @@ struct PixelJob {
   // The fold's extents: the input world's last pixel centre in layer pixels.
   double max_x;
   double max_y;
-  // Where the sloped pixels' quick draft fold ends along x and y (see FirstTileEnd), worked out
-  // by PrepareFlatPixels.
-  double first_tile_end_x = 0.0;
-  double first_tile_end_y = 0.0;
+  // How far the sloped pixels' quick fold reaches along x and y (see QuickFoldExtent), worked
+  // out by PrepareFlatPixels.
+  double quick_fold_extent_x = 0.0;
+  double quick_fold_extent_y = 0.0;
   double inverse_scale_x;
   double inverse_scale_y;
   double fixed_scale_x;

@@ -169,8 +169,8 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) 
 
 template <typename Pixel>
 void PrepareFlatPixels(PixelJob<Pixel>& job, SampleQuality quality, std::vector<PF_Fixed>& places) {
-  job.first_tile_end_x = FirstTileEnd(job.max_x, job.fixed_scale_x);
-  job.first_tile_end_y = FirstTileEnd(job.max_y, job.fixed_scale_y);
+  job.quick_fold_extent_x = QuickFoldExtent(job.max_x, job.fixed_scale_x, quality);
+  job.quick_fold_extent_y = QuickFoldExtent(job.max_y, job.fixed_scale_y, quality);
   if (quality == SampleQuality::kHigh) {
     PrepareFlatPixelsOf<Pixel, SampleQuality::kHigh>(job, places);
   } else {

@@ -408,6 +408,7 @@ constexpr Layout kLayouts[] = {
     {"half resolution, pixel aspect 2", 4, 2, 0.5, -3, 5, 3},
     {"a layer too narrow to fold, one without width", 1, 1, 0, 0, 1e-300, 0},
     {"just inside 16.16", 1, 1, 32760, 0, 32767.99, 479},
+    {"just inside 16.16 with the largest box", 1, 1, 32690, 0, 32700, 479},
     {"beyond 16.16", 1, 1, 40000, -40000, 100000, 100000},
 };
 // clang-format on
