@@ -52,7 +52,7 @@ Call* Call::FindLiveCall(PF_ProgPtr effect_ref, std::uint64_t ended) {
   for (std::size_t slot = 0; slot < used; ++slot) {
     Call* call = live_calls[slot].load(std::memory_order_acquire);
     if (call != nullptr && reinterpret_cast<PF_ProgPtr>(call) == effect_ref) {
-      last_lookup_ = {effect_ref, call, ended};
+      last_lookup_ = {effect_ref, call, &call->host(), ended};
       return call;
     }
   }

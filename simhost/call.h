@@ -26,11 +26,12 @@ class Host;
 class SmartSession;
 class Call;
 
-// The call a thread found last for an effect reference, and the count of ended calls read before
-// it was found.
+// The call a thread found last for an effect reference, its host, and the count of ended calls
+// read before it was found.
 struct CallLookup {
   PF_ProgPtr effect_ref = nullptr;
   Call* call = nullptr;
+  Host* host = nullptr;
   std::uint64_t calls_ended = 0;
 };
 
@@ -56,6 +57,16 @@ class Call {
       return last.call;
     }
     return FindLiveCall(effect_ref, ended);
+  }
+  // What this thread found last for the reference, while no call has ended since; else null
+  // (FromEffectRef then has the answer). Its call is the one FromEffectRef would give. A sample
+  // reads its host from here, so the per-pixel path need not touch the call's own record.
+  static const CallLookup* Remembered(PF_ProgPtr effect_ref) {
+    const CallLookup& last = last_lookup_;
+    return last.effect_ref == effect_ref && last.host != nullptr &&
+                   last.calls_ended == calls_ended_.load(std::memory_order_acquire)
+               ? &last
+               : nullptr;
   }
 
   // The smart-render session answering this call's checkouts, or null.

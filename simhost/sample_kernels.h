@@ -60,6 +60,17 @@ template <typename Pixel>
 Pixel SampleAreaOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
                           PF_Fixed y_radius);
 
+// The inline roads alone, for a caller that writes the sample where it goes: true when one
+// applies, with the sample in *out; false leaves *out as it was, for the out-of-line forms.
+// CentreInline is the one-tap road both samples share, a pixel centre inside the world.
+template <typename Pixel>
+inline bool CentreInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* out);
+template <typename Pixel>
+inline bool SubpixelInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* out);
+template <typename Pixel>
+inline bool AreaInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
+                       PF_Fixed y_radius, Pixel* out);
+
 namespace sample_kernels_detail {
 
 template <typename Pixel>
@@ -123,21 +134,48 @@ inline bool IntegerCentre(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pix
 }  // namespace sample_kernels_detail
 
 template <typename Pixel>
-inline Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
+inline bool CentreInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
   if constexpr (sample_kernels_detail::kIntegerDepth<Pixel>) {
-    Pixel p;
-    if (sample_kernels_detail::IntegerCentre(src, x, y, &p)) {
-      return p;
+    return sample_kernels_detail::IntegerCentre(src, x, y, out);
+  }
+  return false;
+}
+
+template <typename Pixel>
+inline bool SubpixelInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
+  if constexpr (sample_kernels_detail::kIntegerDepth<Pixel>) {
+    if (CentreInline(src, x, y, out)) {
+      return true;
     }
 #if PLINKET_SAMPLE_LANES
     // Taps all inside the world: their blend, here too.
     sample_kernels_detail::SubpixelTaps<Pixel> taps;
     if (sample_kernels_detail::TapsInside(src, x, y, &taps)) {
-      return sample_kernels_detail::BlendWhole(taps.top, taps.bottom, taps.right, taps.below,
+      *out = sample_kernels_detail::BlendWhole(taps.top, taps.bottom, taps.right, taps.below,
                                                static_cast<std::uint32_t>(x & 0xFFFF),
                                                static_cast<std::uint32_t>(y & 0xFFFF));
+      return true;
     }
 #endif
+  }
+  return false;
+}
+
+template <typename Pixel>
+inline bool AreaInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
+                       PF_Fixed y_radius, Pixel* out) {
+  if constexpr (sample_kernels_detail::kIntegerDepth<Pixel>) {
+    constexpr PF_Fixed kHalfPixel = 0x8000;
+    return x_radius == kHalfPixel && y_radius == kHalfPixel && CentreInline(src, x, y, out);
+  }
+  return false;
+}
+
+template <typename Pixel>
+inline Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
+  Pixel p;
+  if (SubpixelInline(src, x, y, &p)) {
+    return p;
   }
   return SampleSubpixelOutOfLine<Pixel>(src, x, y);
 }
@@ -145,13 +183,9 @@ inline Pixel SampleSubpixel(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y) {
 template <typename Pixel>
 inline Pixel SampleArea(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
                         PF_Fixed y_radius) {
-  if constexpr (sample_kernels_detail::kIntegerDepth<Pixel>) {
-    constexpr PF_Fixed kHalfPixel = 0x8000;
-    Pixel p;
-    if (x_radius == kHalfPixel && y_radius == kHalfPixel &&
-        sample_kernels_detail::IntegerCentre(src, x, y, &p)) {
-      return p;
-    }
+  Pixel p;
+  if (AreaInline(src, x, y, x_radius, y_radius, &p)) {
+    return p;
   }
   return SampleAreaOutOfLine<Pixel>(src, x, y, x_radius, y_radius);
 }

@@ -22,6 +22,25 @@ Pixel Kernel(const PF_SampPB& params, PF_Fixed x, PF_Fixed y) {
   }
 }
 
+// Every sample but a pixel centre's, with the pixel written, so that the entry ends in a jump
+// here and its common path keeps nothing across a call: the blend of taps inside the world needs
+// registers that a centre's one load does not.
+template <typename Pixel, Kind kind>
+[[gnu::noinline]] PF_Err KernelOutOfLine(const PF_SampPB* params, PF_Fixed x, PF_Fixed y,
+                                         Pixel* dst) noexcept {
+  const PF_EffectWorld& src = *params->src;
+  if constexpr (kind == Kind::kNearest) {
+    *dst = SampleNearest<Pixel>(src, x, y);
+  } else if constexpr (kind == Kind::kSubpixel) {
+    if (!SubpixelInline(src, x, y, dst)) {
+      *dst = SampleSubpixelOutOfLine<Pixel>(src, x, y);
+    }
+  } else {
+    *dst = SampleAreaOutOfLine<Pixel>(src, x, y, params->x_radius, params->y_radius);
+  }
+  return PF_Err_NONE;
+}
+
 // The service name of each entry, as the suite's own field is called.
 template <typename Pixel>
 constexpr const char* kServiceNames[3] = {"nn_sample", "subpixel_sample", "area_sample"};
@@ -74,20 +93,51 @@ template <typename Pixel, Kind kind>
   });
 }
 
+// The sample with every check in its order: the call looked up, the observed service when a
+// fault is armed or the log is on, the block and the world. Out of line, for the entry's rare
+// cases.
 template <typename Pixel, Kind kind>
-PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
-              Pixel* dst) noexcept {
+[[gnu::noinline]] PF_Err SampleChecked(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y,
+                                       const PF_SampPB* params, Pixel* dst) noexcept {
   Call* call = Call::FromEffectRef(effect_ref);
   if (call == nullptr) {
     return PF_Err_BAD_CALLBACK_PARAM;
   }
   Host& host = call->host();
-  // Called once per output pixel: unless a fault is armed or the log is on there is nothing to
-  // count or record, and a sample that cannot throw needs no guard.
-  if (host.faults().AnyArmed() || host.log().enabled()) [[unlikely]] {
+  if (host.faults().AnyArmed() || host.log().enabled()) {
     return SampleObserved<Pixel, kind>(call, x, y, params, dst);
   }
   return SampleInto<Pixel, kind>(host.settings(), params, x, y, dst);
+}
+
+// Called once per output pixel. The usual case (the call this thread found last, nobody
+// listening, a world this host made at the suite's depth) is told by a few loads; anything else
+// goes to SampleChecked, which decides it from the start. Every way out of the usual case is a
+// jump, so the common path saves no registers for a call it would come back from.
+template <typename Pixel, Kind kind>
+PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
+              Pixel* dst) noexcept {
+  const CallLookup* found = Call::Remembered(effect_ref);
+  if (found == nullptr || params == nullptr || params->src == nullptr || dst == nullptr)
+      [[unlikely]] {
+    return SampleChecked<Pixel, kind>(effect_ref, x, y, params, dst);
+  }
+  Host& host = *found->host;
+  const PF_EffectWorld& src = *params->src;
+  if (host.faults().AnyArmed() || host.log().enabled() || src.reserved_long3 != World::kWorldTag ||
+      src.reserved_long1 != PixelFormatOf<Pixel>::value) [[unlikely]] {
+    return SampleChecked<Pixel, kind>(effect_ref, x, y, params, dst);
+  }
+  if constexpr (kind == Kind::kSubpixel) {
+    if (CentreInline(src, x, y, dst)) {
+      return PF_Err_NONE;
+    }
+  } else if constexpr (kind == Kind::kArea) {
+    if (AreaInline(src, x, y, params->x_radius, params->y_radius, dst)) {
+      return PF_Err_NONE;
+    }
+  }
+  return KernelOutOfLine<Pixel, kind>(params, x, y, dst);
 }
 
 template <typename Suite, typename Pixel>

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "hostapi/pf_entry.h"
 #include "simhost/host.h"
+#include "simhost/sample_kernels.h"
 
 namespace {
 
@@ -145,6 +147,72 @@ TYPED_TEST(SamplingSuites, BadBlocksAndWorldsOfAnotherDepthAreRefused) {
       }
     });
   }
+}
+
+// The entry decides the usual case (a world of this host at the suite's depth, the log off) by a
+// road of its own; a record the host did not make, or the log on, takes the checked one. Every
+// road gives the plain kernels' bits, on a centre, displaced, across an edge and outside.
+TYPED_TEST(SamplingSuites, EveryRoadThroughTheEntryGivesThePlainSample) {
+  struct Position {
+    double x, y, x_radius, y_radius;
+  };
+  const Position positions[] = {{2, 3, 0.5, 0.5},          {2.75, 3.25, 0.5, 0.5},
+                                {1.375, 0.625, 1.5, 0.25}, {-0.5, 1.25, 0.5, 0.5},
+                                {5.5, 4.75, 1, 1},         {7, 1, 0.5, 0.5}};
+  for (bool log : {false, true}) {
+    Host host;
+    host.log().SetEnabled(log);
+    World src = CoordinateWorld<TypeParam>(6, 5);
+    // The same pixels under a record without the host's mark, as an effect might build one.
+    PF_EffectWorld foreign = *src.def();
+    foreign.reserved_long3 = 0;
+    WithSuite<TypeParam>(host, [&](Call& c, const auto& suite) {
+      for (const PF_EffectWorld* record : {static_cast<const PF_EffectWorld*>(src.def()),
+                                           static_cast<const PF_EffectWorld*>(&foreign)}) {
+        for (const Position& p : positions) {
+          PF_SampPB block{};
+          block.src = const_cast<PF_EffectWorld*>(record);
+          block.x_radius = Fix(p.x_radius);
+          block.y_radius = Fix(p.y_radius);
+          const PF_Fixed x = Fix(p.x), y = Fix(p.y);
+          const TypeParam want[3] = {simhost::SampleNearest<TypeParam>(*src.def(), x, y),
+                                     simhost::SampleSubpixelPlain<TypeParam>(*src.def(), x, y),
+                                     simhost::SampleAreaPlain<TypeParam>(
+                                         *src.def(), x, y, block.x_radius, block.y_radius)};
+          for (int entry = 0; entry < 3; ++entry) {
+            TypeParam out{};
+            ASSERT_EQ(SuiteOf<TypeParam>::Entry(suite, entry)(c.effect_ref(), x, y, &block, &out),
+                      PF_Err_NONE);
+            EXPECT_EQ(std::memcmp(&out, &want[entry], sizeof out), 0)
+                << "entry " << entry << " at " << p.x << ", " << p.y << (log ? ", log on" : "")
+                << (record == &foreign ? ", foreign record" : "");
+          }
+        }
+      }
+    });
+  }
+}
+
+// The entry remembers the call it found last; once that call has ended its reference is
+// refused, however recently it was sampled through.
+TEST(SamplingSuites, AReferenceIsRefusedOnceItsCallHasEnded) {
+  Host host;
+  host.log().SetEnabled(false);
+  World src = CoordinateWorld<PF_Pixel8>(4, 4);
+  PF_SampPB block{};
+  block.src = src.def();
+  PF_ProgPtr ended = nullptr;
+  PF_Sample8Func sample = nullptr;
+  WithSuite<PF_Pixel8>(host, [&](Call& c, const PF_Sampling8Suite1& suite) {
+    PF_Pixel8 out{};
+    EXPECT_EQ(suite.subpixel_sample(c.effect_ref(), Fix(1), Fix(2), &block, &out), PF_Err_NONE);
+    EXPECT_EQ(out.red, 21);
+    ended = c.effect_ref();
+    sample = suite.subpixel_sample;
+  });
+  PF_Pixel8 out{7, 7, 7, 7};
+  EXPECT_EQ(sample(ended, Fix(1), Fix(2), &block, &out), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(out.red, 7);
 }
 
 TEST(SamplingSuites, KthCallFailsEvenWithTheLogOff) {
