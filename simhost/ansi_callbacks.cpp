@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <math.h>
+
 namespace simhost {
 namespace {
 
@@ -23,26 +25,31 @@ A_char* Strcpy(A_char* dest, const A_char* src) {
 }  // namespace
 
 PF_ANSICallbacks MakeAnsiCallbacks() {
+  using Unary = PF_FpLong (*)(PF_FpLong);
+  using Binary = PF_FpLong (*)(PF_FpLong, PF_FpLong);
   PF_ANSICallbacks ansi{};
-  ansi.atan = [](PF_FpLong v) { return std::atan(v); };
-  ansi.atan2 = [](PF_FpLong y, PF_FpLong x) { return std::atan2(y, x); };
+  // The C library's own functions, so that the effect's call (a sine per pixel inside a ring's
+  // front, a power per sloped pixel) goes straight to them rather than through a wrapper and the
+  // linkage table. Those the compiler makes one instruction of stay as they are.
+  ansi.atan = static_cast<Unary>(&::atan);
+  ansi.atan2 = static_cast<Binary>(&::atan2);
   ansi.ceil = [](PF_FpLong v) { return std::ceil(v); };
-  ansi.cos = [](PF_FpLong v) { return std::cos(v); };
-  ansi.exp = [](PF_FpLong v) { return std::exp(v); };
+  ansi.cos = static_cast<Unary>(&::cos);
+  ansi.exp = static_cast<Unary>(&::exp);
   ansi.fabs = [](PF_FpLong v) { return std::fabs(v); };
   ansi.floor = [](PF_FpLong v) { return std::floor(v); };
-  ansi.fmod = [](PF_FpLong x, PF_FpLong y) { return std::fmod(x, y); };
-  ansi.hypot = [](PF_FpLong x, PF_FpLong y) { return std::hypot(x, y); };
-  ansi.log = [](PF_FpLong v) { return std::log(v); };
-  ansi.log10 = [](PF_FpLong v) { return std::log10(v); };
-  ansi.pow = [](PF_FpLong x, PF_FpLong y) { return std::pow(x, y); };
-  ansi.sin = [](PF_FpLong v) { return std::sin(v); };
+  ansi.fmod = static_cast<Binary>(&::fmod);
+  ansi.hypot = static_cast<Binary>(&::hypot);
+  ansi.log = static_cast<Unary>(&::log);
+  ansi.log10 = static_cast<Unary>(&::log10);
+  ansi.pow = static_cast<Binary>(&::pow);
+  ansi.sin = static_cast<Unary>(&::sin);
   ansi.sqrt = [](PF_FpLong v) { return std::sqrt(v); };
-  ansi.tan = [](PF_FpLong v) { return std::tan(v); };
+  ansi.tan = static_cast<Unary>(&::tan);
   ansi.sprintf = &Sprintf;
   ansi.strcpy = &Strcpy;
-  ansi.asin = [](PF_FpLong v) { return std::asin(v); };
-  ansi.acos = [](PF_FpLong v) { return std::acos(v); };
+  ansi.asin = static_cast<Unary>(&::asin);
+  ansi.acos = static_cast<Unary>(&::acos);
   return ansi;
 }
 

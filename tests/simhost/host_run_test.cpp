@@ -122,10 +122,37 @@ TEST(HostCallTest, ParameterCountDisagreeingWithTheAddedSetIsAViolation) {
 TEST(HostCallTest, AnsiBlockIsTheStandardLibrarys) {
   simhost::Host host;
   const PF_ANSICallbacks& ansi = host.utils()->ansi;
-  EXPECT_EQ(ansi.sqrt(2.0), std::sqrt(2.0));
-  EXPECT_EQ(ansi.pow(1.5, 2.5), std::pow(1.5, 2.5));
-  EXPECT_EQ(ansi.sin(0.3), std::sin(0.3));
-  EXPECT_EQ(ansi.cos(0.3), std::cos(0.3));
+  // Every maths entry, bit for bit, at arguments where no two of the functions agree (a slot
+  // wired to its neighbour's function shows), a negative root's NaN among them. The arguments
+  // are read at run time, so the library computes both sides.
+  volatile PF_FpLong small = 0.3, two = 2.0, minus_two = -2.0, minus_one_half = -1.5,
+                     seven_half = 7.5, one_half = 1.5, five_half = 2.5;
+  const PF_FpLong a = small, b = two, c = minus_two, d = minus_one_half, e = seven_half,
+                  f = one_half, g = five_half;
+  const struct {
+    const char* name;
+    PF_FpLong got, want;
+  } cases[] = {{"atan", ansi.atan(a), std::atan(a)},
+               {"ceil", ansi.ceil(d), std::ceil(d)},
+               {"cos", ansi.cos(a), std::cos(a)},
+               {"exp", ansi.exp(a), std::exp(a)},
+               {"fabs", ansi.fabs(d), std::fabs(d)},
+               {"floor", ansi.floor(d), std::floor(d)},
+               {"log", ansi.log(a), std::log(a)},
+               {"log10", ansi.log10(a), std::log10(a)},
+               {"sin", ansi.sin(a), std::sin(a)},
+               {"sqrt", ansi.sqrt(b), std::sqrt(b)},
+               {"sqrt", ansi.sqrt(c), std::sqrt(c)},
+               {"tan", ansi.tan(a), std::tan(a)},
+               {"asin", ansi.asin(a), std::asin(a)},
+               {"acos", ansi.acos(a), std::acos(a)},
+               {"atan2", ansi.atan2(a, c), std::atan2(a, c)},
+               {"fmod", ansi.fmod(e, b), std::fmod(e, b)},
+               {"hypot", ansi.hypot(a, b), std::hypot(a, b)},
+               {"pow", ansi.pow(f, g), std::pow(f, g)}};
+  for (const auto& entry : cases) {
+    EXPECT_EQ(std::memcmp(&entry.got, &entry.want, sizeof entry.got), 0) << entry.name;
+  }
   char buffer[64];
   EXPECT_EQ(ansi.sprintf(buffer, "%s, v%d.%d  %c", "QX", 1, 8, 'z'), 11);
   EXPECT_STREQ(buffer, "QX, v1.8  z");
