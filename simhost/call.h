@@ -27,12 +27,13 @@ class SmartSession;
 class Call;
 
 // The call a thread found last for an effect reference, its host, and the count of ended calls
-// read before it was found.
+// read before it was found. Before the first lookup the count is one the process never reaches,
+// so nothing is remembered.
 struct CallLookup {
   PF_ProgPtr effect_ref = nullptr;
   Call* call = nullptr;
   Host* host = nullptr;
-  std::uint64_t calls_ended = 0;
+  std::uint64_t calls_ended = ~std::uint64_t{0};
 };
 
 class Call {
@@ -63,7 +64,7 @@ class Call {
   // reads its host from here, so the per-pixel path need not touch the call's own record.
   static const CallLookup* Remembered(PF_ProgPtr effect_ref) {
     const CallLookup& last = last_lookup_;
-    return last.effect_ref == effect_ref && last.host != nullptr &&
+    return last.effect_ref == effect_ref &&
                    last.calls_ended == calls_ended_.load(std::memory_order_acquire)
                ? &last
                : nullptr;

@@ -62,9 +62,13 @@ Pixel SampleAreaOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_
 
 // The inline roads alone, for a caller that writes the sample where it goes: true when one
 // applies, with the sample in *out; false leaves *out as it was, for the out-of-line forms.
-// CentreInline is the one-tap road both samples share, a pixel centre inside the world.
+// CentreInline is the one-tap road both samples share, a pixel centre inside the world;
+// BlendInline an integer depth's bilinear blend of taps all inside the world; SubpixelInline
+// the one, else the other.
 template <typename Pixel>
 inline bool CentreInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* out);
+template <typename Pixel>
+inline bool BlendInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* out);
 template <typename Pixel>
 inline bool SubpixelInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* out);
 template <typename Pixel>
@@ -142,13 +146,10 @@ inline bool CentreInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixe
 }
 
 template <typename Pixel>
-inline bool SubpixelInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
-  if constexpr (sample_kernels_detail::kIntegerDepth<Pixel>) {
-    if (CentreInline(src, x, y, out)) {
-      return true;
-    }
+inline bool BlendInline([[maybe_unused]] const PF_EffectWorld& src, [[maybe_unused]] PF_Fixed x,
+                        [[maybe_unused]] PF_Fixed y, [[maybe_unused]] Pixel* out) {
 #if PLINKET_SAMPLE_LANES
-    // Taps all inside the world: their blend, here too.
+  if constexpr (sample_kernels_detail::kIntegerDepth<Pixel>) {
     sample_kernels_detail::SubpixelTaps<Pixel> taps;
     if (sample_kernels_detail::TapsInside(src, x, y, &taps)) {
       *out = sample_kernels_detail::BlendWhole(taps.top, taps.bottom, taps.right, taps.below,
@@ -156,9 +157,14 @@ inline bool SubpixelInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pi
                                                static_cast<std::uint32_t>(y & 0xFFFF));
       return true;
     }
-#endif
   }
+#endif
   return false;
+}
+
+template <typename Pixel>
+inline bool SubpixelInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, Pixel* out) {
+  return CentreInline(src, x, y, out) || BlendInline(src, x, y, out);
 }
 
 template <typename Pixel>

@@ -22,23 +22,31 @@ Pixel Kernel(const PF_SampPB& params, PF_Fixed x, PF_Fixed y) {
   }
 }
 
-// Every sample but a pixel centre's, with the pixel written, so that the entry ends in a jump
-// here and its common path keeps nothing across a call: the blend of taps inside the world needs
-// registers that a centre's one load does not.
+// The samples the kernels' header leaves to their out-of-line forms, with the pixel written, so
+// that the entry and SampleOffCentre end in a jump here and keep nothing across a call.
 template <typename Pixel, Kind kind>
-[[gnu::noinline]] PF_Err KernelOutOfLine(const PF_SampPB* params, PF_Fixed x, PF_Fixed y,
+[[gnu::noinline]] PF_Err SampleOutOfLine(const PF_SampPB* params, PF_Fixed x, PF_Fixed y,
                                          Pixel* dst) noexcept {
   const PF_EffectWorld& src = *params->src;
   if constexpr (kind == Kind::kNearest) {
     *dst = SampleNearest<Pixel>(src, x, y);
   } else if constexpr (kind == Kind::kSubpixel) {
-    if (!SubpixelInline(src, x, y, dst)) {
-      *dst = SampleSubpixelOutOfLine<Pixel>(src, x, y);
-    }
+    *dst = SampleSubpixelOutOfLine<Pixel>(src, x, y);
   } else {
     *dst = SampleAreaOutOfLine<Pixel>(src, x, y, params->x_radius, params->y_radius);
   }
   return PF_Err_NONE;
+}
+
+// A subpixel sample off a pixel centre: the blend of taps inside the world here, out of the
+// entry, since it needs registers that a centre's one load does not; anything else goes on.
+template <typename Pixel>
+[[gnu::noinline]] PF_Err SampleOffCentre(const PF_SampPB* params, PF_Fixed x, PF_Fixed y,
+                                         Pixel* dst) noexcept {
+  if (BlendInline(*params->src, x, y, dst)) {
+    return PF_Err_NONE;
+  }
+  return SampleOutOfLine<Pixel, Kind::kSubpixel>(params, x, y, dst);
 }
 
 // The service name of each entry, as the suite's own field is called.
@@ -52,8 +60,7 @@ constexpr const char* kServiceNames<PF_PixelFloat>[3] = {"nn_sample_float", "sub
                                                          "area_sample_float"};
 
 // The sample once its call is known: the block and the source's depth checked, the pixel
-// written. It allocates nothing and throws nothing. Inlined into the entry's unobserved path,
-// which runs for every pixel.
+// written. It allocates nothing and throws nothing.
 template <typename Pixel, Kind kind>
 [[gnu::always_inline]] inline PF_Err SampleInto(const HostSettings& settings,
                                                 const PF_SampPB* params, PF_Fixed x, PF_Fixed y,
@@ -132,12 +139,13 @@ PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* pa
     if (CentreInline(src, x, y, dst)) {
       return PF_Err_NONE;
     }
+    return SampleOffCentre<Pixel>(params, x, y, dst);
   } else if constexpr (kind == Kind::kArea) {
     if (AreaInline(src, x, y, params->x_radius, params->y_radius, dst)) {
       return PF_Err_NONE;
     }
   }
-  return KernelOutOfLine<Pixel, kind>(params, x, y, dst);
+  return SampleOutOfLine<Pixel, kind>(params, x, y, dst);
 }
 
 template <typename Suite, typename Pixel>
