@@ -125,10 +125,13 @@ TEST(HostCallTest, AnsiBlockIsTheStandardLibrarys) {
   // Every maths entry, bit for bit, at arguments where no two of the functions agree (a slot
   // wired to its neighbour's function shows), a negative root's NaN among them. The arguments
   // are read at run time, so the library computes both sides.
-  volatile PF_FpLong small = 0.3, two = 2.0, minus_two = -2.0, minus_one_half = -1.5,
-                     seven_half = 7.5, one_half = 1.5, five_half = 2.5;
-  const PF_FpLong a = small, b = two, c = minus_two, d = minus_one_half, e = seven_half,
-                  f = one_half, g = five_half;
+  const auto at_run_time = [](PF_FpLong v) {
+    volatile PF_FpLong held = v;
+    return static_cast<PF_FpLong>(held);
+  };
+  const PF_FpLong a = at_run_time(0.3), b = at_run_time(2.0), c = at_run_time(-2.0),
+                  d = at_run_time(-1.5), e = at_run_time(7.5), f = at_run_time(1.5),
+                  g = at_run_time(2.5);
   const struct {
     const char* name;
     PF_FpLong got, want;
