@@ -19,15 +19,20 @@ class SharedRun {
             const RowPool::RowDone& done)
       : first_(first), row_count_(row_count), work_(work), done_(done) {}
 
-  // Claims runs of rows_per_claim rows in increasing order. A row after a failed one is not
-  // started; every row before it is still worked, whichever thread claimed it.
-  void Work(A_long rows_per_claim) {
+  // Claims runs of rows in increasing order: at most max_rows a run, and as the rows run out
+  // a share of those left for each of the threads, so that they finish together instead of
+  // waiting on one last long run. A row after a failed one is not started; every row before it
+  // is still worked, whichever thread claimed it.
+  void Work(A_long max_rows, A_long threads) {
     for (;;) {
-      const A_long begin = next_.fetch_add(rows_per_claim, std::memory_order_relaxed);
-      if (begin >= row_count_) {
-        return;
-      }
-      const A_long end = std::min(begin + rows_per_claim, row_count_);
+      A_long begin = next_.load(std::memory_order_relaxed);
+      A_long end = begin;
+      do {
+        if (begin >= row_count_) {
+          return;
+        }
+        end = begin + std::clamp<A_long>((row_count_ - begin) / (2 * threads), 1, max_rows);
+      } while (!next_.compare_exchange_weak(begin, end, std::memory_order_relaxed));
       for (A_long index = begin; index < end; ++index) {
         if (index > stop_after_.load(std::memory_order_acquire)) {
           return;
@@ -94,9 +99,10 @@ PF_Err RowPool::Run(int thread_count, A_long first, A_long row_count, const RowW
   const int helpers = std::clamp(thread_count, 1, static_cast<int>(row_count)) - 1;
   // Neighbouring rows on one thread read much the same source rows, which its caches then
   // still hold; runs short enough that every thread gets several.
-  const A_long rows_per_claim =
-      std::clamp<A_long>(row_count / (4 * (helpers + 1)), 1, kMaxRowsPerClaim);
-  WorkerPool::Shared().Run(helpers, [&run, rows_per_claim] { run.Work(rows_per_claim); });
+  const A_long threads = helpers + 1;
+  const A_long rows_per_claim = std::clamp<A_long>(row_count / (4 * threads), 1, kMaxRowsPerClaim);
+  WorkerPool::Shared().Run(helpers,
+                           [&run, rows_per_claim, threads] { run.Work(rows_per_claim, threads); });
   return run.Result();
 }
 
