@@ -9,7 +9,7 @@
 namespace simhost {
 namespace {
 
-constexpr std::size_t kPiece = std::size_t{1} << 20;
+constexpr std::size_t kPiece = std::size_t{1} << 18;
 constexpr std::uint64_t kPrime = 0x100000001B3ULL;
 constexpr std::uint64_t kOffset = 0xCBF29CE484222325ULL;
 

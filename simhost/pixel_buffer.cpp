@@ -68,7 +68,7 @@ class BufferCache {
 
 // Below this a fill is cheaper on one thread than handing it out.
 constexpr std::size_t kParallelFillBytes = std::size_t{1} << 22;
-constexpr std::size_t kFillChunk = std::size_t{1} << 20;
+constexpr std::size_t kFillChunk = std::size_t{1} << 18;
 
 std::unique_ptr<unsigned char[]> Allocate(std::size_t size) {
   if (BufferCache* cache = BufferCache::Shared()) {

@@ -40,7 +40,7 @@ unsigned char* PixelAddress(PF_EffectWorld& world, A_long x, A_long y, std::size
 
 // Below this a copy or fill is cheaper on one thread than handed out in bands.
 constexpr std::size_t kParallelCopyBytes = std::size_t{1} << 22;
-constexpr std::size_t kCopyBandBytes = std::size_t{1} << 20;
+constexpr std::size_t kCopyBandBytes = std::size_t{1} << 18;
 
 bool Overlap(const unsigned char* a_begin, const unsigned char* a_end, const unsigned char* b_begin,
              const unsigned char* b_end) {

@@ -10,7 +10,7 @@ namespace {
 // Any one byte changed, anywhere in a run, changes the digest: in the words of the running sums,
 // in a run's tail shorter than a word, and across the pieces a large run is read in.
 TEST(ByteDigest, EveryChangedByteShows) {
-  const std::size_t piece = std::size_t{1} << 20;
+  const std::size_t piece = std::size_t{1} << 18;
   struct Case {
     std::size_t size;
     std::vector<std::size_t> positions;  // empty: every byte
