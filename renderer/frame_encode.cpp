@@ -323,6 +323,38 @@ void TableChannel(const Pixel* pixels, int width, OutputChannel::Kind kind,
   }
 }
 
+// The usual layout, colour then perhaps alpha (R, G, B[, A]) of Size bytes each, all through
+// the table: each pixel is read once for all its channels rather than once a channel.
+template <std::size_t Size, bool kAlpha, typename Pixel>
+void TableColourRowOf(const Pixel* pixels, int width, const unsigned char* table,
+                      unsigned char* at) {
+  for (int x = 0; x < width; ++x) {
+    const Pixel pixel = pixels[x];
+    std::memcpy(at, table + static_cast<std::size_t>(pixel.red) * Size, Size);
+    std::memcpy(at + Size, table + static_cast<std::size_t>(pixel.green) * Size, Size);
+    std::memcpy(at + 2 * Size, table + static_cast<std::size_t>(pixel.blue) * Size, Size);
+    if constexpr (kAlpha) {
+      std::memcpy(at + 3 * Size, table + static_cast<std::size_t>(pixel.alpha) * Size, Size);
+      at += 4 * Size;
+    } else {
+      at += 3 * Size;
+    }
+  }
+}
+
+// size is 1 or 2, the integer file types a table of an integer layer is made for.
+template <typename Pixel>
+void TableColourRow(const Pixel* pixels, int width, const unsigned char* table, std::size_t size,
+                    bool alpha, unsigned char* at) {
+  if (size == 1) {
+    alpha ? TableColourRowOf<1, true>(pixels, width, table, at)
+          : TableColourRowOf<1, false>(pixels, width, table, at);
+  } else {
+    alpha ? TableColourRowOf<2, true>(pixels, width, table, at)
+          : TableColourRowOf<2, false>(pixels, width, table, at);
+  }
+}
+
 // Whether prefix names one of the image library's formats ("png", "tiff", "openexr", ...).
 bool IsFormatName(const std::string& prefix) {
   static const std::vector<std::string> kFormats =
@@ -548,6 +580,22 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
       table = ChannelTable(maximum, way.type);
     }
   }
+  // R, G, B and perhaps A, in that order, one or two bytes each and all through the table: the
+  // row is written in one pass over the pixels.
+  const bool colour_run = [&] {
+    if (channels != 3 && channels != 4) {
+      return false;
+    }
+    const std::size_t size = ways[0].size;
+    for (int c = 0; c < channels; ++c) {
+      const ChannelWay& way = ways[static_cast<std::size_t>(c)];
+      if (plan.channels[static_cast<std::size_t>(c)].kind != OutputChannel::kRed + c ||
+          !way.from_table || way.size != size) {
+        return false;
+      }
+    }
+    return size == 1 || size == 2;
+  }();
   std::vector<double> rgba(by_pixel ? static_cast<std::size_t>(width) * 4 : 0);
   std::vector<double> input_row;
   std::vector<unsigned char> row(header.scanline_bytes(true));
@@ -568,7 +616,17 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
       OIIO::convert_pixel_values(image->header.format, from, TypeDesc::DOUBLE, input_row.data(),
                                  width * in_channels);
     }
-    for (int c = 0; c < channels; ++c) {
+    if (colour_run) {
+      const bool alpha = channels == 4;
+      if (world.pixel_format() == PF_PixelFormat_ARGB32) {
+        TableColourRow(&world.At<PF_Pixel8>(0, y), width, table.data(), ways[0].size, alpha,
+                       row.data());
+      } else {
+        TableColourRow(&world.At<PF_Pixel16>(0, y), width, table.data(), ways[0].size, alpha,
+                       row.data());
+      }
+    }
+    for (int c = 0; c < channels && !colour_run; ++c) {
       const OutputChannel& channel = plan.channels[static_cast<std::size_t>(c)];
       const ChannelWay& way = ways[static_cast<std::size_t>(c)];
       unsigned char* at = row.data() + way.offset;

@@ -1,6 +1,7 @@
 // Frames into file bytes: the colour and alpha of a large integer frame are converted through a
-// table of every channel value, those of a small frame pixel by pixel. Both ways must give the
-// same file values, for every value a channel can hold and every file type.
+// table of every channel value (a pixel at a time when they come in their usual order), those of
+// a small frame pixel by pixel. Every way must give the same file values, for every value a
+// channel can hold, every file type and channel set.
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
@@ -65,20 +66,28 @@ void ExpectTableEqualsPixelByPixel(PF_PixelFormat layer, int values) {
   const int rows = values / kWidth;
   simhost::World whole(kWidth, rows, layer);
   Fill<Pixel>(whole, 0, values);
+  // The usual channels (colour and alpha), colour alone, and an order of one's own.
+  const std::vector<std::string> channel_sets[] = {{}, {"R", "G", "B"}, {"B", "A", "R"}};
   for (const EncodeCase& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " " + (c.data_type ? c.data_type->c_str() : "default"));
-    FrameFormat format;
-    format.data_type = c.data_type;
-    const std::vector<unsigned char> file = FilePixels(EncodeFrame(whole, c.name, format), c.name);
-    ASSERT_FALSE(file.empty());
-    const std::size_t piece_bytes = file.size() / static_cast<std::size_t>(rows * 2);
-    for (int piece = 0; piece < rows * 2; ++piece) {
-      simhost::World part(kPiece, 1, layer);
-      Fill<Pixel>(part, piece * kPiece, values);
-      const std::vector<unsigned char> one = FilePixels(EncodeFrame(part, c.name, format), c.name);
-      ASSERT_EQ(one.size(), piece_bytes);
-      ASSERT_EQ(std::memcmp(one.data(), file.data() + piece * piece_bytes, piece_bytes), 0)
-          << "values from " << piece * kPiece;
+    for (const std::vector<std::string>& channels : channel_sets) {
+      SCOPED_TRACE(std::string(c.name) + " " + (c.data_type ? c.data_type->c_str() : "default") +
+                   " channels " + std::to_string(channels.size()));
+      FrameFormat format;
+      format.data_type = c.data_type;
+      format.channels = channels;
+      const std::vector<unsigned char> file =
+          FilePixels(EncodeFrame(whole, c.name, format), c.name);
+      ASSERT_FALSE(file.empty());
+      const std::size_t piece_bytes = file.size() / static_cast<std::size_t>(rows * 2);
+      for (int piece = 0; piece < rows * 2; ++piece) {
+        simhost::World part(kPiece, 1, layer);
+        Fill<Pixel>(part, piece * kPiece, values);
+        const std::vector<unsigned char> one =
+            FilePixels(EncodeFrame(part, c.name, format), c.name);
+        ASSERT_EQ(one.size(), piece_bytes);
+        ASSERT_EQ(std::memcmp(one.data(), file.data() + piece * piece_bytes, piece_bytes), 0)
+            << "values from " << piece * kPiece;
+      }
     }
   }
 }
