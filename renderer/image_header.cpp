@@ -1,5 +1,7 @@
 #include "renderer/image_header.h"
 
+#include "renderer/jpeg_iptc_block.h"
+
 namespace plinket {
 
 OIIO::ImageSpec HeaderOf(OIIO::ImageInput& input) {
@@ -11,6 +13,9 @@ OIIO::ImageSpec HeaderOf(OIIO::ImageInput& input) {
 }
 
 OIIO::ImageSpec ReadHeader(const std::string& path) {
+  if (!IptcBlockFaultIn(path).empty()) {
+    return {};
+  }
   auto input = OIIO::ImageInput::open(path);
   if (!input) {
     (void)OIIO::geterror();

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "renderer/image_header.h"
+#include "renderer/jpeg_iptc_block.h"
 #include "renderer/library_messages.h"
 #include "renderer/run_failure.h"
 
@@ -121,6 +122,9 @@ ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick, std::i
                     "\": " + WithLibraryWords(OneLine(why), messages.Finish()));
   };
   LibraryMessages messages;
+  if (const std::string fault = IptcBlockFaultIn(path); !fault.empty()) {
+    throw cannot_read(fault, messages);
+  }
   auto input = OIIO::ImageInput::open(path);
   if (!input) {
     throw cannot_read(OIIO::geterror(), messages);
