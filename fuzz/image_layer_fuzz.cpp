@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <new>
 
 #include "fuzz/scratch_file.h"
 #include "renderer/image_header.h"
@@ -24,12 +25,16 @@ constexpr const char* kExtensions[] = {".png", ".jpg", ".tif",  ".exr",  ".gif",
 constexpr std::int64_t kMaxValues = std::int64_t{1} << 16;
 
 bool SmallEnough(const std::string& path) {
-  auto input = OIIO::ImageInput::open(path);
-  if (!input) {
-    (void)OIIO::geterror();
-    return true;  // the reader's own refusal is what is tested
+  OIIO::ImageSpec header;
+  try {
+    // Opened as the renderer opens it, with the files it refuses unread refused here too.
+    header = plinket::ReadHeader(path);
+  } catch (const std::bad_alloc&) {
+    // Some readers make room for the picture while they open it and let the failure through
+    // (the renderer reports it as out of memory): a header of more than a small picture.
+    return false;
   }
-  const OIIO::ImageSpec header = plinket::HeaderOf(*input);
+  // An unopened file (width 0) passes: the reader's own refusal is what is tested.
   return header.width <= 1 << 12 && header.height <= 1 << 12 && header.nchannels <= 64 &&
          std::int64_t{header.width} * header.height * header.nchannels *
                  std::max(header.depth, 1) <=
