@@ -1,5 +1,8 @@
 #include "renderer/image_header.h"
 
+#include <exception>
+#include <new>
+
 #include "renderer/jpeg_iptc_block.h"
 
 namespace plinket {
@@ -16,12 +19,18 @@ OIIO::ImageSpec ReadHeader(const std::string& path) {
   if (!IptcBlockFaultIn(path).empty()) {
     return {};
   }
-  auto input = OIIO::ImageInput::open(path);
-  if (!input) {
-    (void)OIIO::geterror();
-    return {};
+  try {
+    auto input = OIIO::ImageInput::open(path);
+    if (!input) {
+      (void)OIIO::geterror();
+      return {};
+    }
+    return HeaderOf(*input);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    return {};  // a reader that throws for a damaged file (as the GIF reader may)
   }
-  return HeaderOf(*input);
 }
 
 }  // namespace plinket

@@ -1,6 +1,8 @@
 #include "renderer/image_read.h"
 
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "renderer/image_header.h"
@@ -122,47 +124,58 @@ ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick, std::i
                     "\": " + WithLibraryWords(OneLine(why), messages.Finish()));
   };
   LibraryMessages messages;
-  if (const std::string fault = IptcBlockFaultIn(path); !fault.empty()) {
-    throw cannot_read(fault, messages);
+  try {
+    if (const std::string fault = IptcBlockFaultIn(path); !fault.empty()) {
+      throw cannot_read(fault, messages);
+    }
+    auto input = OIIO::ImageInput::open(path);
+    if (!input) {
+      throw cannot_read(OIIO::geterror(), messages);
+    }
+    ImageFile image;
+    // The layout comes from the file's full description, the same one the read goes by: the
+    // dimensions-only copy and some readers' alpha index cannot be trusted alone (GIF reports
+    // alpha as channel 4 of 4).
+    image.header = HeaderOf(*input);
+    const OIIO::ImageSpec& header = image.header;
+    if (header.width <= 0 || header.height <= 0 || header.nchannels <= 0 || header.depth > 1) {
+      throw RunError("input \"" + path + "\" is not a 2D image");
+    }
+    const std::string size =
+        std::to_string(header.width) + "x" + std::to_string(header.height) + " pixels";
+    if (header.width > kMaxLayerSide || header.height > kMaxLayerSide) {
+      throw RunError("input \"" + path + "\" is " + size + "; a layer is at most " +
+                     std::to_string(kMaxLayerSide) +
+                     " pixels a side, the host's limit (16.16 sample positions reach 32767)");
+    }
+    if (static_cast<std::int64_t>(header.width) * header.height > max_pixels) {
+      throw RunError("input \"" + path + "\" is " + size + ", more than the limit of " +
+                     std::to_string(max_pixels) + " pixels; --max-pixels N raises it");
+    }
+    // One type for every channel (EXR may mix half and float), the widest the file has.
+    if (!header.channelformats.empty()) {
+      image.header.format = OIIO::TypeDesc::FLOAT;
+      image.header.channelformats.clear();
+    }
+    image.channels = FindChannels(header, pick);
+    image.native_depth = NativeDepth(header.format);
+    image.colour_space = header.get_string_attribute("oiio:ColorSpace");
+    image.pixels.resize(header.image_bytes());
+    if (!input->read_image(0, 0, 0, header.nchannels, header.format, image.pixels.data())) {
+      throw cannot_read(input->geterror(), messages);
+    }
+    messages.Finish();
+    return image;
+  } catch (const RunError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& thrown) {
+    // Some readers throw for a damaged file instead of reporting it (the GIF reader a vector's
+    // length error for a frame of a size no vector holds).
+    throw cannot_read(std::string("the image library failed on it (") + thrown.what() + ")",
+                      messages);
   }
-  auto input = OIIO::ImageInput::open(path);
-  if (!input) {
-    throw cannot_read(OIIO::geterror(), messages);
-  }
-  ImageFile image;
-  // The layout comes from the file's full description, the same one the read goes by: the
-  // dimensions-only copy and some readers' alpha index cannot be trusted alone (GIF reports
-  // alpha as channel 4 of 4).
-  image.header = HeaderOf(*input);
-  const OIIO::ImageSpec& header = image.header;
-  if (header.width <= 0 || header.height <= 0 || header.nchannels <= 0 || header.depth > 1) {
-    throw RunError("input \"" + path + "\" is not a 2D image");
-  }
-  const std::string size =
-      std::to_string(header.width) + "x" + std::to_string(header.height) + " pixels";
-  if (header.width > kMaxLayerSide || header.height > kMaxLayerSide) {
-    throw RunError("input \"" + path + "\" is " + size + "; a layer is at most " +
-                   std::to_string(kMaxLayerSide) +
-                   " pixels a side, the host's limit (16.16 sample positions reach 32767)");
-  }
-  if (static_cast<std::int64_t>(header.width) * header.height > max_pixels) {
-    throw RunError("input \"" + path + "\" is " + size + ", more than the limit of " +
-                   std::to_string(max_pixels) + " pixels; --max-pixels N raises it");
-  }
-  // One type for every channel (EXR may mix half and float), the widest the file has.
-  if (!header.channelformats.empty()) {
-    image.header.format = OIIO::TypeDesc::FLOAT;
-    image.header.channelformats.clear();
-  }
-  image.channels = FindChannels(header, pick);
-  image.native_depth = NativeDepth(header.format);
-  image.colour_space = header.get_string_attribute("oiio:ColorSpace");
-  image.pixels.resize(header.image_bytes());
-  if (!input->read_image(0, 0, 0, header.nchannels, header.format, image.pixels.data())) {
-    throw cannot_read(input->geterror(), messages);
-  }
-  messages.Finish();
-  return image;
 }
 
 }  // namespace plinket

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "renderer/image_files.h"
+#include "renderer/run_failure.h"
 
 namespace plinket {
 namespace {
@@ -43,6 +44,32 @@ TEST(FoundInputs, ImagesReadAsTheirOwnPixels) {
         EXPECT_EQ(pixel.blue, pixel.red) << x << "," << y;
         EXPECT_EQ(pixel.alpha, 255) << x << "," << y;
       }
+    }
+  }
+}
+
+TEST(FoundInputs, DamagedImagesAreRefusedOnOneLineNamingTheFile) {
+  struct Case {
+    const char* file;
+    const char* fault;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"frame_past_any_vector.gif",
+       "the GIF reader threw a vector's length error out of its open, which ended the fuzzer "
+       "and gave the renderer's user only the library's words",
+       "the image library failed on it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.fault);
+    try {
+      ReadImageFile(FoundInput(c.file));
+      ADD_FAILURE() << "read";
+    } catch (const RunError& error) {
+      const std::string what = error.what();
+      EXPECT_EQ(what.rfind("cannot read input \"" + FoundInput(c.file) + "\": ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.words), std::string::npos) << what;
+      EXPECT_EQ(what.find('\n'), std::string::npos) << what;
     }
   }
 }
