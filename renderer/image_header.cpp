@@ -3,7 +3,7 @@
 #include <exception>
 #include <new>
 
-#include "renderer/jpeg_iptc_block.h"
+#include "renderer/image_open.h"
 
 namespace plinket {
 
@@ -16,13 +16,10 @@ OIIO::ImageSpec HeaderOf(OIIO::ImageInput& input) {
 }
 
 OIIO::ImageSpec ReadHeader(const std::string& path) {
-  if (!IptcBlockFaultIn(path).empty()) {
-    return {};
-  }
   try {
-    auto input = OIIO::ImageInput::open(path);
+    std::string why;
+    auto input = OpenImageInput(path, why);
     if (!input) {
-      (void)OIIO::geterror();
       return {};
     }
     return HeaderOf(*input);

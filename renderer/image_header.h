@@ -12,9 +12,8 @@ namespace plinket {
 // that image for reading.
 OIIO::ImageSpec HeaderOf(OIIO::ImageInput& input);
 
-// The header of the file at path, or an empty one (width 0) when it cannot be opened or is
-// refused before the library reads it (a JPEG whose IPTC block overruns its segment), or when
-// the library throws for it; std::bad_alloc passes through.
+// The header of the file at path, opened as OpenImageInput opens it, or an empty one (width 0)
+// when it cannot be opened or the library throws for it; std::bad_alloc passes through.
 OIIO::ImageSpec ReadHeader(const std::string& path);
 
 }  // namespace plinket

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "renderer/image_header.h"
-#include "renderer/jpeg_iptc_block.h"
+#include "renderer/image_open.h"
 #include "renderer/library_messages.h"
 #include "renderer/run_failure.h"
 
@@ -115,22 +115,16 @@ ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick, std::i
     throw RunError("input \"" + path + "\" " +
                    (fs::exists(path, error) ? "is not a file" : "does not exist"));
   }
-  // OpenImageIO's parallel strip decoding crashes on a truncated TIFF (in zlib, from its thread
-  // pool, whatever the reader's own thread count); frames are read side by side already.
-  static const bool one_thread = OIIO::attribute("threads", 1);
-  static_cast<void>(one_thread);
   const auto cannot_read = [&](const std::string& why, LibraryMessages& messages) {
     return RunError("cannot read input \"" + path +
                     "\": " + WithLibraryWords(OneLine(why), messages.Finish()));
   };
   LibraryMessages messages;
   try {
-    if (const std::string fault = IptcBlockFaultIn(path); !fault.empty()) {
-      throw cannot_read(fault, messages);
-    }
-    auto input = OIIO::ImageInput::open(path);
+    std::string why;
+    auto input = OpenImageInput(path, why);
     if (!input) {
-      throw cannot_read(OIIO::geterror(), messages);
+      throw cannot_read(why, messages);
     }
     ImageFile image;
     // The layout comes from the file's full description, the same one the read goes by: the

@@ -1,7 +1,6 @@
 #include "renderer/jpeg_iptc_block.h"
 
 #include <cstddef>
-#include <fstream>
 #include <string_view>
 
 namespace plinket {
@@ -111,11 +110,6 @@ std::string IptcBlockFault(std::istream& file) {
       return fault;
     }
   }
-}
-
-std::string IptcBlockFaultIn(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return file ? IptcBlockFault(file) : std::string();
 }
 
 }  // namespace plinket

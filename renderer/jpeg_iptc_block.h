@@ -13,7 +13,4 @@ namespace plinket {
 // lies inside its segment; otherwise what is wrong, in words.
 std::string IptcBlockFault(std::istream& file);
 
-// The same for the file at path; empty too when it cannot be opened (its reader says why).
-std::string IptcBlockFaultIn(const std::string& path);
-
 }  // namespace plinket

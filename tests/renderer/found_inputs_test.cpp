@@ -59,6 +59,14 @@ TEST(FoundInputs, DamagedImagesAreRefusedOnOneLineNamingTheFile) {
        "the GIF reader threw a vector's length error out of its open, which ended the fuzzer "
        "and gave the renderer's user only the library's words",
        "the image library failed on it"},
+      {"damaged_jpeg_taken_for_rla.jpg",
+       "refused by the JPEG reader, the file went to every other reader in turn, and the RLA "
+       "reader stopped the process on a channel type it does not have",
+       "two SOI markers"},
+      {"rle8_at_24_bits.bmp",
+       "the BMP reader looked run-length pixels of 24 bits up in a palette it did not have and "
+       "read outside its memory",
+       "its run-length compression (RLE8) is given 24 bits a pixel"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.fault);
