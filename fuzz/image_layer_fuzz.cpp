@@ -4,6 +4,8 @@
 // format first), the rest is the file. Files whose header claims more than a small picture are
 // passed over here: reading them whole is a matter of memory, not of parsing.
 #include <OpenImageIO/imageio.h>
+#include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -60,6 +62,10 @@ extern "C" const char* __asan_default_options() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // One thread, so a fault is found where it happens and each input costs the same.
   OIIO::attribute("threads", 1);
+  // The renderer catches stderr while a reader runs (to fold the libraries' lines into its
+  // own), so a fault inside a reader would be reported into that catch and lost with the
+  // process: the sanitizers report to a copy of stderr made before any catch.
+  __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(dup(2))));
   return 0;
 }
 
