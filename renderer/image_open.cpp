@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "renderer/bmp_rle_depth.h"
+#include "renderer/heif_picture_size.h"
 #include "renderer/jpeg_iptc_block.h"
 #include "renderer/rla_channel_type.h"
 
@@ -66,6 +67,9 @@ constexpr DamageCheck kDamageChecks[] = {
 };
 
 std::string DamageIn(const std::string& path, const std::string& reader) {
+  if (reader == "heif") {
+    return HeifPictureSizeFault(path);  // only the HEIF library can tell
+  }
   for (const DamageCheck& check : kDamageChecks) {
     if (check.reader == reader) {
       std::ifstream file(path, std::ios::binary);

@@ -12,7 +12,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libopenimageio-dev libcli11-dev nlohmann-json3-dev
+  libopenimageio-dev libheif-dev libcli11-dev nlohmann-json3-dev
   ffmpeg
   frei0r-plugins-dev
 )

@@ -67,6 +67,10 @@ TEST(FoundInputs, DamagedImagesAreRefusedOnOneLineNamingTheFile) {
        "the BMP reader looked run-length pixels of 24 bits up in a palette it did not have and "
        "read outside its memory",
        "its run-length compression (RLE8) is given 24 bits a pixel"},
+      {"header_taller_than_picture.heic",
+       "the HEIF reader sized the image by the header and copied rows from past the 16 rows "
+       "the picture decodes to",
+       "its picture is 16x16 pixels where its header says 16x272"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.fault);
