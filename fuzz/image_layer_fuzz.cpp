@@ -1,8 +1,8 @@
 // An image file of arbitrary bytes, opened as the renderer opens its input and turned into a
 // layer at each depth: either the file becomes a layer of its own size or it is refused with
-// one RunError. The first byte picks the file's extension (so the image library tries that
-// format first), the rest is the file. Files whose header claims more than a small picture are
-// passed over here: reading them whole is a matter of memory, not of parsing.
+// one RunError. The first byte picks the file's extension (and with it the one reader the
+// image library gives the file), the rest is the file. Files whose header claims more than a small
+// picture are passed over here: reading them whole is a matter of memory, not of parsing.
 #include <OpenImageIO/imageio.h>
 #include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
@@ -23,7 +23,7 @@
 namespace {
 
 constexpr const char* kExtensions[] = {".png", ".jpg", ".tif",  ".exr",  ".gif", ".bmp",
-                                       ".tga", ".pnm", ".webp", ".heif", ".hdr", ""};
+                                       ".tga", ".pnm", ".webp", ".heif", ".hdr", ".rla"};
 constexpr std::int64_t kMaxValues = std::int64_t{1} << 16;
 
 bool SmallEnough(const std::string& path) {
