@@ -83,23 +83,6 @@ TEST(ImageOpen, AnRlaChannelTypeTheFormatLacksIsAFaultWhereTheReaderLooksAtIt) {
   }
 }
 
-TEST(ImageOpen, TheRendererRefusesAnRlaFileTheReaderWouldStopTheProcessOn) {
-  ScratchFolder folder;
-  WriteFrameFile(simhost::World(4, 3, PF_PixelFormat_ARGB32), folder / "good.rla");
-  EXPECT_EQ(ReadImageFile(folder / "good.rla").width(), 4);
-  std::string bytes = Bytes(folder / "good.rla");
-  bytes[19] = 3;  // the colour channel type
-  Write(folder / "bad.rla", bytes);
-  try {
-    ReadImageFile(folder / "bad.rla");
-    ADD_FAILURE() << "read";
-  } catch (const RunError& error) {
-    EXPECT_STREQ(error.what(), ("cannot read input \"" + folder / "bad.rla" +
-                                "\": its colour channel type is 3, which RLA does not have")
-                                   .c_str());
-  }
-}
-
 // The start of a BMP: its file header and an information header of header_size bytes.
 std::string BmpStart(int header_size, int depth, int compression) {
   std::string start(54, '\0');
@@ -132,21 +115,36 @@ TEST(ImageOpen, BmpRunLengthsAreAFaultAtAnyDepthButTheirOwn) {
   }
 }
 
-TEST(ImageOpen, TheRendererRefusesABmpTheReaderWouldReadOutsideItsMemoryFor) {
-  ScratchFolder folder;
-  WriteFrameFile(simhost::World(4, 3, PF_PixelFormat_ARGB32), folder / "good.bmp");
-  EXPECT_EQ(ReadImageFile(folder / "good.bmp").width(), 4);
-  std::string bytes = Bytes(folder / "good.bmp");
-  ASSERT_EQ(bytes[30], 0) << "written uncompressed";
-  bytes[30] = 1;  // RLE8, at the file's 24 or 32 bits a pixel
-  Write(folder / "bad.dib", bytes);
-  try {
-    ReadImageFile(folder / "bad.dib");
-    ADD_FAILURE() << "read";
-  } catch (const RunError& error) {
-    EXPECT_NE(std::string(error.what()).find("its run-length compression (RLE8) is given"),
-              std::string::npos)
-        << error.what();
+// A file the library writes, read back; then the same file with one byte changed, refused on
+// one line before its reader (which would stop the process or read outside its memory) sees it.
+TEST(ImageOpen, TheRendererRefusesDamageTheReaderWouldNotSurvive) {
+  const struct {
+    const char* written;
+    const char* damaged;
+    std::size_t at;
+    char value;
+    const char* why;
+  } cases[] = {
+      {"good.rla", "bad.rla", 19, 3, "its colour channel type is 3, which RLA does not have"},
+      // RLE8 at the 24 or 32 bits a pixel the file was written at; .dib is a BMP too.
+      {"good.bmp", "bad.dib", 30, 1, "its run-length compression (RLE8) is given"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder folder;
+    WriteFrameFile(simhost::World(4, 3, PF_PixelFormat_ARGB32), folder / c.written);
+    EXPECT_EQ(ReadImageFile(folder / c.written).width(), 4) << c.written;
+    std::string bytes = Bytes(folder / c.written);
+    ASSERT_EQ(bytes.at(c.at), 0) << c.written;
+    bytes[c.at] = c.value;
+    Write(folder / c.damaged, bytes);
+    try {
+      ReadImageFile(folder / c.damaged);
+      ADD_FAILURE() << c.damaged << " was read";
+    } catch (const RunError& error) {
+      const std::string what = error.what();
+      EXPECT_EQ(what.rfind("cannot read input \"" + folder / c.damaged + "\": " + c.why, 0), 0u)
+          << what;
+    }
   }
 }
 
