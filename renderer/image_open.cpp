@@ -10,7 +10,7 @@
 #include "renderer/bmp_rle_depth.h"
 #include "renderer/heif_picture_size.h"
 #include "renderer/jpeg_iptc_block.h"
-#include "renderer/rla_channel_type.h"
+#include "renderer/rla_channel_groups.h"
 
 namespace plinket {
 
@@ -62,7 +62,7 @@ struct DamageCheck {
 };
 constexpr DamageCheck kDamageChecks[] = {
     {"jpeg", IptcBlockFault},
-    {"rla", RlaChannelTypeFault},
+    {"rla", RlaChannelGroupFault},
     {"bmp", BmpRleDepthFault},
 };
 

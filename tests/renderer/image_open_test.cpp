@@ -14,7 +14,7 @@
 #include "renderer/bmp_rle_depth.h"
 #include "renderer/image_files.h"
 #include "renderer/plinket_process.h"
-#include "renderer/rla_channel_type.h"
+#include "renderer/rla_channel_groups.h"
 #include "renderer/run_failure.h"
 
 namespace plinket {
@@ -46,40 +46,59 @@ TEST(ImageOpen, AFileIsReadOnlyByTheReaderItsExtensionNames) {
   }
 }
 
-// A 740-byte RLA header with the given channel types and counts.
-std::string RlaHeader(int colour_type, int mattes, int matte_type, int auxes, int aux_type) {
+// The channel groups of an RLA header; colour of 3 channels.
+struct RlaGroups {
+  int colour_type = 0;
+  int colour_bits = 8;
+  int mattes = 0;
+  int matte_type = 0;
+  int matte_bits = 8;
+  int auxes = 0;
+  int aux_type = 0;
+  int aux_bits = 8;
+};
+
+std::string RlaHeader(const RlaGroups& g) {
   std::string header(740, '\0');
   const auto put = [&](std::size_t at, int value) {
     header[at] = static_cast<char>(value >> 8);
     header[at + 1] = static_cast<char>(value & 0xFF);
   };
-  put(18, colour_type);
+  put(18, g.colour_type);
   put(20, 3);
-  put(22, mattes);
-  put(24, auxes);
-  put(660, matte_type);
-  put(664, aux_type);
+  put(22, g.mattes);
+  put(24, g.auxes);
+  put(658, g.colour_bits);
+  put(660, g.matte_type);
+  put(662, g.matte_bits);
+  put(664, g.aux_type);
+  put(666, g.aux_bits);
   return header;
 }
 
-TEST(ImageOpen, AnRlaChannelTypeTheFormatLacksIsAFaultWhereTheReaderLooksAtIt) {
+TEST(ImageOpen, AnRlaChannelGroupItsReaderCannotDecodeIsAFaultWhereTheReaderLooksAtIt) {
   const struct {
     const char* what;
     std::string header;
     bool fault;
   } cases[] = {
-      {"bytes, words, double words and floats", RlaHeader(0, 1, 1, 1, 2), false},
-      {"float colour", RlaHeader(4, 0, 0, 0, 0), false},
-      {"colour type 3", RlaHeader(3, 0, 0, 0, 0), true},
-      {"matte type 3 without mattes", RlaHeader(0, 0, 3, 0, 0), false},
-      {"matte type 3", RlaHeader(0, 1, 3, 0, 0), true},
-      {"auxiliary type 3 without auxiliaries", RlaHeader(0, 0, 0, 0, 3), false},
-      {"auxiliary type 3", RlaHeader(0, 0, 0, 2, 3), true},
-      {"a header cut short", RlaHeader(3, 0, 0, 0, 0).substr(0, 700), false},
+      {"bytes, words, double words and floats",
+       RlaHeader({.mattes = 1, .matte_type = 1, .auxes = 1, .aux_type = 2}), false},
+      {"float colour", RlaHeader({.colour_type = 4, .colour_bits = 32}), false},
+      {"colour of 0 bits, read as 8", RlaHeader({.colour_bits = 0}), false},
+      {"colour type 3", RlaHeader({.colour_type = 3}), true},
+      {"matte type 3 without mattes", RlaHeader({.matte_type = 3}), false},
+      {"matte type 3", RlaHeader({.mattes = 1, .matte_type = 3}), true},
+      {"auxiliary type 3 without auxiliaries", RlaHeader({.aux_type = 3}), false},
+      {"auxiliary type 3", RlaHeader({.auxes = 2, .aux_type = 3}), true},
+      {"mattes of 0 bits", RlaHeader({.mattes = 1, .matte_bits = 0}), true},
+      {"auxiliaries of 0 bits", RlaHeader({.auxes = 2, .aux_bits = 0}), true},
+      {"0 bits of no auxiliaries", RlaHeader({.aux_bits = 0}), false},
+      {"a header cut short", RlaHeader({.colour_type = 3}).substr(0, 700), false},
   };
   for (const auto& c : cases) {
     std::istringstream stream(c.header);
-    EXPECT_EQ(!RlaChannelTypeFault(stream).empty(), c.fault) << c.what;
+    EXPECT_EQ(!RlaChannelGroupFault(stream).empty(), c.fault) << c.what;
   }
 }
 
