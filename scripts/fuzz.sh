@@ -61,6 +61,8 @@ for i in "${!targets[@]}"; do
     # The fault, the top of its stack and where the input was kept.
     grep -E -A6 'ERROR: |runtime error' "$build/findings/$target.log" | head -20 || true
     grep -E 'Test unit written|^SUMMARY' "$build/findings/$target.log" || true
+    # libFuzzer's own lines can be lost in a reader's catch of stderr; the input is kept anyway.
+    find "$build/findings/$target" -type f -newer "$build/fuzz/${target}_fuzz" -printf 'kept: %p\n'
   fi
 done
 if ((${#failed[@]})); then
