@@ -163,7 +163,8 @@ ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick, std::i
   } catch (const RunError&) {
     throw;
   } catch (const std::bad_alloc&) {
-    throw;
+    // Readers make room for what a header claims, which a damaged one can put past any memory.
+    throw cannot_read("not enough memory to read it", messages);
   } catch (const std::exception& thrown) {
     // Some readers throw for a damaged file instead of reporting it (the GIF reader a vector's
     // length error for a frame of a size no vector holds).

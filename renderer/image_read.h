@@ -20,9 +20,10 @@ using ChannelPick = std::vector<std::string>;
 inline constexpr int kMaxLayerSide = 30000;
 inline constexpr std::int64_t kDefaultMaxPixels = 50'000'000;
 
-// Throws RunError naming the path when the file is missing, unreadable, or lacks a picked
-// channel, or when its header claims a side above kMaxLayerSide or more than max_pixels pixels;
-// both are found before any pixel is read or any room is made for them.
+// Throws RunError naming the path when the file is missing, unreadable (a reader's throw and
+// running out of memory while reading included), or lacks a picked channel, or when its header
+// claims a side above kMaxLayerSide or more than max_pixels pixels; both are found before any
+// pixel is read or any room is made for them.
 ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick = {},
                         std::int64_t max_pixels = kDefaultMaxPixels);
 
