@@ -1,6 +1,7 @@
 #include "ripple/drop_replay.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/truncation.h"
 #include "ripple/frame_drops.h"
@@ -9,8 +10,11 @@
 PastFrame PastFrameAt(const FrameTiming& timing, A_long steps_back) {
   PastFrame frame;
   frame.age = static_cast<double>(steps_back) + timing.remainder_fraction;
+  // A time at an end of the host's range stays there (a frei0r host's "no time" arrives as the
+  // lowest time) rather than overflowing.
   frame.read_time =
-      timing.current_time - TruncateToLong(static_cast<double>(timing.local_time_step) * frame.age);
+      SaturateToLong(std::int64_t{timing.current_time} -
+                     TruncateToLong(static_cast<double>(timing.local_time_step) * frame.age));
   // The seed wraps like the host's unsigned time, so negative times seed as well as positive.
   frame.seed = static_cast<A_u_long>(timing.aligned_time) -
                static_cast<A_u_long>(steps_back) * static_cast<A_u_long>(timing.local_time_step);

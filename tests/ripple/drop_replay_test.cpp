@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -175,6 +176,8 @@ TEST(PastFrame, AgeReadTimeAndSeedOfAFrameStepsBack) {
       {"half a step past the grid: read half a step after the frame's grid point", 301, 2, 1, 1.5, 298, 298},
       {"7 x (8 + 5/7) comes out just below 61 and truncates to 60", 5, 7, 8, 8.0 + 5.0 / 7.0, -55, 0xFFFFFFC8u},
       {"negative times: the grid point lies toward zero and the seed wraps", -5, 2, 1, 0.5, -6, 0xFFFFFFFAu},
+      {"the lowest time reads at the lowest time, the seed wraps", INT32_MIN, 1, 1, 1.0, INT32_MIN, 0x7FFFFFFFu},
+      {"time run backwards from the highest reads at the highest", INT32_MAX, -1, 2, 2.0, INT32_MAX, 0x80000001u},
   };
   // clang-format on
   for (const Case& c : cases) {
