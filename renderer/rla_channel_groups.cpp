@@ -30,7 +30,8 @@ std::string RlaChannelGroupFault(std::istream& file) {
                                                static_cast<unsigned char>(header[at + 1])));
   };
   // The colour type is looked at even with no colour channels, and colour of 0 bits is taken
-  // as 8; matte and auxiliary groups are decoded only when they have channels.
+  // as 8. Matte and auxiliary types are looked at whenever their count is not 0, before the
+  // reader refuses a negative count; refusing such a group here for 0 bits loses nothing.
   const struct {
     const char* group;
     int type;
@@ -38,8 +39,8 @@ std::string RlaChannelGroupFault(std::istream& file) {
     bool no_bits;
   } groups[] = {
       {"colour", field(kColourType), true, false},
-      {"matte", field(kMatteType), field(kMatteCount) > 0, field(kMatteBits) == 0},
-      {"auxiliary", field(kAuxType), field(kAuxCount) > 0, field(kAuxBits) == 0},
+      {"matte", field(kMatteType), field(kMatteCount) != 0, field(kMatteBits) == 0},
+      {"auxiliary", field(kAuxType), field(kAuxCount) != 0, field(kAuxBits) == 0},
   };
   for (const auto& g : groups) {
     if (g.used && g.type == kMissingType) {

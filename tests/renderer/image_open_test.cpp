@@ -89,6 +89,8 @@ TEST(ImageOpen, AnRlaChannelGroupItsReaderCannotDecodeIsAFaultWhereTheReaderLook
       {"colour type 3", RlaHeader({.colour_type = 3}), true},
       {"matte type 3 without mattes", RlaHeader({.matte_type = 3}), false},
       {"matte type 3", RlaHeader({.mattes = 1, .matte_type = 3}), true},
+      {"matte type 3 of a negative count", RlaHeader({.mattes = -22013, .matte_type = 3}), true},
+      {"auxiliaries of 0 bits and a negative count", RlaHeader({.auxes = -1, .aux_bits = 0}), true},
       {"auxiliary type 3 without auxiliaries", RlaHeader({.aux_type = 3}), false},
       {"auxiliary type 3", RlaHeader({.auxes = 2, .aux_type = 3}), true},
       {"mattes of 0 bits", RlaHeader({.mattes = 1, .matte_bits = 0}), true},
