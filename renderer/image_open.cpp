@@ -16,8 +16,8 @@ namespace plinket {
 
 namespace {
 
-// The library's readers by the extensions they are named for ("jpeg:jpg,jpe;png:png;...").
-std::map<std::string, std::string> ReadersByExtension() {
+// The library's own settings that every read here relies on.
+bool SetReadingDefaults() {
   // OpenImageIO's parallel strip decoding crashes on a truncated TIFF (in zlib, from its thread
   // pool, whatever the reader's own thread count); frames are read side by side already.
   OIIO::attribute("threads", 1);
@@ -25,6 +25,11 @@ std::map<std::string, std::string> ReadersByExtension() {
   // stop the process on bytes they were never meant for (the RLA reader on a damaged JPEG), and
   // compositors choose a reader by the extension too.
   OIIO::attribute("try_all_readers", 0);
+  return true;
+}
+
+// The library's readers by the extensions they are named for ("jpeg:jpg,jpe;png:png;...").
+std::map<std::string, std::string> ReadersByExtension() {
   std::string list;
   OIIO::getattribute("extension_list", list);
   std::map<std::string, std::string> readers;
@@ -82,6 +87,8 @@ std::string DamageIn(const std::string& path, const std::string& reader) {
 }  // namespace
 
 std::unique_ptr<OIIO::ImageInput> OpenImageInput(const std::string& path, std::string& why) {
+  static const bool defaults = SetReadingDefaults();
+  static_cast<void>(defaults);
   why = DamageIn(path, ReaderFor(path));
   if (!why.empty()) {
     return nullptr;
