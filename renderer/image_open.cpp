@@ -1,11 +1,12 @@
 #include "renderer/image_open.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
+#include <OpenImageIO/filesystem.h>
+#include <OpenImageIO/strutil.h>
+
 #include <fstream>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "renderer/bmp_rle_depth.h"
 #include "renderer/heif_picture_size.h"
@@ -28,24 +29,19 @@ bool SetReadingDefaults() {
   return true;
 }
 
-// The library's readers by the extensions they are named for ("jpeg:jpg,jpe;png:png;...").
+// The library's readers by the extensions they are named for ("jpeg:jpg,jpe;png:png;..."). The
+// file is found a reader this way, without the library: its own way of finding one, even
+// unopened, has the reader look at the file already (the RLA reader stops the process there).
 std::map<std::string, std::string> ReadersByExtension() {
   std::string list;
   OIIO::getattribute("extension_list", list);
   std::map<std::string, std::string> readers;
-  std::string_view rest = list;
-  while (!rest.empty()) {
-    const std::string_view entry = rest.substr(0, rest.find(';'));
-    rest.remove_prefix(std::min(rest.size(), entry.size() + 1));
-    const std::size_t colon = entry.find(':');
-    if (colon == std::string_view::npos) {
-      continue;
-    }
-    std::string_view extensions = entry.substr(colon + 1);
-    while (!extensions.empty()) {
-      const std::string_view extension = extensions.substr(0, extensions.find(','));
-      extensions.remove_prefix(std::min(extensions.size(), extension.size() + 1));
-      readers.emplace("." + std::string(extension), std::string(entry.substr(0, colon)));
+  for (const std::string& entry : OIIO::Strutil::splits(list, ";")) {
+    const std::vector<std::string> named = OIIO::Strutil::splits(entry, ":");
+    if (named.size() == 2) {
+      for (const std::string& extension : OIIO::Strutil::splits(named[1], ",")) {
+        readers.emplace(extension, named[0]);
+      }
     }
   }
   return readers;
@@ -53,10 +49,8 @@ std::map<std::string, std::string> ReadersByExtension() {
 
 std::string ReaderFor(const std::string& path) {
   static const std::map<std::string, std::string> readers = ReadersByExtension();
-  std::string extension = std::filesystem::path(path).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const auto found = readers.find(extension);
+  const auto found =
+      readers.find(OIIO::Strutil::lower(OIIO::Filesystem::extension(path, /*include_dot=*/false)));
   return found == readers.end() ? std::string() : found->second;
 }
 
