@@ -1,5 +1,6 @@
 #include "renderer/prepared_run.h"
 
+#include "renderer/about_listing.h"
 #include "renderer/frame_encode.h"
 #include "renderer/image_to_layer.h"
 #include "renderer/run_failure.h"
@@ -156,7 +157,9 @@ void PreparedRun::ChooseColourSpaces() {
   format.channels = files.output_channels;
   format.pixel_aspect_ratio = static_cast<double>(settings_.pixel_aspect_ratio.num) /
                               static_cast<double>(settings_.pixel_aspect_ratio.den);
-  format.software = std::string("Plinket ") + PLINKET_VERSION + " : " + files.command_line;
+  // The version --version and about show: the module's, which made the frame.
+  format.software =
+      "Plinket " + ModuleVersionText(session_->module().pipl()) + " : " + files.command_line;
   const std::string first_path = settings_.output.PathFor(settings_.frames.First());
   const OutputPlan plan = PlanOutput(first_path, PixelFormatOf(depth_), format, SourceFor(first));
   for (const std::string& note : plan.notes) {

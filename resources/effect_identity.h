@@ -14,9 +14,13 @@ inline constexpr char kFamily[] = "Ketterfold 1.8.4";
 inline constexpr char kPlatformTag[] = "Wintel x64";
 inline constexpr char kDescription[] = "Simulate raindrops rippling the layer as a surface.";
 
+// The one version of everything built here: the property list and global set-up carry it, and
+// CMake reads these three lines for the project's version, so nothing else states it.
 inline constexpr A_long kMajorVersion = 1;
 inline constexpr A_long kMinorVersion = 8;
-inline constexpr A_u_long kEffectVersion = PF_VERSION(1, 8, 0, PF_Stage_RELEASE, 0);
+inline constexpr A_long kBugVersion = 0;
+inline constexpr A_u_long kEffectVersion =
+    PF_VERSION(kMajorVersion, kMinorVersion, kBugVersion, PF_Stage_RELEASE, 0);
 
 inline constexpr A_long kGlobalOutFlags = PF_OutFlag_WIDE_TIME_INPUT | PF_OutFlag_NON_PARAM_VARY |
                                           PF_OutFlag_DEEP_COLOR_AWARE |

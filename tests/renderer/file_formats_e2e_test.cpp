@@ -353,7 +353,8 @@ TEST(RenderMetadata, AFrameCarriesItsPixelAspectAndCommandLineWhateverTheRunsSpl
   const OIIO::ImageSpec frame = ReadHeader(folder / "b_2.png");
   EXPECT_EQ(frame.get_float_attribute("PixelAspectRatio"), 2.0f);
   const std::string software = frame.get_string_attribute("Software");
-  EXPECT_EQ(software.rfind("Plinket ", 0), 0u) << software;
+  // The version every other place shows: the module's.
+  EXPECT_EQ(software.rfind("Plinket 1.8.0 release, build 0 : ", 0), 0u) << software;
   EXPECT_NE(
       software.find(" : plinket render " + folder / "in.png" + " --par 2 --set 'Drip Rate=5'"),
       std::string::npos)

@@ -106,6 +106,8 @@ TEST(AboutCommand, JsonAndVersionShowTheModulesOneVersion) {
   EXPECT_EQ(about.at("name"), "QX Plinket");
   EXPECT_EQ(about.at("category"), "Simulation");
   EXPECT_EQ(about.at("version"), "1.8.0");
+  // The build's own version is read from the module's identity, not stated twice.
+  EXPECT_EQ(about.at("version"), PLINKET_PROJECT_VERSION);
   EXPECT_EQ(about.at("stage"), "release");
   EXPECT_EQ(about.at("packed_version"), 0x000C0600);
   EXPECT_EQ(about.at("entry_point"), "MainEntry");
