@@ -4,7 +4,7 @@
 # --tests also what the test command needs: the test and benchmark libraries, clang-format,
 # clang with its fuzzer and sanitizer runtimes, the Windows cross-compiler and wine, Slurm with
 # munge for the farm test, man-db for the installed man page, and GStreamer and melt, the
-# frei0r hosts the filter is tested in.
+# frei0r hosts the filter is tested in, and debootstrap for the test on a fresh Debian system.
 # Packages already present are left alone.
 #
 # Usage: install-deps.sh [--tests]
@@ -23,6 +23,7 @@ test_packages=(
   slurm-wlm munge man-db
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   melt
+  debootstrap
 )
 case ${1:-} in
   --tests) packages+=("${test_packages[@]}") ;;
@@ -43,6 +44,6 @@ if ((${#missing[@]})); then
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt-get -o DPkg::Lock::Timeout=900 update -q
+  apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine and runs every test: a normal build, a build under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the fuzzers for 30 s each, the threaded tests under
-# ThreadSanitizer, and the Windows module's checks under wine.
+# ThreadSanitizer, the Windows module's checks under wine, and the README's commands on a
+# freshly bootstrapped Debian system.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -40,4 +41,6 @@ if [[ -x "$root/tests/windows/run.sh" ]]; then
   echo "== Windows module under wine"
   "$root/tests/windows/run.sh"
 fi
+echo "== the README's commands on a fresh Debian 12 (tests/fresh/run.sh)"
+"$root/tests/fresh/run.sh"
 echo "== all tests passed"
