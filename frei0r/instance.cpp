@@ -5,12 +5,12 @@
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
-#include <thread>
 
 #include "frei0r/straight_alpha.h"
 #include "scene/scene_file.h"
 #include "simhost/input_layer.h"
 #include "simhost/render_call.h"
+#include "simhost/usable_cpus.h"
 
 namespace plinket_frei0r {
 
@@ -74,7 +74,9 @@ void Instance::MakeHost() {
   settings.pixel_format = PF_PixelFormat_ARGB32;
   settings.quality = PF_Quality_HI;
   settings.total_time = INT32_MAX;
-  settings.iterator_threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // The CPUs the host program may use, not the machine's: ffmpeg under taskset or in a
+  // container would otherwise start a thread for every core it cannot run on.
+  settings.iterator_threads = simhost::UsableCpus();
   if (const PF_Err err = host->Run(PF_Cmd_PARAMS_SETUP); err != PF_Err_NONE) {
     throw std::runtime_error("the effect's parameter set-up failed with error " +
                              std::to_string(err));

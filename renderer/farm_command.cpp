@@ -48,6 +48,7 @@ int RunFarmSlurm(const RawOptions& options) {
   job.frames_text =
       std::to_string(settings.shot.Count()) + " frames (" + settings.shot.Describe() + ")";
   job.sbatch_args = options.sbatch_args;
+  job.threads_from_task = !options.threads;
   const std::string script = SlurmJobScript(job);
   if (options.dry_run) {
     std::fputs(script.c_str(), stdout);

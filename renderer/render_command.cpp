@@ -218,12 +218,18 @@ int RunRender(const RawOptions& options) {
   run.session().CheckBalances();
   run.session().CheckFaultsFired();
   if (!settings.quiet) {
-    std::printf("Rendered %lld frame%s of %dx%d from %s (%s, %s, %s quality) in %.2f s, %.2f fps\n",
-                static_cast<long long>(outcome.frames_done), outcome.frames_done == 1 ? "" : "s",
-                run.output_width(), run.output_height(), run.source().Describe().c_str(),
-                DepthName(run.depth()).c_str(), settings.smart ? "smart" : "classic",
-                settings.high_quality ? "high" : "draft", seconds,
-                seconds > 0 ? static_cast<double>(outcome.frames_done) / seconds : 0.0);
+    // The rate the frames were rendered at and the threads they had, since both may come from
+    // the input and the machine rather than the command line.
+    std::printf(
+        "Rendered %lld frame%s of %dx%d at %s fps from %s (%s, %s, %s quality, %d thread%s, %d "
+        "frame%s at once) in %.2f s, %.2f fps\n",
+        static_cast<long long>(outcome.frames_done), outcome.frames_done == 1 ? "" : "s",
+        run.output_width(), run.output_height(), settings.rate.Describe().c_str(),
+        run.source().Describe().c_str(), DepthName(run.depth()).c_str(),
+        settings.smart ? "smart" : "classic", settings.high_quality ? "high" : "draft",
+        settings.threads, settings.threads == 1 ? "" : "s", settings.frames_at_once,
+        settings.frames_at_once == 1 ? "" : "s", seconds,
+        seconds > 0 ? static_cast<double>(outcome.frames_done) / seconds : 0.0);
     std::printf("Frames: %s%s\n", first.c_str(),
                 first == last ? "" : (" .. " + fs::path(last).filename().string()).c_str());
     std::fflush(stdout);

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
-#include <thread>
 
 #include "renderer/image_files.h"
 #include "renderer/number_text.h"
 #include "renderer/preview_maker.h"
 #include "renderer/run_failure.h"
 #include "simhost/faults.h"
+#include "simhost/usable_cpus.h"
 #include "text/nearest_name.h"
 
 namespace plinket {
@@ -169,10 +169,10 @@ FailCall ParseFailCall(const std::string& text) {
 
 }  // namespace
 
-int DefaultFramesAtOnce(int hardware_threads, std::int64_t frame_count) {
+int DefaultFramesAtOnce(int cpus, std::int64_t frame_count) {
   // Each frame's drop replay and its file's encoding run on one thread, around a pixel stage
   // spread over all of them, so several frames side by side keep the cores busy.
-  const int wanted = std::clamp(hardware_threads / 2, 1, 8);
+  const int wanted = std::clamp(cpus / 2, 1, 8);
   return static_cast<int>(std::min<std::int64_t>(wanted, std::max<std::int64_t>(frame_count, 1)));
 }
 
@@ -216,8 +216,10 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
           "--render classic");
     }
   }
-  const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  settings.threads = CountOption(options.threads, "--threads", 1, kMaxThreads, hardware);
+  // The CPUs this process may use (its affinity mask, its control group's quota), not the
+  // machine's cores, which under taskset, in a container or in a farm's task it must share.
+  settings.threads =
+      CountOption(options.threads, "--threads", 1, kMaxThreads, simhost::UsableCpus());
   settings.frames_at_once =
       CountOption(options.frames_at_once, "--frames-at-once", 1, 64, kDefaultFramesAtOnce);
   // Up to a layer of the host's largest size, 30000 x 30000.
@@ -274,8 +276,10 @@ void SetShot(RunSettings& settings, const FrameRange& shot) {
     settings.frames = ChunkOf(shot, *settings.chunk);
   }
   if (settings.frames_at_once == kDefaultFramesAtOnce) {
-    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    settings.frames_at_once = DefaultFramesAtOnce(hardware, settings.frames.Count());
+    // Within the threads asked for, too: --threads 2 (as a farm's task gets its CPUs) keeps the
+    // whole run to about two CPUs.
+    const int cpus = std::min(simhost::UsableCpus(), settings.threads);
+    settings.frames_at_once = DefaultFramesAtOnce(cpus, settings.frames.Count());
   }
   // Many frames into one file name would each overwrite the one before.
   if (settings.preview && !settings.frames.Contiguous()) {

@@ -79,7 +79,8 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench);
 // them: the host's clock, the chunk, the output's frame field; throws UsageError.
 void SetShot(RunSettings& settings, const FrameRange& shot);
 
-// The number of frames rendered in parallel when --frames-at-once is not given.
-int DefaultFramesAtOnce(int hardware_threads, std::int64_t frame_count);
+// The number of frames rendered in parallel when --frames-at-once is not given, for a run of
+// this many CPUs.
+int DefaultFramesAtOnce(int cpus, std::int64_t frame_count);
 
 }  // namespace plinket

@@ -47,7 +47,12 @@ std::string SlurmJobScript(const SlurmJob& job) {
          ShellQuote(job.working_folder) +
          "\n"
          "exec " +
-         words + " --chunk \"${SLURM_ARRAY_TASK_ID}/" + chunks + "\"\n";
+         words +
+         // A task's CPUs are those the job asked for; Slurm does not always bind a task to
+         // them, and a render would otherwise take every core of the node.
+         (job.threads_from_task ? " ${SLURM_CPUS_PER_TASK:+--threads \"$SLURM_CPUS_PER_TASK\"}"
+                                : "") +
+         " --chunk \"${SLURM_ARRAY_TASK_ID}/" + chunks + "\"\n";
 }
 
 }  // namespace plinket

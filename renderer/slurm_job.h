@@ -1,7 +1,8 @@
 // The job script that runs a shot on a Slurm cluster as an array of tasks: task I of N runs
 // `plinket render OPTIONS --chunk I/N` in the folder the job was submitted from, with the
 // program's absolute path, so relative paths mean on the cluster what they meant on the command
-// line. Only sbatch's standard SLURM_ARRAY_TASK_ID is read; nothing of ours runs beside it.
+// line. Only sbatch's standard SLURM_ARRAY_TASK_ID and SLURM_CPUS_PER_TASK are read; nothing of
+// ours runs beside it.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@ struct SlurmJob {
   std::string frames_text;
   // sbatch's own arguments, after the script's #SBATCH lines, which they override.
   std::vector<std::string> sbatch_args;
+  // Whether a task renders on the CPUs its job asked for (--cpus-per-task, which Slurm hands
+  // the task as SLURM_CPUS_PER_TASK) as its --threads; false when the options give --threads.
+  bool threads_from_task = true;
 };
 
 // A bash script, self-contained: `sbatch FILE` submits it as well.

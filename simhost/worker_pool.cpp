@@ -44,7 +44,7 @@ struct WorkerPool::Offer {
 };
 
 WorkerPool& WorkerPool::Shared() {
-  static WorkerPool pool(static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)) - 1);
+  static WorkerPool pool(0);
   return pool;
 }
 

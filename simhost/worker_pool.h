@@ -3,7 +3,8 @@
 // offered to up to n - 1 idle workers while the thread that offers it works too, so frames
 // rendering at once share the cores instead of each starting threads of its own: a worker that is
 // busy with another frame's rows simply does not join. The pool grows only when one run asks
-// for more threads than it has, and never shrinks; its threads end when the program does.
+// for more threads than it has, and never shrinks; its threads end when the program does. So
+// the host never runs more threads than its callers ask for (see usable_cpus.h).
 #pragma once
 
 #include <condition_variable>
@@ -18,7 +19,8 @@ namespace simhost {
 
 class WorkerPool {
  public:
-  // The process's pool, made on first use with one worker fewer than the machine has cores.
+  // The process's pool, made on first use without workers: the first runs grow it to the
+  // helpers they ask for, so a run of N threads starts N - 1 workers and no more.
   static WorkerPool& Shared();
 
   explicit WorkerPool(int workers);

@@ -27,16 +27,20 @@ TEST(FarmSlurm, TheDryRunScriptRendersTheChunkOfItsArrayTask) {
   EXPECT_NE(dry.out.find("#SBATCH --array=1-3\n"), std::string::npos) << dry.out;
   EXPECT_NE(dry.out.find("'sbatch' '--parsable' '--partition=render'"), std::string::npos)
       << dry.out;
-  EXPECT_NE(dry.out.find("'-o' 'it'\\''s out/f_%04d.png' --chunk \"${SLURM_ARRAY_TASK_ID}/3\""),
+  EXPECT_NE(dry.out.find("'-o' 'it'\\''s out/f_%04d.png' ${SLURM_CPUS_PER_TASK:+--threads "
+                         "\"$SLURM_CPUS_PER_TASK\"} --chunk \"${SLURM_ARRAY_TASK_ID}/3\""),
             std::string::npos)
       << dry.out;
   EXPECT_EQ(dry.out.find("--dry-run"), std::string::npos) << dry.out;
   EXPECT_EQ(dry.out.find("--chunks"), std::string::npos) << dry.out;
   std::ofstream(folder / "job.sh") << dry.out;
 
-  // As sbatch runs task 2, from another folder: the script goes back to where it was made.
-  const ProcessResult task = RunShell("cd / && SLURM_ARRAY_TASK_ID=2 bash " + folder / "job.sh");
+  // As sbatch runs task 2 of a job of two CPUs a task, from another folder: the script goes
+  // back to where it was made, and the task renders on the CPUs it was given.
+  const ProcessResult task =
+      RunShell("cd / && SLURM_ARRAY_TASK_ID=2 SLURM_CPUS_PER_TASK=2 bash " + folder / "job.sh");
   ASSERT_EQ(task.exit_code, 0) << task.err;
+  EXPECT_NE(task.out.find("2 threads, 1 frame at once"), std::string::npos) << task.out;
   std::vector<std::string> alone = {"render"};
   alone.insert(alone.end(), shot.begin(), shot.end());
   alone.back() = "alone/f_%04d.png";
@@ -47,6 +51,13 @@ TEST(FarmSlurm, TheDryRunScriptRendersTheChunkOfItsArrayTask) {
   for (const char* name : {"/f_0003.png", "/f_0004.png", "/f_0005.png"}) {
     EXPECT_EQ(ReadBytes(folder / "it's out" + name), ReadBytes(folder / "alone" + name)) << name;
   }
+  // Threads the options give are the task's, whatever its CPUs.
+  std::vector<std::string> threads = farm;
+  threads.insert(threads.end(), {"--threads", "3"});
+  const ProcessResult given = RunPlinket(threads, ProcessOptions{folder.path(), {}});
+  ASSERT_EQ(given.exit_code, 0) << given.err;
+  EXPECT_EQ(given.out.find("SLURM_CPUS_PER_TASK"), std::string::npos) << given.out;
+  EXPECT_NE(given.out.find("'--threads' '3'"), std::string::npos) << given.out;
   // Outside an array task the script refuses to run.
   const ProcessResult outside = RunShell("bash " + folder / "job.sh");
   EXPECT_NE(outside.exit_code, 0);
