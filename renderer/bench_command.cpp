@@ -18,6 +18,9 @@ namespace plinket {
 int RunBench(const RawOptions& options) {
   PreparedRun run(options, true);
   const RunSettings& settings = run.settings();
+  for (const std::string& warning : run.warnings()) {
+    std::fprintf(stderr, "plinket: %s\n", warning.c_str());
+  }
   // Every frame's time is kept for the median, four bytes each, so the frames timed are bounded.
   constexpr std::int64_t kMostFramesTimed = 10'000'000;
   const std::int64_t count = run.frames().Count() * settings.repeat;

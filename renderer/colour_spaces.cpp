@@ -1,13 +1,24 @@
 #include "renderer/colour_spaces.h"
 
 #include <OpenImageIO/strutil.h>
-#include <algorithm>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "renderer/library_messages.h"
 #include "renderer/run_failure.h"
 
 namespace plinket {
 
 ColourSpaces::ColourSpaces() {
+  // The library falls back on its built-in spaces by itself, keeping only the words of why; a
+  // studio's configuration quietly replaced would give every frame the wrong colours.
+  const char* named = std::getenv("OCIO");
+  if (named != nullptr && *named != '\0' && config_.configname() == "built-in") {
+    std::string why = OneLine(config_.geterror());
+    unread_ = "$OCIO \"" + std::string(named) + "\" cannot be read" +
+              (why.empty() ? std::string() : " (" + why + ")");
+  }
   for (const std::string& space : config_.getColorSpaceNames()) {
     names_.emplace_back(space, space);
   }

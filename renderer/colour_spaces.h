@@ -1,6 +1,7 @@
 // The colour spaces a run knows, from OpenImageIO's ColorConfig: the OpenColorIO configuration
 // named by $OCIO, or the library's built-in linear, sRGB and Rec709. Names are matched with
-// letter case ignored, and may be a space's alias or a role.
+// letter case ignored, and may be a space's alias or a role. A $OCIO the library cannot read
+// leaves the built-in spaces, and says so.
 #pragma once
 
 #include <OpenImageIO/color.h>
@@ -38,8 +39,13 @@ class ColourSpaces {
   // "linear, sRGB, Rec709" and the rest, as the configuration lists them.
   std::string KnownNames() const;
 
+  // Why the configuration $OCIO names is not used, on one line with its path and the library's
+  // reason; empty when $OCIO is unset, empty or read.
+  const std::string& Unread() const { return unread_; }
+
  private:
   OIIO::ColorConfig config_;
+  std::string unread_;
   // Each known name (space, alias or role) with the space it stands for.
   std::vector<std::pair<std::string, std::string>> names_;
 };

@@ -204,6 +204,9 @@ struct Builder {
          "integer files)");
     Text(command, "--working-space", "NAME", options.working_space,
          "The colour space the effect works in (default: the input's)");
+    Flag(command, "--strict-colour", options.strict_colour,
+         "Stop (exit 2) when $OCIO names a colour configuration that cannot be read, rather "
+         "than warn and use the built-in colour spaces");
   }
 
   void FileOptions(CLI::App* command) {
@@ -275,7 +278,8 @@ std::string PixelCommandLine(int argc, const char* const* argv) {
                                                           {"--quiet", false},
                                                           {"-v", false},
                                                           {"--verbose", false},
-                                                          {"--skip-existing", false}};
+                                                          {"--skip-existing", false},
+                                                          {"--strict-colour", false}};
   std::string text = "plinket";
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];

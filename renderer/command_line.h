@@ -49,6 +49,7 @@ struct RawOptions {
   std::optional<std::string> output_channels;
   std::optional<std::string> data_type;
   std::optional<std::string> compression;
+  bool strict_colour = false;
   // The command line as typed, for the files' Software attribute.
   std::string command_line;
   // farm slurm: the number of chunks, sbatch's own arguments, print instead of submitting, and

@@ -123,6 +123,7 @@ FileSettings CheckFileOptions(const RawOptions& options, const std::string& outp
     CheckCompression(*options.compression, output);
     settings.compression = *options.compression;
   }
+  settings.strict_colour = options.strict_colour;
   settings.command_line = options.command_line;
   return settings;
 }

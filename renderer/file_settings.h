@@ -21,6 +21,7 @@ struct FileSettings {
   std::vector<std::string> output_channels;
   std::optional<OIIO::TypeDesc> data_type;
   std::string compression;
+  bool strict_colour = false;
   std::string command_line;
 };
 

@@ -34,6 +34,13 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
 
   colour_spaces_ = std::make_unique<ColourSpaces>();
   const FileSettings& files = settings_.files;
+  if (const std::string& unread = colour_spaces_->Unread(); !unread.empty()) {
+    if (files.strict_colour) {
+      throw UsageError(unread + "; --strict-colour takes no other colour spaces");
+    }
+    warnings_.push_back("warning: " + unread + "; the built-in colour spaces (" +
+                        colour_spaces_->KnownNames() + ") are used");
+  }
   // Names the configuration does not know are faults of the command line, found before any
   // file is read.
   for (const auto& [name, option] : {std::pair{files.input_space, "--input-space"},

@@ -42,6 +42,9 @@ class PreparedRun {
   int output_height() const { return output_height_; }
   // One-line remarks for the user, such as a scene file while the effect uses its own light.
   const std::vector<std::string>& notes() const { return notes_; }
+  // One line each for what the run goes on through but the frames may show (a colour
+  // configuration that cannot be read), said also with --quiet.
+  const std::vector<std::string>& warnings() const { return warnings_; }
 
   // Reads every frame into memory now, so that timing does not include reading the input.
   void PreloadLayer();
@@ -67,6 +70,7 @@ class PreparedRun {
   int output_width_ = 0;
   int output_height_ = 0;
   std::vector<std::string> notes_;
+  std::vector<std::string> warnings_;
   std::shared_ptr<const simhost::World> still_;
   std::map<std::int64_t, std::shared_ptr<const simhost::World>> preloaded_;
   // Sequence frames still in use by a render, so the host's several looks at the layer during

@@ -103,6 +103,9 @@ int RunRender(const RawOptions& options) {
   if (settings.preview) {
     CheckFolderWritable(*settings.preview);
   }
+  for (const std::string& warning : run.warnings()) {
+    std::fprintf(stderr, "plinket: %s\n", warning.c_str());
+  }
   if (!settings.quiet) {
     for (const std::string& note : run.notes()) {
       std::fprintf(stderr, "plinket: %s\n", note.c_str());
