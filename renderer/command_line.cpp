@@ -160,7 +160,7 @@ struct Builder {
             "(default: the built-in test card)")
         ->type_name("FILE|PATTERN");
     Text(command, "--fps", "RATE", options.fps,
-         "Frame rate: 30, 25, 24, 29.97, 23.976 or N/D (default 30)");
+         "Frame rate: 30, 25, 24, 29.97, 23.976 or N/D (default: the input's, else 30)");
     Text(command, "--frame", "N", options.frame, "Render this one frame");
     Text(command, "--frames", "LIST", options.frames,
          "Render these frames: 5, FIRST-LAST (both included), 1-100x5 (in steps) or 1,5,9; "
@@ -178,7 +178,7 @@ struct Builder {
     Text(command, "--resolution", "{full,half,third,quarter}", options.resolution,
          "full, half, third or quarter (default full)");
     Text(command, "--par", "RATIO", options.par,
-         "Pixel aspect ratio, e.g. 1, 2 or 10/11 (default 1)");
+         "Pixel aspect ratio, e.g. 1, 2 or 10/11 (default: the input's, else 1)");
     Text(command, "--render", "{smart,classic}", options.render_path,
          "smart or classic (default smart)");
     Text(command, "--region", "X,Y,W,H", options.region,

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "renderer/file_frame_rate.h"
 #include "renderer/library_messages.h"
 #include "renderer/run_failure.h"
 #include "renderer/straight_colour.h"
@@ -522,6 +523,7 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
     header.attribute("DateTime", "");
   }
   header.attribute("PixelAspectRatio", static_cast<float>(format.pixel_aspect_ratio));
+  StateFrameRate(header, name, format.rate);
   if (!format.software.empty()) {
     header.attribute("Software", format.software);
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/frame_rate.h"
 #include "renderer/image_file.h"
 
 namespace plinket {
@@ -28,6 +29,8 @@ struct FrameFormat {
   // The colour space the file holds, written as its oiio:ColorSpace tag; empty: no tag.
   std::string colour_space;
   double pixel_aspect_ratio = 1.0;
+  // The rate the frames were rendered at, stated where the file has a place for it.
+  FrameRate rate;
   // The program's name and version and its command line, for the Software attribute.
   std::string software;
 };

@@ -1,6 +1,9 @@
 #include "renderer/prepared_run.h"
 
+#include <cstdio>
+
 #include "renderer/about_listing.h"
+#include "renderer/file_pixel_aspect.h"
 #include "renderer/frame_encode.h"
 #include "renderer/image_to_layer.h"
 #include "renderer/run_failure.h"
@@ -56,6 +59,9 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
   source_ =
       LayerSource::Open(settings_.input, settings_.frames, files.channels, settings_.max_pixels);
   depth_ = settings_.depth.value_or(source_.native_depth());
+  if (!options.par) {
+    UseFilePixelAspect();
+  }
   const A_long frame_width = simhost::DownsampledSize(source_.width(), settings_.downsample);
   const A_long frame_height = simhost::DownsampledSize(source_.height(), settings_.downsample);
   output_width_ = frame_width;
@@ -142,6 +148,23 @@ std::shared_ptr<const simhost::World> PreparedRun::LayerAt(A_long time) const {
   return world;
 }
 
+void PreparedRun::UseFilePixelAspect() {
+  const std::optional<PF_RationalScale> ratio = FilePixelAspect(source_.first().header);
+  if (!ratio) {
+    return;
+  }
+  // The host's own bounds, which --par keeps to as well.
+  const std::int64_t num = ratio->num;
+  const std::int64_t den = ratio->den;
+  if (num > 10 * den || den > 10 * num) {
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", static_cast<double>(PixelAspectValue(*ratio)));
+    throw RunError("input " + source_.Describe() + " states a pixel aspect ratio of " + value +
+                   ", beyond the 1/10 to 10 the host takes; --par gives the ratio to render at");
+  }
+  settings_.pixel_aspect_ratio = *ratio;
+}
+
 void PreparedRun::ChooseColourSpaces() {
   const FileSettings& files = settings_.files;
   const ColourSpaces& spaces = *colour_spaces_;
@@ -162,8 +185,8 @@ void PreparedRun::ChooseColourSpaces() {
   format.data_type = files.data_type;
   format.compression = files.compression;
   format.channels = files.output_channels;
-  format.pixel_aspect_ratio = static_cast<double>(settings_.pixel_aspect_ratio.num) /
-                              static_cast<double>(settings_.pixel_aspect_ratio.den);
+  format.pixel_aspect_ratio = PixelAspectValue(settings_.pixel_aspect_ratio);
+  format.rate = settings_.rate;
   // The version --version and about show: the module's, which made the frame.
   format.software =
       "Plinket " + ModuleVersionText(session_->module().pipl()) + " : " + files.command_line;

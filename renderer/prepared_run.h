@@ -60,6 +60,9 @@ class PreparedRun {
 
  private:
   std::shared_ptr<const simhost::World> LayerAt(A_long time) const;
+  // Renders at the pixel aspect ratio the input states, when it states one and --par is not
+  // given; throws RunError for one the host does not take.
+  void UseFilePixelAspect();
   void ChooseColourSpaces();
 
   RunSettings settings_;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <numeric>
 
+#include "renderer/file_frame_rate.h"
 #include "renderer/image_files.h"
 #include "renderer/number_text.h"
 #include "renderer/preview_maker.h"
@@ -180,8 +181,24 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
   RunSettings settings;
   settings.bench = bench;
   settings.input = options.input;
-  settings.rate = options.fps ? ParseFrameRate(*options.fps) : FrameRate{};
   const FrameRangeText frame_text{options.frame, options.frames, options.duration};
+  if (options.fps) {
+    settings.rate = ParseFrameRate(*options.fps);
+  } else {
+    // The input's own rate, as a compositor's plate states it; a sequence's is that of its
+    // first frame's file, which --frames names (a malformed list is reported below).
+    std::optional<std::int64_t> first_frame;
+    if (frame_text.Given()) {
+      try {
+        first_frame = ParseFrameRange(frame_text, FrameRate{}).First();
+      } catch (const UsageError&) {
+      }
+    }
+    if (const auto rate = InputFrameRate(options.input, first_frame)) {
+      settings.rate = *rate;
+      settings.rate_from_input = true;
+    }
+  }
   std::error_code error;
   // A sequence names its frames by the files it has, unless the command line says which.
   settings.frames_from_input = !frame_text.Given() && options.input &&

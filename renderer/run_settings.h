@@ -38,7 +38,9 @@ struct RunSettings {
   bool bench = false;
   std::optional<std::string> input;
   FramePattern output;
+  // --fps, else the input's own rate, else 30.
   FrameRate rate;
+  bool rate_from_input = false;
   // The frames of the whole shot, and those this run renders: the shot, or one chunk of it.
   FrameRange shot;
   FrameRange frames;
@@ -52,6 +54,7 @@ struct RunSettings {
   bool high_quality = true;
   // The downsample factor of --resolution, 1/1 to 1/4, the same both ways.
   PF_RationalScale downsample{1, 1};
+  // --par, else the input's own ratio (set once the input is read), else square.
   PF_RationalScale pixel_aspect_ratio{1, 1};
   bool smart = true;
   std::optional<Region> region;
