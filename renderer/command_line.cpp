@@ -183,6 +183,9 @@ struct Builder {
          "smart or classic (default smart)");
     Text(command, "--region", "X,Y,W,H", options.region,
          "X,Y,W,H: smart-render only this rectangle of the frame (in output pixels)");
+    Text(command, "--layer-window", "{display,data}", options.layer_window,
+         "The input's window that is the layer: display (the default; the data window placed "
+         "in it) or data (the data window alone)");
     Text(command, "--threads", "N", options.threads,
          "Threads of the host's pixel iterator per frame (default: all cores)");
     Text(command, "--frames-at-once", "N", options.frames_at_once,
@@ -215,8 +218,9 @@ struct Builder {
          "integer ones)");
     Text(command, "--output-channels", "NAMES", options.output_channels,
          "The frames' channels, such as R,G,B or Y,A or R,G,B,A,Z (default: the input's)");
-    Text(command, "--data-type", "{uint8,uint16,half,float}", options.data_type,
-         "uint8, uint16, half or float (default: by the layer's depth and the format)");
+    Text(command, "--data-type", "{uint8,uint10,uint12,uint16,half,float}", options.data_type,
+         "uint8, uint10, uint12 (DPX, TIFF), uint16, half or float (default: the input's where "
+         "the format holds it, else by the layer's depth)");
     Text(command, "--compression", "NAME[:QUALITY]", options.compression,
          "NAME[:QUALITY] for the format: zip, piz, dwaa:45 for EXR; zip:6 for PNG; jpeg:90 for "
          "JPEG; lzw, zip for TIFF");

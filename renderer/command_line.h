@@ -30,6 +30,7 @@ struct RawOptions {
   std::optional<std::string> par;
   std::optional<std::string> render_path;
   std::optional<std::string> region;
+  std::optional<std::string> layer_window;
   std::optional<std::string> threads;
   std::optional<std::string> frames_at_once;
   std::optional<std::string> max_pixels;

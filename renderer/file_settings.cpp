@@ -1,8 +1,11 @@
 #include "renderer/file_settings.h"
 
 #include <OpenImageIO/strutil.h>
-#include <filesystem>
 
+#include <filesystem>
+#include <tuple>
+
+#include "renderer/input_storage.h"
 #include "renderer/number_text.h"
 #include "renderer/run_failure.h"
 
@@ -44,6 +47,17 @@ constexpr FormatCompressions kCompressions[] = {
     {" .webp ", "webp", 1, 100},
 };
 
+const FormatCompressions* CompressionsOf(const std::string& output) {
+  const std::string extension =
+      " " + OIIO::Strutil::lower(std::filesystem::path(output).extension().string()) + " ";
+  for (const FormatCompressions& format : kCompressions) {
+    if (std::string(format.extensions).find(extension) != std::string::npos) {
+      return &format;
+    }
+  }
+  return nullptr;
+}
+
 void CheckCompression(const std::string& text, const std::string& output) {
   const std::size_t colon = text.find(':');
   const std::string name = text.substr(0, colon);
@@ -80,6 +94,14 @@ void CheckCompression(const std::string& text, const std::string& output) {
 
 }  // namespace
 
+std::optional<bool> TakesCompression(const std::string& name, const std::string& output) {
+  const FormatCompressions* format = CompressionsOf(output);
+  if (format == nullptr) {
+    return std::nullopt;
+  }
+  return (std::string(", ") + format->names + ", ").find(", " + name + ", ") != std::string::npos;
+}
+
 FileSettings CheckFileOptions(const RawOptions& options, const std::string& output) {
   FileSettings settings;
   if (options.channels) {
@@ -104,19 +126,27 @@ FileSettings CheckFileOptions(const RawOptions& options, const std::string& outp
     }
   }
   if (options.data_type) {
-    static const std::pair<const char*, OIIO::TypeDesc::BASETYPE> kTypes[] = {
-        {"uint8", OIIO::TypeDesc::UINT8},
-        {"uint16", OIIO::TypeDesc::UINT16},
-        {"half", OIIO::TypeDesc::HALF},
-        {"float", OIIO::TypeDesc::FLOAT}};
-    for (const auto& [name, type] : kTypes) {
+    static const std::tuple<const char*, OIIO::TypeDesc::BASETYPE, int> kTypes[] = {
+        {"uint8", OIIO::TypeDesc::UINT8, 0},    {"uint10", OIIO::TypeDesc::UINT16, 10},
+        {"uint12", OIIO::TypeDesc::UINT16, 12}, {"uint16", OIIO::TypeDesc::UINT16, 0},
+        {"half", OIIO::TypeDesc::HALF, 0},      {"float", OIIO::TypeDesc::FLOAT, 0}};
+    for (const auto& [name, type, bits] : kTypes) {
       if (*options.data_type == name) {
         settings.data_type = OIIO::TypeDesc(type);
+        settings.bits_per_sample = bits;
       }
     }
     if (!settings.data_type) {
       throw UsageError("--data-type \"" + *options.data_type +
-                       "\" is not one of uint8, uint16, half, float");
+                       "\" is not one of uint8, uint10, uint12, uint16, half, float");
+    }
+    // 10 and 12 bits are samples of a few formats only (DPX, TIFF); others would write 16.
+    if (settings.bits_per_sample != 0 && !output.empty() &&
+        !FormatHolds(output, *settings.data_type, settings.bits_per_sample)) {
+      throw UsageError("--data-type " + *options.data_type + ": " +
+                       OIIO::Strutil::lower(std::filesystem::path(output).extension().string()) +
+                       " files hold no " + std::to_string(settings.bits_per_sample) +
+                       "-bit channels (.dpx and .tif files do)");
     }
   }
   if (options.compression) {

@@ -20,13 +20,20 @@ struct FileSettings {
   std::optional<std::string> output_space;
   std::vector<std::string> output_channels;
   std::optional<OIIO::TypeDesc> data_type;
+  // uint10 and uint12: 10 or 12 bits of a uint16 type; 0 for all of the type's.
+  int bits_per_sample = 0;
   std::string compression;
   bool strict_colour = false;
   std::string command_line;
 };
 
-// Throws UsageError for a malformed list, an unknown data type, or a compression that the
-// output's format (by its extension; empty for none) does not have.
+// Whether the output's format (by its extension) has the compression of this name; none when
+// the format's compressions are not listed here, and go to its writer unchecked.
+std::optional<bool> TakesCompression(const std::string& name, const std::string& output);
+
+// Throws UsageError for a malformed list, an unknown data type or one of bits the output's
+// format does not hold (uint10 in PNG), or a compression that the output's format (by its
+// extension; empty for none) does not have.
 FileSettings CheckFileOptions(const RawOptions& options, const std::string& output);
 
 }  // namespace plinket

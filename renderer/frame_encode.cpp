@@ -11,8 +11,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "renderer/downsampled_pixels.h"
 #include "renderer/file_frame_rate.h"
+#include "renderer/frame_windows.h"
+#include "renderer/image_read.h"
+#include "renderer/kept_attributes.h"
 #include "renderer/library_messages.h"
+#include "renderer/passed_parts.h"
+#include "renderer/row_writer.h"
 #include "renderer/run_failure.h"
 #include "renderer/straight_colour.h"
 
@@ -104,51 +110,113 @@ class MemoryFile {
   int fd_;
 };
 
-OutputChannel Named(const std::string& name, const FrameSource& source) {
+// The channels a frame has by default: the input's. Where the format keeps channel names (EXR)
+// each keeps its place and its name, the rendered colour and alpha too (diffuse.R stays
+// diffuse.R, between the R, G, B and Z that pass through); elsewhere colour comes first (grey,
+// or red, green and blue), then alpha, then the rest in the input's order, since those formats
+// take colour and alpha by position.
+std::vector<OutputChannel> InputChannels(const FrameSource& source, bool named_places) {
+  const ImageFile* image = source.image;
+  if (image == nullptr) {
+    return {{OutputChannel::kRed, -1, "R"},
+            {OutputChannel::kGreen, -1, "G"},
+            {OutputChannel::kBlue, -1, "B"},
+            {OutputChannel::kAlpha, -1, "A"}};
+  }
+  const ChannelLayout& layout = image->channels;
+  const auto named = [&](OutputChannel::Kind kind, int channel, const char* ours) {
+    return OutputChannel{kind, -1,
+                         layout.by_position
+                             ? std::string(ours)
+                             : image->header.channelnames[static_cast<std::size_t>(channel)]};
+  };
+  std::vector<OutputChannel> rendered;
+  if (layout.grey) {
+    rendered.push_back(named(OutputChannel::kGrey, layout.colour[0], "Y"));
+  } else {
+    rendered.push_back(named(OutputChannel::kRed, layout.colour[0], "R"));
+    rendered.push_back(named(OutputChannel::kGreen, layout.colour[1], "G"));
+    rendered.push_back(named(OutputChannel::kBlue, layout.colour[2], "B"));
+  }
+  if (layout.alpha >= 0) {
+    rendered.push_back(named(OutputChannel::kAlpha, layout.alpha, "A"));
+  }
+  const auto extra = [&](int channel) {
+    return OutputChannel{OutputChannel::kExtra, channel,
+                         image->header.channelnames[static_cast<std::size_t>(channel)]};
+  };
+  const bool distinct =
+      layout.grey || (layout.colour[0] != layout.colour[1] &&
+                      layout.colour[1] != layout.colour[2] && layout.colour[0] != layout.colour[2]);
+  std::vector<OutputChannel> channels;
+  if (!named_places || !distinct) {
+    channels = rendered;
+    for (const int channel : layout.extras) {
+      channels.push_back(extra(channel));
+    }
+    return channels;
+  }
+  for (int c = 0; c < image->header.nchannels; ++c) {
+    const std::size_t at = layout.grey && c == layout.colour[0]    ? 0
+                           : !layout.grey && c == layout.colour[0] ? 0
+                           : !layout.grey && c == layout.colour[1] ? 1
+                           : !layout.grey && c == layout.colour[2] ? 2
+                           : c == layout.alpha                     ? rendered.size() - 1
+                                                                   : rendered.size();
+    channels.push_back(at < rendered.size() ? rendered[at] : extra(c));
+  }
+  return channels;
+}
+
+// An --output-channels name: one of the input's channels by its name, or R, G, B, A and Y for
+// the rendered colour and alpha and the rendered colour's luminance.
+OutputChannel Named(const std::string& name, const std::vector<OutputChannel>& input) {
+  for (const OutputChannel& channel : input) {
+    if (channel.name == name) {
+      return channel;
+    }
+  }
   static const std::pair<const char*, OutputChannel::Kind> kOurs[] = {{"R", OutputChannel::kRed},
                                                                       {"G", OutputChannel::kGreen},
                                                                       {"B", OutputChannel::kBlue},
                                                                       {"A", OutputChannel::kAlpha},
                                                                       {"Y", OutputChannel::kGrey}};
+  std::vector<std::string> known;
   for (const auto& [ours, kind] : kOurs) {
     if (name == ours) {
       return {kind, -1, name};
     }
+    known.push_back(ours);
   }
-  std::string known = "R, G, B, A, Y";
-  if (source.image != nullptr) {
-    for (const int extra : source.image->channels.extras) {
-      const std::string& extra_name =
-          source.image->header.channelnames[static_cast<std::size_t>(extra)];
-      if (extra_name == name) {
-        return {OutputChannel::kExtra, extra, name};
-      }
-      known += ", " + extra_name;
+  for (const OutputChannel& channel : input) {
+    if (std::find(known.begin(), known.end(), channel.name) == known.end()) {
+      known.push_back(channel.name);
     }
   }
-  throw UsageError("--output-channels: no channel \"" + name + "\"; the channels are " + known);
+  throw UsageError("--output-channels: no channel \"" + name + "\"; the channels are " +
+                   OIIO::Strutil::join(known, ", "));
 }
 
-// The fraction of full of a layer channel: 8 bits over 255, 16 bits over 32768.
-void LayerRow(const simhost::World& world, int y, double* rgba) {
-  const int width = world.width();
+// The fraction of full of a layer channel, 8 bits over 255, 16 bits over 32768, for the pixels
+// [x, x + width) of row y.
+void LayerRow(const simhost::World& world, int x, int y, int width, double* rgba) {
   const auto put = [&](const auto* row, double maximum) {
-    for (int x = 0; x < width; ++x, rgba += 4) {
-      rgba[0] = row[x].red / maximum;
-      rgba[1] = row[x].green / maximum;
-      rgba[2] = row[x].blue / maximum;
-      rgba[3] = row[x].alpha / maximum;
+    for (int i = 0; i < width; ++i, rgba += 4) {
+      rgba[0] = row[i].red / maximum;
+      rgba[1] = row[i].green / maximum;
+      rgba[2] = row[i].blue / maximum;
+      rgba[3] = row[i].alpha / maximum;
     }
   };
   switch (world.pixel_format()) {
     case PF_PixelFormat_ARGB32:
-      put(&world.At<PF_Pixel8>(0, y), 255.0);
+      put(&world.At<PF_Pixel8>(x, y), 255.0);
       break;
     case PF_PixelFormat_ARGB64:
-      put(&world.At<PF_Pixel16>(0, y), PF_MAX_CHAN16);
+      put(&world.At<PF_Pixel16>(x, y), PF_MAX_CHAN16);
       break;
     default:
-      put(&world.At<PF_PixelFloat>(0, y), 1.0);
+      put(&world.At<PF_PixelFloat>(x, y), 1.0);
       break;
   }
 }
@@ -356,34 +424,32 @@ void TableColourRow(const Pixel* pixels, int width, const unsigned char* table, 
   }
 }
 
-// Whether prefix names one of the image library's formats ("png", "tiff", "openexr", ...).
-bool IsFormatName(const std::string& prefix) {
-  static const std::vector<std::string> kFormats =
-      OIIO::Strutil::splits(OIIO::get_string_attribute("format_list"), ",");
-  return std::find(kFormats.begin(), kFormats.end(), prefix) != kFormats.end();
-}
+// For each of a frame's rows and columns, the row and column of the input's data window under
+// it, or -1 where it lies outside.
+struct ExtraSource {
+  std::vector<int> rows;
+  std::vector<int> columns;
+};
 
-bool KeptAttribute(const std::string& name, bool converted) {
-  // What the writer decides for itself, or what this frame sets anew.
-  for (const char* ours : {"compression", "Compression", "PixelAspectRatio", "Software",
-                           "planarconfig", "Orientation"}) {
-    if (name == ours) {
-      return false;
-    }
+ExtraSource ExtraSourceFor(const FrameSource& source, const FrameWindows& windows) {
+  const OIIO::ImageSpec& in = source.image->header;
+  const LayerWindow layer = source.Layer();
+  const auto under = [&](int reduced, int layer_size, int layer_origin, int data_origin,
+                         int data_size) {
+    const int data =
+        FullPixelUnder(reduced, source.downsample, layer_size) + layer_origin - data_origin;
+    return data >= 0 && data < data_size ? data : -1;
+  };
+  ExtraSource extra;
+  for (int y = 0; y < windows.crop_height; ++y) {
+    extra.rows.push_back(
+        under(source.offset_y + windows.crop_y + y, layer.height, layer.y, in.y, in.height));
   }
-  // A profile describes the input's colours, not converted ones.
-  if (converted && name == "ICCProfile") {
-    return false;
+  for (int x = 0; x < windows.crop_width; ++x) {
+    extra.columns.push_back(
+        under(source.offset_x + windows.crop_x + x, layer.width, layer.x, in.x, in.width));
   }
-  const std::size_t colon = name.find(':');
-  if (colon == std::string::npos) {
-    return true;
-  }
-  // The library's own (oiio:) and a format's settings (png:, tiff:, openexr:, jpeg:, ...)
-  // describe how the input was stored, which is for this writer to decide; every other
-  // namespace (Exif, IPTC, XMP, a studio's own) is the input's metadata.
-  const std::string prefix = name.substr(0, colon);
-  return prefix != "oiio" && !IsFormatName(prefix);
+  return extra;
 }
 
 void SetCompression(OIIO::ImageSpec& header, const std::string& format,
@@ -422,30 +488,13 @@ OutputPlan PlanOutput(const std::string& path, PF_PixelFormat layer, const Frame
   OutputPlan plan;
   const auto output = WriterFor(path);
   const std::string name = output ? FormatName(*output) : "";
-  const ImageFile* image = source.image;
+  const std::vector<OutputChannel> input = InputChannels(source, IsExr(name));
   if (!format.channels.empty()) {
     for (const std::string& channel : format.channels) {
-      plan.channels.push_back(Named(channel, source));
+      plan.channels.push_back(Named(channel, input));
     }
   } else {
-    const bool grey = image != nullptr && image->channels.grey;
-    const bool alpha = image == nullptr || image->channels.alpha >= 0;
-    if (grey) {
-      plan.channels.push_back({OutputChannel::kGrey, -1, "Y"});
-    } else {
-      plan.channels.push_back({OutputChannel::kRed, -1, "R"});
-      plan.channels.push_back({OutputChannel::kGreen, -1, "G"});
-      plan.channels.push_back({OutputChannel::kBlue, -1, "B"});
-    }
-    if (alpha) {
-      plan.channels.push_back({OutputChannel::kAlpha, -1, "A"});
-    }
-    if (image != nullptr) {
-      for (const int extra : image->channels.extras) {
-        plan.channels.push_back({OutputChannel::kExtra, extra,
-                                 image->header.channelnames[static_cast<std::size_t>(extra)]});
-      }
-    }
+    plan.channels = input;
   }
   const auto drop = [&](OutputChannel::Kind kind) {
     const auto end = std::remove_if(plan.channels.begin(), plan.channels.end(),
@@ -458,14 +507,31 @@ OutputPlan PlanOutput(const std::string& path, PF_PixelFormat layer, const Frame
     plan.notes.push_back("note: " + name +
                          " files hold no alpha; the frames are written without it");
   }
-  const bool many = output && output->supports("nchannels");
-  if ((!many || source.downsample != 1) && drop(OutputChannel::kExtra)) {
-    plan.notes.push_back(std::string("note: the input's extra channels are not written: ") +
-                         (many ? "they pass through only at full resolution"
-                               : name + " files hold only colour and alpha"));
+  if (output && !output->supports("nchannels") && drop(OutputChannel::kExtra)) {
+    plan.notes.push_back("note: the input's extra channels are not written: " + name +
+                         " files hold only colour and alpha");
+  }
+  const ImageFile* image = source.image;
+  if (image != nullptr && !image->parts.empty() && !IsExr(name)) {
+    std::vector<std::string> parts;
+    for (std::size_t i = 0; i < image->parts.size(); ++i) {
+      parts.push_back(PartName(image->parts[i].header, static_cast<int>(i) + 1));
+    }
+    plan.notes.push_back("note: the input's other parts (" + OIIO::Strutil::join(parts, ", ") +
+                         ") are not written: " + name + " files hold one part");
+  }
+  if (image != nullptr && !image->parts_not_read.empty()) {
+    plan.notes.push_back("note: the input's deep parts (" +
+                         OIIO::Strutil::join(image->parts_not_read, ", ") +
+                         ") are not written: a frame holds no deep samples");
   }
   plan.type = format.data_type.value_or(DefaultType(name, layer));
   return plan;
+}
+
+OIIO::TypeDesc LayerDefaultType(const std::string& path, PF_PixelFormat layer) {
+  const auto output = WriterFor(path);
+  return DefaultType(output ? FormatName(*output) : "", layer);
 }
 
 void EncodeFrame(const simhost::World& world, const std::string& path,
@@ -478,7 +544,8 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
   const std::string name = FormatName(*output);
   const OutputPlan plan = PlanOutput(path, world.pixel_format(), format, source);
   const int channels = static_cast<int>(plan.channels.size());
-  OIIO::ImageSpec header(world.width(), world.height(), channels, plan.type);
+  const FrameWindows windows = WindowsFor(world, source, output->supports("displaywindow"));
+  OIIO::ImageSpec header(windows.crop_width, windows.crop_height, channels, plan.type);
   header.channelnames.clear();
   bool own_types = false;
   for (int c = 0; c < channels; ++c) {
@@ -493,8 +560,9 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
   if (image != nullptr && output->supports("channelformats")) {
     for (int c = 0; c < channels; ++c) {
       const OutputChannel& channel = plan.channels[static_cast<std::size_t>(c)];
-      header.channelformats.push_back(channel.kind == OutputChannel::kExtra ? image->header.format
-                                                                            : plan.type);
+      header.channelformats.push_back(channel.kind == OutputChannel::kExtra
+                                          ? image->ChannelType(channel.input_channel)
+                                          : plan.type);
       own_types = own_types || header.channelformats.back() != plan.type;
     }
     if (!own_types) {
@@ -504,18 +572,24 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
   const bool converted = format.to_file_space != nullptr;
   if (image != nullptr) {
     for (const OIIO::ParamValue& attribute : image->header.extra_attribs) {
-      if (KeptAttribute(attribute.name().string(), converted)) {
+      if (KeptAttribute(attribute.name().string(), converted, format.same_format)) {
         header.extra_attribs.push_back(attribute);
       }
     }
-    const OIIO::ImageSpec& in = image->header;
-    const int d = source.downsample;
-    header.x = in.x / d + source.offset_x;
-    header.y = in.y / d + source.offset_y;
-    header.full_x = in.full_x / d;
-    header.full_y = in.full_y / d;
-    header.full_width = (in.full_width + d - 1) / d;
-    header.full_height = (in.full_height + d - 1) / d;
+  }
+  header.x = windows.x;
+  header.y = windows.y;
+  header.full_x = windows.full_x;
+  header.full_y = windows.full_y;
+  header.full_width = windows.full_width;
+  header.full_height = windows.full_height;
+  if (format.tile_width > 0 && format.tile_height > 0) {
+    header.tile_width = format.tile_width;
+    header.tile_height = format.tile_height;
+    header.tile_depth = 1;
+  }
+  if (format.bits_per_sample != 0) {
+    header.attribute("oiio:BitsPerSample", format.bits_per_sample);
   }
   // Without this, TIFF and EXR writers stamp the time of writing, and the same frame written
   // twice would differ.
@@ -531,9 +605,16 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
     header.attribute("oiio:ColorSpace", format.colour_space);
   }
   SetCompression(header, name, format.compression);
+  // The input's other parts go into an EXR after the rendered one; the file is opened knowing
+  // them all, as an EXR's parts are laid out before the first is written.
+  std::vector<PassedPart> parts;
+  if (image != nullptr && IsExr(name)) {
+    parts = PassedParts(*image, source.downsample, header);
+  }
 
   MemoryFile memory;
-  const bool through_proxy = ThroughProxy(*output);
+  // The EXR writer writes a file of several parts by its name, past any proxy.
+  const bool through_proxy = ThroughProxy(*output) && parts.empty();
   const auto fail = [&] {
     return RunError("cannot write \"" + path + "\": " + OneLine(output->geterror()));
   };
@@ -542,10 +623,21 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
   } else if (!memory.ok()) {
     throw RunError("cannot write \"" + path + "\": no memory for the file");
   }
-  if (!output->open(through_proxy ? path : memory.Name(), header)) {
+  const std::string file_name = through_proxy ? path : memory.Name();
+  bool opened = false;
+  if (parts.empty()) {
+    opened = output->open(file_name, header);
+  } else {
+    std::vector<OIIO::ImageSpec> headers = {header};
+    for (const PassedPart& part : parts) {
+      headers.push_back(part.header);
+    }
+    opened = output->open(file_name, static_cast<int>(headers.size()), headers.data());
+  }
+  if (!opened) {
     throw fail();
   }
-  const int width = world.width();
+  const int width = windows.crop_width;
   // Each channel's type and place in a file pixel. Colour and alpha of an integer layer written
   // as they are come from one table of every channel value (they share the plan's type), when
   // the frame has more pixels than the table has values; those of a float layer straight from
@@ -559,10 +651,12 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
   };
   std::vector<ChannelWay> ways(static_cast<std::size_t>(channels));
   const int maximum = LayerMaximum(world.pixel_format());
-  const bool tables = maximum != 0 && !converted &&
-                      static_cast<std::int64_t>(width) * world.height() >= TableValues(maximum);
+  const bool tables =
+      maximum != 0 && !converted &&
+      static_cast<std::int64_t>(width) * windows.crop_height >= TableValues(maximum);
   std::vector<unsigned char> table;
   bool by_pixel = false;
+  bool extras = false;
   std::size_t stride = 0;
   for (int c = 0; c < channels; ++c) {
     ChannelWay& way = ways[static_cast<std::size_t>(c)];
@@ -573,6 +667,7 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
     way.offset = stride;
     stride += way.size;
     if (kind == OutputChannel::kExtra) {
+      extras = true;
       continue;
     }
     way.from_table = tables && kind != OutputChannel::kGrey;
@@ -598,60 +693,67 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
     }
     return size == 1 || size == 2;
   }();
+  // The input's pixel under each of the frame's pixels, for the channels that pass through: at
+  // a reduced resolution the host's own choice of pixel (downsampled_pixels.h), and none outside
+  // the input's data window, where they are 0 as the layer is transparent there.
+  const ExtraSource extra_source = extras ? ExtraSourceFor(source, windows) : ExtraSource{};
   std::vector<double> rgba(by_pixel ? static_cast<std::size_t>(width) * 4 : 0);
   std::vector<double> input_row;
-  std::vector<unsigned char> row(header.scanline_bytes(true));
-  const bool extras = image != nullptr && !image->channels.extras.empty();
-  for (int y = 0; y < world.height(); ++y) {
+  RowWriter rows(*output, header, own_types ? TypeDesc::UNKNOWN : plan.type);
+  for (int y = 0; y < windows.crop_height; ++y) {
+    const int world_y = windows.crop_y + y;
+    unsigned char* const row = rows.Row(y);
     if (by_pixel) {
-      LayerRow(world, y, rgba.data());
+      LayerRow(world, windows.crop_x, world_y, width, rgba.data());
       if (converted) {
         ConvertStraightColour(*format.to_file_space, rgba.data(), width);
       }
     }
-    if (extras) {
+    const int input_y = extras ? extra_source.rows[static_cast<std::size_t>(y)] : -1;
+    if (input_y >= 0) {
       const int in_channels = image->header.nchannels;
-      input_row.resize(static_cast<std::size_t>(width) * in_channels);
-      const unsigned char* from =
-          image->Row(y + source.offset_y) +
-          static_cast<std::size_t>(source.offset_x) * image->header.pixel_bytes();
-      OIIO::convert_pixel_values(image->header.format, from, TypeDesc::DOUBLE, input_row.data(),
-                                 width * in_channels);
+      input_row.resize(static_cast<std::size_t>(image->width()) * in_channels);
+      OIIO::convert_pixel_values(image->header.format, image->Row(input_y), TypeDesc::DOUBLE,
+                                 input_row.data(), image->width() * in_channels);
     }
     if (colour_run) {
       const bool alpha = channels == 4;
       if (world.pixel_format() == PF_PixelFormat_ARGB32) {
-        TableColourRow(&world.At<PF_Pixel8>(0, y), width, table.data(), ways[0].size, alpha,
-                       row.data());
+        TableColourRow(&world.At<PF_Pixel8>(windows.crop_x, world_y), width, table.data(),
+                       ways[0].size, alpha, row);
       } else {
-        TableColourRow(&world.At<PF_Pixel16>(0, y), width, table.data(), ways[0].size, alpha,
-                       row.data());
+        TableColourRow(&world.At<PF_Pixel16>(windows.crop_x, world_y), width, table.data(),
+                       ways[0].size, alpha, row);
       }
     }
     for (int c = 0; c < channels && !colour_run; ++c) {
       const OutputChannel& channel = plan.channels[static_cast<std::size_t>(c)];
       const ChannelWay& way = ways[static_cast<std::size_t>(c)];
-      unsigned char* at = row.data() + way.offset;
+      unsigned char* at = row + way.offset;
       if (way.from_float) {
-        FloatChannel(&world.At<PF_PixelFloat>(0, y), width, channel.kind, way.type, stride, at);
+        FloatChannel(&world.At<PF_PixelFloat>(windows.crop_x, world_y), width, channel.kind,
+                     way.type, stride, at);
         continue;
       }
       if (way.from_table) {
         if (world.pixel_format() == PF_PixelFormat_ARGB32) {
-          TableChannel(&world.At<PF_Pixel8>(0, y), width, channel.kind, table.data(), way.size,
-                       stride, at);
+          TableChannel(&world.At<PF_Pixel8>(windows.crop_x, world_y), width, channel.kind,
+                       table.data(), way.size, stride, at);
         } else {
-          TableChannel(&world.At<PF_Pixel16>(0, y), width, channel.kind, table.data(), way.size,
-                       stride, at);
+          TableChannel(&world.At<PF_Pixel16>(windows.crop_x, world_y), width, channel.kind,
+                       table.data(), way.size, stride, at);
         }
         continue;
       }
       if (channel.kind == OutputChannel::kExtra) {
         const std::size_t in_channels = static_cast<std::size_t>(image->header.nchannels);
         for (int x = 0; x < width; ++x, at += stride) {
+          const int input_x = extra_source.columns[static_cast<std::size_t>(x)];
           Put(way.type,
-              input_row[static_cast<std::size_t>(x) * in_channels +
-                        static_cast<std::size_t>(channel.input_channel)],
+              input_y < 0 || input_x < 0
+                  ? 0.0
+                  : input_row[static_cast<std::size_t>(input_x) * in_channels +
+                              static_cast<std::size_t>(channel.input_channel)],
               at);
         }
         continue;
@@ -667,10 +769,12 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
         Put(way.type, value, at);
       }
     }
-    if (!output->write_scanline(y + header.y, 0, own_types ? TypeDesc::UNKNOWN : plan.type,
-                                row.data())) {
+    if (!rows.Done(y)) {
       throw fail();
     }
+  }
+  if (!WritePassedParts(*output, file_name, parts, source.downsample)) {
+    throw fail();
   }
   if (!output->close()) {
     throw fail();

@@ -6,8 +6,9 @@
 //   16-bit layer  -> 16-bit files with 0..32768 written as 0..65535; EXR float;
 //   float layer   -> float files; formats without float get 16 bits (PNG) or 8 (JPEG),
 //                    clamped to 0..1.
-// The channels are the input's set (grey stays grey, RGB stays RGB, alpha where the input has
-// it, extra channels unchanged where the format holds more than four), or --output-channels.
+// The channels are the input's (grey stays grey, RGB stays RGB, alpha where the input has it,
+// extra channels unchanged where the format holds more than four; in an EXR each in its place
+// and under its name), or --output-channels. An EXR's other parts follow the rendered one.
 #pragma once
 
 #include <OpenImageIO/filesystem.h>
@@ -43,6 +44,9 @@ bool IsWritableExtension(const std::string& path);
 // --output-channels name that is neither R, G, B, A, Y nor one of the input's channels.
 OutputPlan PlanOutput(const std::string& path, PF_PixelFormat layer, const FrameFormat& format,
                       const FrameSource& source);
+
+// The type a frame of a layer of this pixel format is written in when nothing else says.
+OIIO::TypeDesc LayerDefaultType(const std::string& path, PF_PixelFormat layer);
 
 // World as a file of path's format, written to sink as the image library makes its bytes, which
 // the library takes to be written whole (a sink keeps its own failures); throws RunError naming

@@ -1,6 +1,6 @@
-// How frames are written, decided once per run: the file's data type, compression, channels,
-// the colour conversion from the working space and the tags that go with the pixels; and the
-// input a frame comes from, whose channel set, extra channels, windows and metadata the frame
+// How frames are written, decided once per run: the file's data type, compression, tiles,
+// channels, the colour conversion from the working space and the tags that go with the pixels;
+// and the input a frame comes from, whose channels, parts, windows and metadata the frame
 // keeps.
 #pragma once
 
@@ -14,14 +14,24 @@
 
 #include "renderer/frame_rate.h"
 #include "renderer/image_file.h"
+#include "renderer/layer_window.h"
 
 namespace plinket {
 
 struct FrameFormat {
-  // --data-type; none: by the layer's depth and the format (see frame_encode.h).
+  // --data-type, else the input's where the format holds it; none: by the layer's depth and the
+  // format (see frame_encode.h).
   std::optional<OIIO::TypeDesc> data_type;
-  // --compression as given, NAME or NAME:QUALITY; empty: ours for the format.
+  // 10 or 12 for fewer bits than data_type's own (a DPX's or TIFF's uint16 samples); 0: all.
+  int bits_per_sample = 0;
+  // --compression as given, NAME or NAME:QUALITY, else the input's; empty: ours for the format.
   std::string compression;
+  // Tiles of this size, the input's; 0 x 0: scanlines.
+  int tile_width = 0;
+  int tile_height = 0;
+  // The format of both the input and the frames ("dpx"), whose own attributes that describe the
+  // picture the frames keep (kept_attributes.h); empty when they differ.
+  std::string same_format;
   // --output-channels; empty: the input's channel set.
   std::vector<std::string> channels;
   // From the working space into the file's; null when they are the same.
@@ -37,11 +47,24 @@ struct FrameFormat {
 
 struct FrameSource {
   const ImageFile* image = nullptr;
-  // Where the frame's pixel 0,0 lies in the input's pixels (a region's corner).
+  // The layer the frame was rendered from, in the input's pixels at full resolution: its display
+  // window or its data window (layer_window.h).
+  LayerWindow layer;
+  // Where the frame's pixel 0,0 lies in the layer at the frame's resolution (a region's corner).
   int offset_x = 0;
   int offset_y = 0;
-  // 1 at full resolution; the windows shrink with it, and extras pass only at 1.
+  // Whether the frame is the whole layer, not a region of it.
+  bool whole_layer = true;
+  // 1 at full resolution; the windows shrink with it, and extras and other parts are resampled
+  // as the host resamples the layer (downsampled_pixels.h).
   int downsample = 1;
+
+  // The layer, or the image's data window where none is given.
+  LayerWindow Layer() const {
+    return layer.width > 0 || image == nullptr
+               ? layer
+               : LayerWindowOf(image->header, LayerWindowChoice::kData);
+  }
 };
 
 }  // namespace plinket

@@ -87,6 +87,7 @@ ChannelLayout Named(const OIIO::ImageSpec& header) {
     return layout;
   }
   // Names that say nothing (TGA's reader calls grey and alpha "R, G"): by position.
+  layout.by_position = true;
   layout.grey = count < 3;
   if (count >= 3) {
     layout.colour[1] = 1;
@@ -96,7 +97,27 @@ ChannelLayout Named(const OIIO::ImageSpec& header) {
   return layout;
 }
 
+// The limits on a layer, found from a header before any room is made for its pixels.
+void CheckSize(const std::string& path, const OIIO::ImageSpec& header, std::int64_t max_pixels) {
+  const std::string size =
+      std::to_string(header.width) + "x" + std::to_string(header.height) + " pixels";
+  if (header.width > kMaxLayerSide || header.height > kMaxLayerSide) {
+    throw RunError("input \"" + path + "\" is " + size + "; a layer is at most " +
+                   std::to_string(kMaxLayerSide) +
+                   " pixels a side, the host's limit (16.16 sample positions reach 32767)");
+  }
+  if (static_cast<std::int64_t>(header.width) * header.height > max_pixels) {
+    throw RunError("input \"" + path + "\" is " + size + ", more than the limit of " +
+                   std::to_string(max_pixels) + " pixels; --max-pixels N raises it");
+  }
+}
+
 }  // namespace
+
+std::string PartName(const OIIO::ImageSpec& header, int part) {
+  const std::string name = header.get_string_attribute("oiio:subimagename");
+  return name.empty() ? "part " + std::to_string(part + 1) : "\"" + name + "\"";
+}
 
 ChannelLayout FindChannels(const OIIO::ImageSpec& header, const ChannelPick& pick) {
   ChannelLayout layout = pick.empty() ? Named(header) : Picked(header, pick);
@@ -135,28 +156,40 @@ ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick, std::i
     if (header.width <= 0 || header.height <= 0 || header.nchannels <= 0 || header.depth > 1) {
       throw RunError("input \"" + path + "\" is not a 2D image");
     }
-    const std::string size =
-        std::to_string(header.width) + "x" + std::to_string(header.height) + " pixels";
-    if (header.width > kMaxLayerSide || header.height > kMaxLayerSide) {
-      throw RunError("input \"" + path + "\" is " + size + "; a layer is at most " +
-                     std::to_string(kMaxLayerSide) +
-                     " pixels a side, the host's limit (16.16 sample positions reach 32767)");
-    }
-    if (static_cast<std::int64_t>(header.width) * header.height > max_pixels) {
-      throw RunError("input \"" + path + "\" is " + size + ", more than the limit of " +
-                     std::to_string(max_pixels) + " pixels; --max-pixels N raises it");
-    }
-    // One type for every channel (EXR may mix half and float), the widest the file has.
+    CheckSize(path, header, max_pixels);
+    // One type for every channel (EXR may mix half and float), the widest the file has; each
+    // channel's own is kept for the frames.
     if (!header.channelformats.empty()) {
+      image.channel_types = header.channelformats;
       image.header.format = OIIO::TypeDesc::FLOAT;
       image.header.channelformats.clear();
     }
+    image.format = input->format_name();
     image.channels = FindChannels(header, pick);
     image.native_depth = NativeDepth(header.format);
     image.colour_space = header.get_string_attribute("oiio:ColorSpace");
     image.pixels.resize(header.image_bytes());
     if (!input->read_image(0, 0, 0, header.nchannels, header.format, image.pixels.data())) {
       throw cannot_read(input->geterror(), messages);
+    }
+    // A multi-part EXR's other parts (a depth part, mattes), read as the file holds them.
+    if (image.format == "openexr") {
+      OIIO::ImageSpec part_header;
+      for (int part = 1; input->seek_subimage(part, 0, part_header); ++part) {
+        if (part_header.deep || part_header.width <= 0 || part_header.height <= 0 ||
+            part_header.depth > 1) {
+          image.parts_not_read.push_back(PartName(part_header, part));
+          continue;
+        }
+        CheckSize(path, part_header, max_pixels);
+        ImagePart& read = image.parts.emplace_back();
+        read.header = part_header;
+        read.pixels.resize(part_header.image_bytes(/*native=*/true));
+        if (!input->read_image(part, 0, 0, part_header.nchannels, OIIO::TypeDesc::UNKNOWN,
+                               read.pixels.data())) {
+          throw cannot_read(input->geterror(), messages);
+        }
+      }
     }
     messages.Finish();
     return image;

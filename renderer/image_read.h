@@ -27,6 +27,9 @@ inline constexpr std::int64_t kDefaultMaxPixels = 50'000'000;
 ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick = {},
                         std::int64_t max_pixels = kDefaultMaxPixels);
 
+// A part of a file as a message names it: "\"depth\"", or "part 2" for one without a name.
+std::string PartName(const OIIO::ImageSpec& header, int part);
+
 // The layout of a file's channels: by pick when given (throws RunError for a name the file does
 // not have), else by name, else by position (one channel grey, two grey and alpha, three RGB,
 // four or more RGB then alpha). Every index lies within header.nchannels.

@@ -45,17 +45,23 @@ void FillRow(const double* rgba, int width, Pixel* row) {
   }
 }
 
+// The first pixel of the data window's row y of what goes into the layer.
+const unsigned char* PlacedRow(const ImageFile& image, const DataInLayer& placed, int y) {
+  return image.Row(placed.data_y + y) +
+         static_cast<std::size_t>(placed.data_x) * image.header.pixel_bytes();
+}
+
 template <typename Pixel>
-void FillPixelByPixel(const ImageFile& image, const OIIO::ColorProcessor* to_working,
-                      simhost::World& world) {
-  const int width = image.width();
+void FillPixelByPixel(const ImageFile& image, const DataInLayer& placed,
+                      const OIIO::ColorProcessor* to_working, simhost::World& world) {
+  const int width = placed.width;
   const int channels = image.header.nchannels;
   const ChannelLayout& layout = image.channels;
   std::vector<double> file_row(static_cast<std::size_t>(width) * channels);
   std::vector<double> rgba(static_cast<std::size_t>(width) * 4);
-  for (int y = 0; y < image.height(); ++y) {
-    OIIO::convert_pixel_values(image.header.format, image.Row(y), OIIO::TypeDesc::DOUBLE,
-                               file_row.data(), width * channels);
+  for (int y = 0; y < placed.height; ++y) {
+    OIIO::convert_pixel_values(image.header.format, PlacedRow(image, placed, y),
+                               OIIO::TypeDesc::DOUBLE, file_row.data(), width * channels);
     for (int x = 0; x < width; ++x) {
       const double* source = &file_row[static_cast<std::size_t>(x) * channels];
       double* target = &rgba[static_cast<std::size_t>(x) * 4];
@@ -67,7 +73,7 @@ void FillPixelByPixel(const ImageFile& image, const OIIO::ColorProcessor* to_wor
     if (to_working != nullptr) {
       ConvertStraightColour(*to_working, rgba.data(), width);
     }
-    FillRow(rgba.data(), width, &world.At<Pixel>(0, y));
+    FillRow(rgba.data(), width, &world.At<Pixel>(placed.layer_x, placed.layer_y + y));
   }
 }
 
@@ -75,7 +81,7 @@ void FillPixelByPixel(const ImageFile& image, const OIIO::ColorProcessor* to_wor
 // on the file's value alone: a table of every value, each made by the conversion of the pixel
 // path (the image library's, then the depth's), gives the same channels many times faster.
 template <typename Pixel, typename FileValue>
-void FillThroughTable(const ImageFile& image, simhost::World& world) {
+void FillThroughTable(const ImageFile& image, const DataInLayer& placed, simhost::World& world) {
   using Channel = decltype(Pixel::red);
   constexpr std::size_t kValues = std::size_t{1} << (8 * sizeof(FileValue));
   std::vector<FileValue> every(kValues);
@@ -93,16 +99,16 @@ void FillThroughTable(const ImageFile& image, simhost::World& world) {
 
   const ChannelLayout& layout = image.channels;
   const std::size_t pixel_bytes = image.header.pixel_bytes();
-  for (int y = 0; y < image.height(); ++y) {
-    const unsigned char* from = image.Row(y);
-    Pixel* to = &world.At<Pixel>(0, y);
+  for (int y = 0; y < placed.height; ++y) {
+    const unsigned char* from = PlacedRow(image, placed, y);
+    Pixel* to = &world.At<Pixel>(placed.layer_x, placed.layer_y + y);
     // The file's bytes may lie at any alignment for its type: read each value as bytes.
     const auto value = [&](int channel) {
       FileValue v;
       std::memcpy(&v, from + static_cast<std::size_t>(channel) * sizeof(FileValue), sizeof v);
       return table[v];
     };
-    for (int x = 0; x < image.width(); ++x, from += pixel_bytes) {
+    for (int x = 0; x < placed.width; ++x, from += pixel_bytes) {
       to[x].red = value(layout.colour[0]);
       to[x].green = value(layout.colour[1]);
       to[x].blue = value(layout.colour[2]);
@@ -112,39 +118,50 @@ void FillThroughTable(const ImageFile& image, simhost::World& world) {
 }
 
 template <typename Pixel>
-void Fill(const ImageFile& image, const OIIO::ColorProcessor* to_working, simhost::World& world) {
-  const std::int64_t pixels = static_cast<std::int64_t>(image.width()) * image.height();
+void Fill(const ImageFile& image, const DataInLayer& placed, const OIIO::ColorProcessor* to_working,
+          simhost::World& world) {
+  const std::int64_t pixels = static_cast<std::int64_t>(placed.width) * placed.height;
   if (to_working == nullptr) {
     // Only where the image has more pixels than the table has values.
     if (image.header.format == OIIO::TypeDesc::UINT8 && pixels >= 256) {
-      FillThroughTable<Pixel, std::uint8_t>(image, world);
+      FillThroughTable<Pixel, std::uint8_t>(image, placed, world);
       return;
     }
     if (image.header.format == OIIO::TypeDesc::UINT16 && pixels >= 65536) {
-      FillThroughTable<Pixel, std::uint16_t>(image, world);
+      FillThroughTable<Pixel, std::uint16_t>(image, placed, world);
       return;
     }
   }
-  FillPixelByPixel<Pixel>(image, to_working, world);
+  FillPixelByPixel<Pixel>(image, placed, to_working, world);
 }
 
 }  // namespace
 
 simhost::World ToLayerWorld(const ImageFile& image, PixelDepth depth,
-                            const OIIO::ColorProcessor* to_working) {
-  simhost::World world(image.width(), image.height(), PixelFormatOf(depth), false);
+                            const OIIO::ColorProcessor* to_working, const LayerWindow& layer) {
+  const DataInLayer placed = PlaceData(image.header, layer);
+  // Around the data window the layer is transparent black; a data window that fills it leaves
+  // nothing to clear.
+  const bool whole = placed.Whole(layer, image.header);
+  simhost::World world(layer.width, layer.height, PixelFormatOf(depth), !whole);
   switch (depth) {
     case PixelDepth::k8:
-      Fill<PF_Pixel8>(image, to_working, world);
+      Fill<PF_Pixel8>(image, placed, to_working, world);
       break;
     case PixelDepth::k16:
-      Fill<PF_Pixel16>(image, to_working, world);
+      Fill<PF_Pixel16>(image, placed, to_working, world);
       break;
     case PixelDepth::kFloat:
-      Fill<PF_PixelFloat>(image, to_working, world);
+      Fill<PF_PixelFloat>(image, placed, to_working, world);
       break;
   }
   return world;
+}
+
+simhost::World ToLayerWorld(const ImageFile& image, PixelDepth depth,
+                            const OIIO::ColorProcessor* to_working) {
+  return ToLayerWorld(image, depth, to_working,
+                      LayerWindowOf(image.header, LayerWindowChoice::kData));
 }
 
 }  // namespace plinket

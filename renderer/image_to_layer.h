@@ -10,11 +10,18 @@
 #include <OpenImageIO/color.h>
 
 #include "renderer/image_file.h"
+#include "renderer/layer_window.h"
 #include "simhost/world.h"
 
 namespace plinket {
 
-// to_working: applied to straight (not premultiplied) colour; null for none.
+// to_working: applied to straight (not premultiplied) colour; null for none. layer: the window
+// of the image that is the layer; the data window's pixels go to their place in it, and the
+// rest of it is transparent black.
+simhost::World ToLayerWorld(const ImageFile& image, PixelDepth depth,
+                            const OIIO::ColorProcessor* to_working, const LayerWindow& layer);
+
+// The data window as the layer.
 simhost::World ToLayerWorld(const ImageFile& image, PixelDepth depth,
                             const OIIO::ColorProcessor* to_working = nullptr);
 

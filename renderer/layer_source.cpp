@@ -10,10 +10,12 @@
 namespace plinket {
 
 LayerSource LayerSource::Open(const std::optional<std::string>& input, const FrameRange& frames,
-                              const ChannelPick& pick, std::int64_t max_pixels) {
+                              const ChannelPick& pick, std::int64_t max_pixels,
+                              LayerWindowChoice window) {
   LayerSource source;
   source.pick_ = pick;
   source.max_pixels_ = max_pixels;
+  source.window_ = window;
   if (!input) {
     source.first_ = std::make_shared<const ImageFile>(DrawTestCard());
     return source;
@@ -52,14 +54,17 @@ std::string LayerSource::Describe() const {
 }
 
 void LayerSource::ReleaseStillPixels() {
-  if (sequence_ || !first_->channels.extras.empty()) {
+  if (sequence_ || !first_->channels.extras.empty() || !first_->parts.empty()) {
     return;
   }
   auto described = std::make_shared<ImageFile>();
   described->header = first_->header;
+  described->channel_types = first_->channel_types;
+  described->format = first_->format;
   described->channels = first_->channels;
   described->native_depth = first_->native_depth;
   described->colour_space = first_->colour_space;
+  described->parts_not_read = first_->parts_not_read;
   first_ = std::move(described);
 }
 
@@ -69,10 +74,19 @@ std::shared_ptr<const ImageFile> LayerSource::Frame(std::int64_t frame) const {
   }
   const std::string path = sequence_->PathFor(frame);
   auto image = std::make_shared<const ImageFile>(ReadImageFile(path, pick_, max_pixels_));
-  if (image->width() != width() || image->height() != height()) {
-    throw RunError("input \"" + path + "\" is " + std::to_string(image->width()) + "x" +
-                   std::to_string(image->height()) + ", unlike the sequence's first frame (" +
-                   std::to_string(width()) + "x" + std::to_string(height()) + ")");
+  const LayerWindow layer = WindowOf(*image);
+  const LayerWindow first_layer = WindowOf(*first_);
+  if (layer.width != first_layer.width || layer.height != first_layer.height) {
+    const std::string window = window_ == LayerWindowChoice::kDisplay ? "display window " : "";
+    throw RunError("input \"" + path + "\" is " + window + std::to_string(layer.width) + "x" +
+                   std::to_string(layer.height) + ", unlike the sequence's first frame (" +
+                   std::to_string(first_layer.width) + "x" + std::to_string(first_layer.height) +
+                   ")");
+  }
+  if (window_ == LayerWindowChoice::kDisplay && layer != first_layer) {
+    throw RunError("input \"" + path + "\" has its display window at " + std::to_string(layer.x) +
+                   "," + std::to_string(layer.y) + ", unlike the sequence's first frame (" +
+                   std::to_string(first_layer.x) + "," + std::to_string(first_layer.y) + ")");
   }
   if (image->header.nchannels != first_->header.nchannels ||
       image->header.format != first_->header.format) {

@@ -6,6 +6,7 @@
 #include "renderer/file_pixel_aspect.h"
 #include "renderer/frame_encode.h"
 #include "renderer/image_to_layer.h"
+#include "renderer/input_storage.h"
 #include "renderer/run_failure.h"
 #include "renderer/sequence_on_disk.h"
 #include "renderer/test_card.h"
@@ -56,8 +57,9 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
   if (settings_.input) {
     say("reading the input " + *settings_.input);
   }
-  source_ =
-      LayerSource::Open(settings_.input, settings_.frames, files.channels, settings_.max_pixels);
+  source_ = LayerSource::Open(settings_.input, settings_.frames, files.channels,
+                              settings_.max_pixels, settings_.layer_window);
+  NoteDataOutsideTheLayer();
   depth_ = settings_.depth.value_or(source_.native_depth());
   if (!options.par) {
     UseFilePixelAspect();
@@ -102,8 +104,9 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
 
   ChooseColourSpaces();
   if (!source_.is_sequence()) {
+    const std::shared_ptr<const ImageFile> still = source_.Frame(0);
     still_ = std::make_shared<const simhost::World>(
-        ToLayerWorld(*source_.Frame(0), depth_, to_working_.get()));
+        ToLayerWorld(*still, depth_, to_working_.get(), source_.WindowOf(*still)));
     source_.ReleaseStillPixels();
   }
   layer_ = std::make_unique<simhost::InputLayer>(source_.width(), source_.height(),
@@ -115,8 +118,9 @@ void PreparedRun::PreloadLayer() {
     return;
   }
   settings_.frames.ForEach([this](std::int64_t frame) {
+    const std::shared_ptr<const ImageFile> image = source_.Frame(frame);
     preloaded_[frame] = std::make_shared<const simhost::World>(
-        ToLayerWorld(*source_.Frame(frame), depth_, to_working_.get()));
+        ToLayerWorld(*image, depth_, to_working_.get(), source_.WindowOf(*image)));
   });
 }
 
@@ -141,8 +145,9 @@ std::shared_ptr<const simhost::World> PreparedRun::LayerAt(A_long time) const {
       return held;
     }
   }
+  const std::shared_ptr<const ImageFile> image = InputFor(frame);
   auto world = std::make_shared<const simhost::World>(
-      ToLayerWorld(*InputFor(frame), depth_, to_working_.get()));
+      ToLayerWorld(*image, depth_, to_working_.get(), source_.WindowOf(*image)));
   std::lock_guard lock(recent_mutex_);
   recent_[frame] = world;
   return world;
@@ -182,15 +187,22 @@ void PreparedRun::ChooseColourSpaces() {
     return;
   }
   FrameFormat& format = frame_format_;
-  format.data_type = files.data_type;
-  format.compression = files.compression;
+  const std::string first_path = settings_.output.PathFor(settings_.frames.First());
+  // What the input's file says, where the frames' format holds it; the options override. With
+  // --depth the frames' type is the layer's, the precision asked for.
+  const InputStorage storage = StorageFor(first, first_path, !settings_.depth.has_value());
+  format.data_type = files.data_type ? files.data_type : storage.type;
+  format.bits_per_sample = files.data_type ? files.bits_per_sample : storage.bits;
+  format.compression = files.compression.empty() ? storage.compression : files.compression;
+  format.tile_width = storage.tile_width;
+  format.tile_height = storage.tile_height;
+  format.same_format = storage.same_format;
   format.channels = files.output_channels;
   format.pixel_aspect_ratio = PixelAspectValue(settings_.pixel_aspect_ratio);
   format.rate = settings_.rate;
   // The version --version and about show: the module's, which made the frame.
   format.software =
       "Plinket " + ModuleVersionText(session_->module().pipl()) + " : " + files.command_line;
-  const std::string first_path = settings_.output.PathFor(settings_.frames.First());
   const OutputPlan plan = PlanOutput(first_path, PixelFormatOf(depth_), format, SourceFor(first));
   for (const std::string& note : plan.notes) {
     notes_.push_back(note);
@@ -225,12 +237,25 @@ std::shared_ptr<const ImageFile> PreparedRun::InputFor(std::int64_t frame) const
 FrameSource PreparedRun::SourceFor(const ImageFile& image) const {
   FrameSource source;
   source.image = &image;
+  source.layer = source_.WindowOf(image);
   source.downsample = static_cast<int>(settings_.downsample.den / settings_.downsample.num);
   if (settings_.region) {
     source.offset_x = settings_.region->x;
     source.offset_y = settings_.region->y;
+    source.whole_layer = false;
   }
   return source;
+}
+
+void PreparedRun::NoteDataOutsideTheLayer() {
+  const OIIO::ImageSpec& header = source_.first().header;
+  const LayerWindow layer = source_.WindowOf(source_.first());
+  const DataInLayer placed = PlaceData(header, layer);
+  if (placed.width < header.width || placed.height < header.height) {
+    notes_.push_back(
+        "note: the input's data window reaches outside its display window, which is the layer; "
+        "what lies outside is not rendered (--layer-window data renders the data window)");
+  }
 }
 
 simhost::RenderRequest PreparedRun::RequestFor(std::int64_t frame) const {

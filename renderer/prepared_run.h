@@ -63,6 +63,8 @@ class PreparedRun {
   // Renders at the pixel aspect ratio the input states, when it states one and --par is not
   // given; throws RunError for one the host does not take.
   void UseFilePixelAspect();
+  // One line when the input's data window reaches past its display window, the layer.
+  void NoteDataOutsideTheLayer();
   void ChooseColourSpaces();
 
   RunSettings settings_;

@@ -225,6 +225,10 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
   settings.pixel_aspect_ratio = AspectRatio(options.par);
   settings.smart =
       Choice<bool>(options.render_path, "--render", {{"smart", true}, {"classic", false}}, true);
+  settings.layer_window = Choice<LayerWindowChoice>(
+      options.layer_window, "--layer-window",
+      {{"display", LayerWindowChoice::kDisplay}, {"data", LayerWindowChoice::kData}},
+      LayerWindowChoice::kDisplay);
   if (options.region) {
     settings.region = ParseRegion(*options.region);
     if (!settings.smart) {

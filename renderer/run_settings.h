@@ -15,6 +15,7 @@
 #include "renderer/frame_range.h"
 #include "renderer/frame_rate.h"
 #include "renderer/image_read.h"
+#include "renderer/layer_window.h"
 #include "renderer/pixel_depth.h"
 
 namespace plinket {
@@ -57,6 +58,8 @@ struct RunSettings {
   // --par, else the input's own ratio (set once the input is read), else square.
   PF_RationalScale pixel_aspect_ratio{1, 1};
   bool smart = true;
+  // Which of the input's windows is the layer (layer_window.h).
+  LayerWindowChoice layer_window = LayerWindowChoice::kDisplay;
   std::optional<Region> region;
   int threads = 1;
   int frames_at_once = 1;

@@ -434,9 +434,10 @@ TEST_P(RenderFileOption, IsWrittenOrRefusedInOneLine) {
   }
   const OIIO::ImageSpec header = ReadHeader(output);
   const std::string attribute = c.attribute;
-  const std::string value = attribute == "format" ? std::string(header.format.c_str())
-                            : attribute == "nchannels"
-                                ? std::to_string(header.nchannels)
+  const std::string value = attribute == "format"      ? std::string(header.format.c_str())
+                            : attribute == "nchannels" ? std::to_string(header.nchannels)
+                            : attribute == "oiio:BitsPerSample"
+                                ? std::to_string(header.get_int_attribute(attribute))
                                 : std::string(header.get_string_attribute(attribute));
   EXPECT_EQ(value, c.value) << run.err;
 }
@@ -452,7 +453,10 @@ const FileOptionCase kFileOptions[] = {
     {"JpegDropsAlpha", {}, ".jpg", 0, "nchannels", "3"},
     {"AnyWritableFormat", {}, ".dpx", 0, "nchannels", "4"},
     {"OnlyColourChannels", {"--output-channels", "R,G,B"}, ".png", 0, "nchannels", "3"},
+    {"TenBitDpxAsked", {"--data-type", "uint10"}, ".dpx", 0, "oiio:BitsPerSample", "10"},
+    {"TwelveBitTiffAsked", {"--data-type", "uint12"}, ".tif", 0, "oiio:BitsPerSample", "12"},
     {"UnknownDataType", {"--data-type", "int7"}, ".png", 2, "--data-type \"int7\" is not one of", ""},
+    {"TenBitsThePngLacks", {"--data-type", "uint10"}, ".png", 2, "--data-type uint10: .png files hold no 10-bit channels", ""},
     {"CompressionTheFormatLacks", {"--compression", "piz"}, ".png", 2, ".png files take zip", ""},
     {"QualityOutOfRange", {"--compression", "jpeg:300"}, ".jpg", 2, "must lie in 1 to 100", ""},
     {"UnknownOutputChannel", {"--output-channels", "R,G,Q"}, ".png", 2, "no channel \"Q\"; the channels are R, G, B, A, Y", ""},

@@ -83,5 +83,51 @@ TEST(ImageToLayer, SixteenBitFilesGiveTheSameLayersThroughTheTableAsPixelByPixel
   ExpectTableEqualsPixelByPixel<PF_PixelFloat, std::uint16_t>(TypeDesc::UINT16, PixelDepth::kFloat);
 }
 
+// A plate's data window (6 x 4 at 3,2) in its display window (12 x 8 at 0,0), pixel values
+// coding their file coordinates: the layer is the display window, each data pixel at its own
+// coordinates in it, transparent black around; with the data window as the layer, the data
+// alone. Both by the table (a large window) and pixel by pixel (a small one).
+TEST(ImageToLayer, TheDataWindowLiesAtItsPlaceInTheDisplayWindowAndTransparentAroundIt) {
+  for (const int scale : {1, 12}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    ImageFile image;
+    image.header = OIIO::ImageSpec(6 * scale, 4 * scale, 4, TypeDesc::UINT8);
+    image.header.x = 3 * scale;
+    image.header.y = 2 * scale;
+    image.header.full_x = image.header.full_y = 0;
+    image.header.full_width = 12 * scale;
+    image.header.full_height = 8 * scale;
+    image.channels = ChannelLayout{{0, 1, 2}, false, 3, {}};
+    image.pixels.resize(image.header.image_bytes());
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        unsigned char* pixel = image.pixels.data() + (y * image.width() + x) * 4;
+        pixel[0] = static_cast<unsigned char>(x + image.header.x);
+        pixel[1] = static_cast<unsigned char>(y + image.header.y);
+        pixel[2] = 7;
+        pixel[3] = 255;
+      }
+    }
+    const simhost::World layer = ToLayerWorld(
+        image, PixelDepth::k8, nullptr, LayerWindowOf(image.header, LayerWindowChoice::kDisplay));
+    ASSERT_EQ(layer.width(), 12 * scale);
+    ASSERT_EQ(layer.height(), 8 * scale);
+    for (int y = 0; y < layer.height(); ++y) {
+      for (int x = 0; x < layer.width(); ++x) {
+        const PF_Pixel8& pixel = layer.At<PF_Pixel8>(x, y);
+        const bool inside = x >= 3 * scale && x < 9 * scale && y >= 2 * scale && y < 6 * scale;
+        const PF_Pixel8 expected =
+            inside ? PF_Pixel8{255, static_cast<A_u_char>(x), static_cast<A_u_char>(y), 7}
+                   : PF_Pixel8{0, 0, 0, 0};
+        ASSERT_TRUE(Same(pixel, expected)) << x << "," << y;
+      }
+    }
+    const simhost::World data = ToLayerWorld(image, PixelDepth::k8);
+    ASSERT_EQ(data.width(), 6 * scale);
+    EXPECT_EQ(data.At<PF_Pixel8>(0, 0).red, 3 * scale);
+    EXPECT_EQ(data.At<PF_Pixel8>(0, 0).green, 2 * scale);
+  }
+}
+
 }  // namespace
 }  // namespace plinket

@@ -1,0 +1,35 @@
+#include "renderer/row_writer.h"
+
+#include <algorithm>
+
+namespace plinket {
+
+RowWriter::RowWriter(OIIO::ImageOutput& output, const OIIO::ImageSpec& header, OIIO::TypeDesc type)
+    : output_(output),
+      header_(header),
+      type_(type),
+      row_bytes_(type == OIIO::TypeDesc::UNKNOWN
+                     ? header.scanline_bytes(/*native=*/true)
+                     : static_cast<std::size_t>(header.width) * header.nchannels * type.size()),
+      rows_per_write_(header.tile_width > 0 && header.tile_height > 0 ? header.tile_height : 1),
+      rows_(row_bytes_ * static_cast<std::size_t>(rows_per_write_)) {}
+
+unsigned char* RowWriter::Row(int y) {
+  return rows_.data() + static_cast<std::size_t>(y % rows_per_write_) * row_bytes_;
+}
+
+bool RowWriter::Done(int y) {
+  if (rows_per_write_ == 1) {
+    return output_.write_scanline(header_.y + y, 0, type_, rows_.data());
+  }
+  const bool strip_full = (y + 1) % rows_per_write_ == 0 || y + 1 == header_.height;
+  if (!strip_full) {
+    return true;
+  }
+  const int first = y - y % rows_per_write_;
+  return output_.write_tiles(header_.x, header_.x + header_.width, header_.y + first,
+                             header_.y + y + 1, 0, 1, type_, rows_.data(), OIIO::AutoStride,
+                             static_cast<OIIO::stride_t>(row_bytes_));
+}
+
+}  // namespace plinket

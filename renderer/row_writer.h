@@ -1,0 +1,32 @@
+// A frame's rows into an open image file, from the top, as the frame is encoded: scanlines as
+// they come, or for a tiled file a strip of one tile's height, written as its row of tiles once
+// full. Each row is made in place, in the room Row gives, so nothing is copied on the way.
+#pragma once
+
+#include <OpenImageIO/imageio.h>
+
+#include <vector>
+
+namespace plinket {
+
+class RowWriter {
+ public:
+  // header: the file's, as it was opened (its data window and tiles); type: the rows' type,
+  // UNKNOWN for the header's own channel types.
+  RowWriter(OIIO::ImageOutput& output, const OIIO::ImageSpec& header, OIIO::TypeDesc type);
+
+  // Room for row y of the data window (0 at its top); rows are made in order.
+  unsigned char* Row(int y);
+  // Hands row y on to the file; false when the writer fails.
+  bool Done(int y);
+
+ private:
+  OIIO::ImageOutput& output_;
+  const OIIO::ImageSpec& header_;
+  OIIO::TypeDesc type_;
+  std::size_t row_bytes_;
+  int rows_per_write_;
+  std::vector<unsigned char> rows_;
+};
+
+}  // namespace plinket
