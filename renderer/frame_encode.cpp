@@ -577,6 +577,11 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
       }
     }
   }
+  // The writers that keep IPTC add the artist to its creators, which the input's kept IPTC
+  // already names: each frame would name them once more.
+  if (header.get_string_attribute("IPTC:Creator") == header.get_string_attribute("Artist")) {
+    header.erase_attribute("IPTC:Creator");
+  }
   header.x = windows.x;
   header.y = windows.y;
   header.full_x = windows.full_x;
