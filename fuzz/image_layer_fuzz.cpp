@@ -1,8 +1,9 @@
 // An image file of arbitrary bytes, opened as the renderer opens its input and turned into a
-// layer at each depth: either the file becomes a layer of its own size or it is refused with
-// one RunError. The first byte picks the file's extension (and with it the one reader the
-// image library gives the file), the rest is the file. Files whose header claims more than a small
-// picture are passed over here: reading them whole is a matter of memory, not of parsing.
+// layer at each depth, of its data window and of its display window with the data placed in
+// it: either the file becomes a layer of its window's size or it is refused with one RunError. The
+// first byte picks the file's extension (and with it the one reader the image library gives the
+// file), the rest is the file. Files whose header claims more than a small picture are passed over
+// here: reading them whole is a matter of memory, not of parsing.
 #include <OpenImageIO/imageio.h>
 #include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
@@ -36,11 +37,13 @@ bool SmallEnough(const std::string& path) {
     // (the renderer reports it as out of memory): a header of more than a small picture.
     return false;
   }
-  // An unopened file (width 0) passes: the reader's own refusal is what is tested.
+  // An unopened file (width 0) passes: the reader's own refusal is what is tested. A display
+  // window is a layer too, of four channels.
   return header.width <= 1 << 12 && header.height <= 1 << 12 && header.nchannels <= 64 &&
          std::int64_t{header.width} * header.height * header.nchannels *
                  std::max(header.depth, 1) <=
-             kMaxValues;
+             kMaxValues &&
+         std::abs(std::int64_t{header.full_width} * header.full_height) * 4 <= kMaxValues;
 }
 
 }  // namespace
@@ -90,9 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (layout.alpha != -1 && !inside(layout.alpha))) {
       std::abort();
     }
+    const plinket::LayerWindow display = source.WindowOf(image);
+    if (source.width() != display.width || source.height() != display.height) {
+      std::abort();
+    }
     for (const plinket::PixelDepth depth :
          {plinket::PixelDepth::k8, plinket::PixelDepth::k16, plinket::PixelDepth::kFloat}) {
       (void)plinket::ToLayerWorld(image, depth);
+      (void)plinket::ToLayerWorld(image, depth, nullptr, display);
     }
   } catch (const plinket::RunError&) {
   }

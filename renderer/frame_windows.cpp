@@ -4,6 +4,7 @@
 #include <OpenImageIO/imagebufalgo.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "renderer/downsampled_pixels.h"
 
@@ -51,8 +52,10 @@ FrameWindows WindowsFor(const simhost::World& world, const FrameSource& source,
   const int d = source.downsample;
   windows.full_x = FloorDivide(in.full_x, d);
   windows.full_y = FloorDivide(in.full_y, d);
-  windows.full_width = (in.full_width + d - 1) / d;
-  windows.full_height = (in.full_height + d - 1) / d;
+  // In 64 bits: with the data window as the layer, the display window is only carried along,
+  // whatever a header claims.
+  windows.full_width = static_cast<int>((std::int64_t{in.full_width} + d - 1) / d);
+  windows.full_height = static_cast<int>((std::int64_t{in.full_height} + d - 1) / d);
   if (keeps_display_window && source.whole_layer && !PlaceData(in, layer).Whole(layer, in) &&
       world.width() > 0 && world.height() > 0) {
     const ReducedSpan columns = ReducedSpanOf(in.x - layer.x, in.width, d, layer.width);

@@ -97,22 +97,41 @@ ChannelLayout Named(const OIIO::ImageSpec& header) {
   return layout;
 }
 
-// The limits on a layer, found from a header before any room is made for its pixels.
+// Windows this far from the origin are a damaged header's: where a layer, a region and a frame's
+// windows are placed from them, sums would pass what an int holds.
+constexpr std::int64_t kFarthestWindow = std::int64_t{1} << 24;
+
 void CheckSize(const std::string& path, const OIIO::ImageSpec& header, std::int64_t max_pixels) {
-  const std::string size =
-      std::to_string(header.width) + "x" + std::to_string(header.height) + " pixels";
-  if (header.width > kMaxLayerSide || header.height > kMaxLayerSide) {
-    throw RunError("input \"" + path + "\" is " + size + "; a layer is at most " +
-                   std::to_string(kMaxLayerSide) +
-                   " pixels a side, the host's limit (16.16 sample positions reach 32767)");
-  }
-  if (static_cast<std::int64_t>(header.width) * header.height > max_pixels) {
-    throw RunError("input \"" + path + "\" is " + size + ", more than the limit of " +
-                   std::to_string(max_pixels) + " pixels; --max-pixels N raises it");
+  CheckLayerSize(path, header.width, header.height, max_pixels, "is");
+  for (const std::int64_t place :
+       {std::int64_t{header.x}, std::int64_t{header.y}, std::int64_t{header.full_x},
+        std::int64_t{header.full_y}, std::int64_t{header.full_width},
+        std::int64_t{header.full_height}}) {
+    if (place > kFarthestWindow || place < -kFarthestWindow) {
+      throw RunError("input \"" + path + "\" has its windows at " + std::to_string(header.x) + "," +
+                     std::to_string(header.y) + " and " + std::to_string(header.full_x) + "," +
+                     std::to_string(header.full_y) + " (" + std::to_string(header.full_width) +
+                     "x" + std::to_string(header.full_height) + "), beyond " +
+                     std::to_string(kFarthestWindow) + " pixels: a damaged header");
+    }
   }
 }
 
 }  // namespace
+
+void CheckLayerSize(const std::string& path, int width, int height, std::int64_t max_pixels,
+                    const std::string& what) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height) + " pixels";
+  if (width > kMaxLayerSide || height > kMaxLayerSide) {
+    throw RunError("input \"" + path + "\" " + what + " " + size + "; a layer is at most " +
+                   std::to_string(kMaxLayerSide) +
+                   " pixels a side, the host's limit (16.16 sample positions reach 32767)");
+  }
+  if (static_cast<std::int64_t>(width) * height > max_pixels) {
+    throw RunError("input \"" + path + "\" " + what + " " + size + ", more than the limit of " +
+                   std::to_string(max_pixels) + " pixels; --max-pixels N raises it");
+  }
+}
 
 std::string PartName(const OIIO::ImageSpec& header, int part) {
   const std::string name = header.get_string_attribute("oiio:subimagename");

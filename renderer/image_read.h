@@ -27,6 +27,11 @@ inline constexpr std::int64_t kDefaultMaxPixels = 50'000'000;
 ImageFile ReadImageFile(const std::string& path, const ChannelPick& pick = {},
                         std::int64_t max_pixels = kDefaultMaxPixels);
 
+// Throws RunError naming path when a layer of this size passes the host's limit on a side or
+// max_pixels; what says what has the size ("is", "has a display window of").
+void CheckLayerSize(const std::string& path, int width, int height, std::int64_t max_pixels,
+                    const std::string& what);
+
 // A part of a file as a message names it: "\"depth\"", or "part 2" for one without a name.
 std::string PartName(const OIIO::ImageSpec& header, int part);
 

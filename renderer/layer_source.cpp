@@ -26,6 +26,7 @@ LayerSource LayerSource::Open(const std::optional<std::string>& input, const Fra
     source.single_ = *input;
     source.first_ = std::make_shared<const ImageFile>(ReadImageFile(*input, pick, max_pixels));
     source.files_ = {*input};
+    source.CheckLayer(*input, *source.first_);
     return source;
   }
   source.sequence_ = FramePattern::Parse(*input, "input sequence");
@@ -40,7 +41,17 @@ LayerSource LayerSource::Open(const std::optional<std::string>& input, const Fra
   source.first_frame_ = frames.First();
   source.first_ =
       std::make_shared<const ImageFile>(ReadImageFile(source.files_.front(), pick, max_pixels));
+  source.CheckLayer(source.files_.front(), *source.first_);
   return source;
+}
+
+void LayerSource::CheckLayer(const std::string& path, const ImageFile& image) const {
+  // A display window larger than the data window becomes a layer of its own size, whose room
+  // is made later: it keeps to the limits the data window was read within.
+  const LayerWindow layer = WindowOf(image);
+  if (layer.width != image.width() || layer.height != image.height()) {
+    CheckLayerSize(path, layer.width, layer.height, max_pixels_, "has a display window of");
+  }
 }
 
 std::string LayerSource::Describe() const {

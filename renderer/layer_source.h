@@ -57,6 +57,9 @@ class LayerSource {
   std::shared_ptr<const ImageFile> Frame(std::int64_t frame) const;
 
  private:
+  // Throws RunError when the layer of image is larger than a layer may be.
+  void CheckLayer(const std::string& path, const ImageFile& image) const;
+
   std::optional<std::string> single_;
   std::optional<FramePattern> sequence_;
   std::int64_t first_frame_ = 0;

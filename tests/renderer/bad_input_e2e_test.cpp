@@ -1,9 +1,12 @@
 // Faults a user can make, each reported by plinket in one line on stderr with exit code 2 (the
 // command line itself) or 1 (found while running), and none leaving any file behind.
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "renderer/e2e_support.h"
 #include "renderer/image_files.h"
@@ -36,6 +39,18 @@ std::vector<std::string> SetUpFixtures(const ScratchFolder& folder) {
   std::ofstream(folder / "bomb.pgm") << "P5\n100000 100000\n255\nxx";
   std::ofstream(folder / "wide.pgm") << "P5\n33000 2\n255\nxx";
   std::ofstream(folder / "big.pgm") << "P5\n8000 8000\n255\nxx";
+  // Plates whose display window passes the host's limit, whose windows lie where no sum of
+  // them holds, and whose pixels are twenty times wider than tall.
+  const auto plate = [&](const char* name, const std::function<void(OIIO::ImageSpec&)>& change) {
+    OIIO::ImageSpec header(16, 12, 3, OIIO::TypeDesc::HALF);
+    change(header);
+    OIIO::ImageBuf image(header);
+    OIIO::ImageBufAlgo::zero(image);
+    EXPECT_TRUE(image.write(folder / name)) << image.geterror();
+  };
+  plate("wide_display.exr", [](OIIO::ImageSpec& h) { h.full_width = 40000; });
+  plate("far.exr", [](OIIO::ImageSpec& h) { h.x = h.full_x = 1 << 28; });
+  plate("par20.exr", [](OIIO::ImageSpec& h) { h.attribute("PixelAspectRatio", 20.0f); });
   // Other names of the inputs: hard links to the image and to the sequence's second frame.
   std::filesystem::create_hard_link(folder / "in.png", folder / "alias.png");
   std::filesystem::create_hard_link(folder / "seq_0001.png", folder / "copy_0001.png");
@@ -109,11 +124,15 @@ const BadInput kBadInputs[] = {
     {"BadPreview", {"render", "@/in.png", "--preview", "@/p.avi"}, 2, "a .gif or an .mp4 file"},
     {"BenchOfMoreFramesThanItCanTime", {"bench", "@/in.png", "--frames", "0-9999999", "--repeat", "1000"}, 2, "bench times at most 10000000 frames in all (frames x --repeat), not 10000000000"},
     {"BadPixelLimit", {"render", "@/in.png", "--max-pixels", "0", "-o", "@/out/f_%04d.png"}, 2, "--max-pixels must lie in 1 to 900000000, not 0"},
+    {"UnknownLayerWindow", {"render", "@/in.png", "--layer-window", "full"}, 2, "--layer-window \"full\" is not one of display, data"},
     // Faults found while running: exit code 1.
     {"HeaderClaimsAHugeImage", {"render", "@/bomb.pgm", "-o", "@/out/f_%04d.png"}, 1, "input \"@/bomb.pgm\" is 100000x100000 pixels; a layer is at most 30000 pixels a side"},
     {"WiderThanSampleCoordinatesReach", {"render", "@/wide.pgm", "-o", "@/out/f_%04d.png"}, 1, "is 33000x2 pixels; a layer is at most 30000 pixels a side, the host's limit (16.16 sample positions reach 32767)"},
     {"MorePixelsThanTheLimit", {"render", "@/big.pgm", "-o", "@/out/f_%04d.png"}, 1, "is 8000x8000 pixels, more than the limit of 50000000 pixels; --max-pixels N raises it"},
     {"MorePixelsThanALoweredLimit", {"bench", "@/in.png", "--max-pixels", "100"}, 1, "is 16x12 pixels, more than the limit of 100 pixels"},
+    {"DisplayWindowPastTheHostsLimit", {"render", "@/wide_display.exr", "-o", "@/out/f_%04d.exr"}, 1, "input \"@/wide_display.exr\" has a display window of 40000x12 pixels; a layer is at most 30000 pixels a side"},
+    {"WindowsOfADamagedHeader", {"render", "@/far.exr", "-o", "@/out/f_%04d.exr"}, 1, "has its windows at 268435456,0 and 268435456,0 (16x12), beyond 16777216 pixels: a damaged header"},
+    {"PixelAspectTheHostDoesNotTake", {"render", "@/par20.exr", "-o", "@/out/f_%04d.exr"}, 1, "states a pixel aspect ratio of 20, beyond the 1/10 to 10 the host takes; --par gives the ratio to render at"},
     {"MissingInput", {"render", "@/none.png", "-o", "@/out/f_%04d.png"}, 1, "input \"@/none.png\" does not exist"},
     {"UnreadableInput", {"render", "@/junk.png", "-o", "@/out/f_%04d.png"}, 1, "cannot read input \"@/junk.png\""},
     {"SequenceMissingAFrame", {"render", "@/seq_%04d.png", "--frames", "0-2", "-o", "@/out/f_%04d.png"}, 1, "has no frame 2 (\"@/seq_0002.png\")"},
