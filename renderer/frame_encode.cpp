@@ -145,9 +145,15 @@ std::vector<OutputChannel> InputChannels(const FrameSource& source, bool named_p
     return OutputChannel{OutputChannel::kExtra, channel,
                          image->header.channelnames[static_cast<std::size_t>(channel)]};
   };
-  const bool distinct =
-      layout.grey || (layout.colour[0] != layout.colour[1] &&
-                      layout.colour[1] != layout.colour[2] && layout.colour[0] != layout.colour[2]);
+  // Each rendered channel is one of the input's, but where --channels names one twice.
+  const int rendered_colours = layout.grey ? 1 : 3;
+  std::vector<int> sources(layout.colour, layout.colour + rendered_colours);
+  if (layout.alpha >= 0) {
+    sources.push_back(layout.alpha);
+  }
+  std::vector<int> sorted = sources;
+  std::sort(sorted.begin(), sorted.end());
+  const bool distinct = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
   std::vector<OutputChannel> channels;
   if (!named_places || !distinct) {
     channels = rendered;
@@ -157,13 +163,9 @@ std::vector<OutputChannel> InputChannels(const FrameSource& source, bool named_p
     return channels;
   }
   for (int c = 0; c < image->header.nchannels; ++c) {
-    const std::size_t at = layout.grey && c == layout.colour[0]    ? 0
-                           : !layout.grey && c == layout.colour[0] ? 0
-                           : !layout.grey && c == layout.colour[1] ? 1
-                           : !layout.grey && c == layout.colour[2] ? 2
-                           : c == layout.alpha                     ? rendered.size() - 1
-                                                                   : rendered.size();
-    channels.push_back(at < rendered.size() ? rendered[at] : extra(c));
+    const auto at = std::find(sources.begin(), sources.end(), c);
+    channels.push_back(
+        at != sources.end() ? rendered[static_cast<std::size_t>(at - sources.begin())] : extra(c));
   }
   return channels;
 }
@@ -425,10 +427,13 @@ void TableColourRow(const Pixel* pixels, int width, const unsigned char* table, 
 }
 
 // For each of a frame's rows and columns, the row and column of the input's data window under
-// it, or -1 where it lies outside.
+// it, or -1 where it lies outside; the columns counted from first_column, the first of those
+// under the frame, up to end_column, so a row's conversion covers only them.
 struct ExtraSource {
   std::vector<int> rows;
   std::vector<int> columns;
+  int first_column = 0;
+  int end_column = 0;
 };
 
 ExtraSource ExtraSourceFor(const FrameSource& source, const FrameWindows& windows) {
@@ -448,6 +453,16 @@ ExtraSource ExtraSourceFor(const FrameSource& source, const FrameWindows& window
   for (int x = 0; x < windows.crop_width; ++x) {
     extra.columns.push_back(
         under(source.offset_x + windows.crop_x + x, layer.width, layer.x, in.x, in.width));
+  }
+  // The columns under the frame only grow from left to right.
+  for (const int column : extra.columns) {
+    if (column >= 0) {
+      extra.first_column = extra.end_column == 0 ? column : extra.first_column;
+      extra.end_column = column + 1;
+    }
+  }
+  for (int& column : extra.columns) {
+    column = column >= 0 ? column - extra.first_column : -1;
   }
   return extra;
 }
@@ -527,11 +542,6 @@ OutputPlan PlanOutput(const std::string& path, PF_PixelFormat layer, const Frame
   }
   plan.type = format.data_type.value_or(DefaultType(name, layer));
   return plan;
-}
-
-OIIO::TypeDesc LayerDefaultType(const std::string& path, PF_PixelFormat layer) {
-  const auto output = WriterFor(path);
-  return DefaultType(output ? FormatName(*output) : "", layer);
 }
 
 void EncodeFrame(const simhost::World& world, const std::string& path,
@@ -717,9 +727,13 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
     const int input_y = extras ? extra_source.rows[static_cast<std::size_t>(y)] : -1;
     if (input_y >= 0) {
       const int in_channels = image->header.nchannels;
-      input_row.resize(static_cast<std::size_t>(image->width()) * in_channels);
-      OIIO::convert_pixel_values(image->header.format, image->Row(input_y), TypeDesc::DOUBLE,
-                                 input_row.data(), image->width() * in_channels);
+      const int columns = extra_source.end_column - extra_source.first_column;
+      input_row.resize(static_cast<std::size_t>(columns) * in_channels);
+      OIIO::convert_pixel_values(
+          image->header.format,
+          image->Row(input_y) +
+              static_cast<std::size_t>(extra_source.first_column) * image->header.pixel_bytes(),
+          TypeDesc::DOUBLE, input_row.data(), columns * in_channels);
     }
     if (colour_run) {
       const bool alpha = channels == 4;

@@ -45,9 +45,6 @@ bool IsWritableExtension(const std::string& path);
 OutputPlan PlanOutput(const std::string& path, PF_PixelFormat layer, const FrameFormat& format,
                       const FrameSource& source);
 
-// The type a frame of a layer of this pixel format is written in when nothing else says.
-OIIO::TypeDesc LayerDefaultType(const std::string& path, PF_PixelFormat layer);
-
 // World as a file of path's format, written to sink as the image library makes its bytes, which
 // the library takes to be written whole (a sink keeps its own failures); throws RunError naming
 // path when the image library fails.

@@ -43,6 +43,20 @@ void Render(std::vector<std::string> arguments) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
 }
 
+// The same render once for each value of an option (none for ""), into NAME.exr each.
+void RenderEach(const ScratchFolder& folder, const std::vector<std::string>& render,
+                const std::string& option,
+                const std::vector<std::pair<std::string, std::string>>& values_and_names) {
+  for (const auto& [value, name] : values_and_names) {
+    std::vector<std::string> arguments = render;
+    if (!value.empty()) {
+      arguments.insert(arguments.end(), {option, value});
+    }
+    arguments.insert(arguments.end(), {"-o", folder / (name + ".exr")});
+    Render(arguments);
+  }
+}
+
 OIIO::ImageBuf Read(const std::string& path, const std::vector<std::string>& channels = {},
                     int part = 0) {
   OIIO::ImageBuf image(path, part, 0);
@@ -91,17 +105,8 @@ void ThePixelAspectRatioIsTheFiles(const ScratchFolder& folder) {
   Plate plate;
   plate.pixel_aspect = 2;
   WritePlate(folder / "plate.exr", plate);
-  const std::vector<std::string> rain = {folder / "plate.exr", "--frame", "20", "--set",
-                                         "Drip Rate=5"};
-  for (const auto& [par, name] :
-       {std::pair{"", "file"}, std::pair{"2", "two"}, std::pair{"1", "one"}}) {
-    std::vector<std::string> arguments = rain;
-    if (*par != '\0') {
-      arguments.insert(arguments.end(), {"--par", par});
-    }
-    arguments.insert(arguments.end(), {"-o", folder / (std::string(name) + ".exr")});
-    Render(arguments);
-  }
+  RenderEach(folder, {folder / "plate.exr", "--frame", "20", "--set", "Drip Rate=5"}, "--par",
+             {{"", "file"}, {"2", "two"}, {"1", "one"}});
   EXPECT_EQ(ReadHeader(folder / "file.exr").get_float_attribute("PixelAspectRatio"), 2.0f);
   EXPECT_EQ(LargestDifference(Read(folder / "file.exr"), Read(folder / "two.exr")), 0.0f);
   EXPECT_GT(LargestDifference(Read(folder / "file.exr"), Read(folder / "one.exr")), 0.0f);
@@ -111,16 +116,8 @@ void ThePixelAspectRatioIsTheFiles(const ScratchFolder& folder) {
 // said 24/1), and a frame says the rate it was rendered at.
 void TheFrameRateIsTheFiles(const ScratchFolder& folder) {
   WritePlate(folder / "plate.exr", Plate{});
-  const std::vector<std::string> rain = {folder / "plate.exr", "--frame", "20"};
-  for (const auto& [fps, name] :
-       {std::pair{"", "file"}, std::pair{"24", "at24"}, std::pair{"30", "at30"}}) {
-    std::vector<std::string> arguments = rain;
-    if (*fps != '\0') {
-      arguments.insert(arguments.end(), {"--fps", fps});
-    }
-    arguments.insert(arguments.end(), {"-o", folder / (std::string(name) + ".exr")});
-    Render(arguments);
-  }
+  RenderEach(folder, {folder / "plate.exr", "--frame", "20"}, "--fps",
+             {{"", "file"}, {"24", "at24"}, {"30", "at30"}});
   const auto rate = [&](const char* name) {
     const OIIO::ImageSpec header = ReadHeader(folder / name);
     const OIIO::ParamValue* value = header.find_attribute("FramesPerSecond");
@@ -159,8 +156,8 @@ void TypeCompressionTilesAndBitsAreTheInputs(const ScratchFolder& folder) {
 }
 
 // At half resolution every channel and both parts are written, the ones that pass through
-// resampled as the layer is, each pixel the one under it (4 of 8 channels and 1 of 2 parts
-// were left).
+// resampled as the layer is, each pixel the one under it, also in a region (4 of 8 channels and
+// 1 of 2 parts were left).
 void AProxyKeepsEveryChannelAndPart(const ScratchFolder& folder) {
   WritePlate(folder / "plate.exr", Beauty());
   Plate depth;
@@ -191,6 +188,12 @@ void AProxyKeepsEveryChannelAndPart(const ScratchFolder& folder) {
   for (const auto& [x, y] : {std::pair{0, 0}, std::pair{5, 3}, std::pair{47, 31}}) {
     EXPECT_EQ(pixel(half_z, x, y), pixel(z, 2 * x + 1, 2 * y + 1)) << x << "," << y;
   }
+  // And a region of it, each pixel the input's at its place.
+  Render({folder / "plate.exr", "--frame", "20", "--resolution", "half", "--region", "10,8,20,16",
+          "-o", folder / "region.exr"});
+  const OIIO::ImageBuf region_z = Read(folder / "region.exr", {"Z"});
+  EXPECT_EQ(pixel(region_z, 10, 8), pixel(z, 21, 17));
+  EXPECT_EQ(pixel(region_z, 29, 23), pixel(z, 59, 47));
   auto input = OIIO::ImageInput::open(folder / "parts_half.exr");
   ASSERT_TRUE(input) << OIIO::geterror();
   OIIO::ImageSpec second;
