@@ -1,6 +1,7 @@
 // Frames into file bytes, encoded in memory through OpenImageIO (where a write cannot fail
 // part-way). The format comes from the extension: any format the library writes that takes
-// its output through an I/O proxy. The data type follows the layer's depth unless asked:
+// its output through an I/O proxy. The data type is the one asked for (--data-type, or the
+// input's where the format holds it: input_storage.h), else follows the layer's depth:
 //   8-bit layer   -> 8-bit files; EXR half (which holds every v / 255 exactly enough to round
 //                    back to v);
 //   16-bit layer  -> 16-bit files with 0..32768 written as 0..65535; EXR float;
