@@ -35,9 +35,9 @@
 #include "render/light_building.h"
 #include "render/pixel_iteration.h"
 #include "ripple/drop_replay.h"
-#include "simhost/host.h"
-#include "simhost/input_layer.h"
-#include "simhost/render_call.h"
+#include "simhost/pixels/input_layer.h"
+#include "simhost/run/host.h"
+#include "simhost/run/render_call.h"
 
 namespace {
 

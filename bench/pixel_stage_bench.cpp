@@ -20,7 +20,7 @@
 #include "light/light_rig.h"
 #include "pixel/pixel_job.h"
 #include "render/pixel_iteration.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "render/host_replay.h"
 #include "ripple/drop_replay.h"
 #include "ripple/frame_drops.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "core/pixel_traits.h"
 #include "hostapi/pf_entry.h"
-#include "simhost/host.h"
-#include "simhost/world.h"
+#include "simhost/pixels/world.h"
+#include "simhost/run/host.h"
 
 namespace {
 

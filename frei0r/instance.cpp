@@ -8,9 +8,9 @@
 
 #include "frei0r/straight_alpha.h"
 #include "scene/scene_file.h"
-#include "simhost/input_layer.h"
-#include "simhost/render_call.h"
-#include "simhost/usable_cpus.h"
+#include "simhost/pixels/input_layer.h"
+#include "simhost/run/render_call.h"
+#include "simhost/threads/usable_cpus.h"
 
 namespace plinket_frei0r {
 

@@ -17,7 +17,7 @@
 
 #include "frei0r/frame_clock.h"
 #include "frei0r/module_state.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 namespace plinket_frei0r {
 

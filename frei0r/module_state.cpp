@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "entry/main_entry.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 namespace plinket_frei0r {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "simhost/world.h"
+#include "simhost/pixels/world.h"
 
 namespace plinket_frei0r {
 

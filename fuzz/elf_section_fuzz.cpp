@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fuzz/scratch_file.h"
-#include "simhost/module.h"
-#include "simhost/pipl.h"
+#include "simhost/module/module.h"
+#include "simhost/module/pipl_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = plinket_fuzz::WriteScratchFile(data, size, ".so");

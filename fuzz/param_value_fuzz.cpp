@@ -14,7 +14,7 @@
 #include "renderer/param_settings.h"
 #include "renderer/param_value.h"
 #include "renderer/run_failure.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 namespace {
 

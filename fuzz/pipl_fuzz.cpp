@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "simhost/pipl.h"
+#include "simhost/module/pipl_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A copy of exactly size bytes, so a read one past the end is a heap overflow ASan sees.

@@ -5,7 +5,7 @@
 
 #include "fuzz/input_text.h"
 #include "scene/scene_file.h"
-#include "simhost/composition.h"
+#include "simhost/composition/composition.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

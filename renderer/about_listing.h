@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "simhost/pipl.h"
+#include "simhost/module/pipl_reader.h"
 
 namespace plinket {
 

@@ -11,7 +11,7 @@
 #include "renderer/pixel_depth.h"
 #include "renderer/prepared_run.h"
 #include "renderer/run_failure.h"
-#include "simhost/world.h"
+#include "simhost/pixels/world.h"
 
 namespace plinket {
 

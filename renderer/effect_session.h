@@ -13,9 +13,9 @@
 #include "renderer/param_settings.h"
 #include "renderer/pixel_depth.h"
 #include "renderer/run_settings.h"
-#include "simhost/host.h"
-#include "simhost/module.h"
-#include "simhost/render_call.h"
+#include "simhost/module/module.h"
+#include "simhost/run/host.h"
+#include "simhost/run/render_call.h"
 
 namespace plinket {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "renderer/frame_format.h"
-#include "simhost/world.h"
+#include "simhost/pixels/world.h"
 
 namespace plinket {
 

@@ -11,7 +11,7 @@
 #include "renderer/image_read.h"
 #include "renderer/image_to_layer.h"
 #include "renderer/whole_file_write.h"
-#include "simhost/world.h"
+#include "simhost/pixels/world.h"
 
 namespace plinket {
 

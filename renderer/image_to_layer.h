@@ -11,7 +11,7 @@
 
 #include "renderer/image_file.h"
 #include "renderer/layer_window.h"
-#include "simhost/world.h"
+#include "simhost/pixels/world.h"
 
 namespace plinket {
 

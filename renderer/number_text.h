@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "simhost/param_text.h"
+#include "simhost/params/param_text.h"
 
 namespace plinket {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "renderer/run_failure.h"
-#include "simhost/param_timelines.h"
+#include "simhost/params/param_timelines.h"
 #include "text/nearest_name.h"
 
 namespace plinket {

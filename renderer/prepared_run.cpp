@@ -11,7 +11,7 @@
 #include "renderer/sequence_on_disk.h"
 #include "renderer/test_card.h"
 #include "scene/scene_file.h"
-#include "simhost/input_layer.h"
+#include "simhost/pixels/input_layer.h"
 
 namespace plinket {
 

@@ -18,8 +18,8 @@
 #include "renderer/layer_source.h"
 #include "renderer/param_settings.h"
 #include "renderer/run_settings.h"
-#include "simhost/input_layer.h"
-#include "simhost/render_call.h"
+#include "simhost/pixels/input_layer.h"
+#include "simhost/run/render_call.h"
 
 namespace plinket {
 

@@ -9,8 +9,8 @@
 #include "renderer/number_text.h"
 #include "renderer/preview_maker.h"
 #include "renderer/run_failure.h"
-#include "simhost/faults.h"
-#include "simhost/usable_cpus.h"
+#include "simhost/instruments/faults.h"
+#include "simhost/threads/usable_cpus.h"
 #include "text/nearest_name.h"
 
 namespace plinket {

@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "simhost/composition.h"
+#include "simhost/composition/composition.h"
 
 namespace plinket {
 

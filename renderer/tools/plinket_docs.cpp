@@ -8,7 +8,7 @@
 
 #include "renderer/about_listing.h"
 #include "renderer/help_docs.h"
-#include "simhost/module.h"
+#include "simhost/module/module.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "simhost/composition.h"
+#include "simhost/composition/composition.h"
 
 #include <array>
 #include <cmath>

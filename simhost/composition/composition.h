@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "hostapi/aegp_suites.h"
-#include "simhost/animated.h"
+#include "simhost/composition/animated.h"
 
 namespace simhost {
 

@@ -1,4 +1,4 @@
-#include "simhost/call.h"
+#include "simhost/core/call.h"
 
 #include <array>
 #include <cstdint>

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
-#include "simhost/cache_line.h"
-#include "simhost/layer_world_cache.h"
-#include "simhost/suite_key.h"
-#include "simhost/world.h"
+#include "simhost/core/suite_key.h"
+#include "simhost/pixels/layer_world_cache.h"
+#include "simhost/pixels/world.h"
+#include "simhost/threads/cache_line.h"
 
 namespace simhost {
 

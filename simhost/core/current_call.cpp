@@ -1,4 +1,4 @@
-#include "simhost/current_call.h"
+#include "simhost/core/current_call.h"
 
 namespace simhost {
 namespace {

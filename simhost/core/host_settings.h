@@ -28,10 +28,10 @@ struct HostSettings {
   // that picks the wrong depth gets a garbled frame and no error.
   bool refuse_wrong_depth = true;
   // Every render gets a copy of the layer's pixels of its own, and a check-in poisons the copy
-  // (simhost/world.h), so a use of the pixels after their check-in reads poison. Otherwise every
-  // render of the same frame, depth, downsample and rectangle reads one shared world, which
-  // cannot be poisoned while others read it: a check-in then empties the record the effect was
-  // handed (its data null, its sizes zero), so a use through it faults at once.
+  // (simhost/pixels/world.h), so a use of the pixels after their check-in reads poison.
+  // Otherwise every render of the same frame, depth, downsample and rectangle reads one shared
+  // world, which cannot be poisoned while others read it: a check-in then empties the record the
+  // effect was handed (its data null, its sizes zero), so a use through it faults at once.
   bool poison_checked_in_copies = false;
 };
 

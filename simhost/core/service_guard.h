@@ -6,7 +6,7 @@
 #include <new>
 
 #include "hostapi/pf_basic.h"
-#include "simhost/host_code_scope.h"
+#include "simhost/threads/host_code_scope.h"
 
 namespace simhost {
 

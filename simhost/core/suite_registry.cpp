@@ -1,4 +1,4 @@
-#include "simhost/suite_registry.h"
+#include "simhost/core/suite_registry.h"
 
 namespace simhost {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "simhost/suite_key.h"
+#include "simhost/core/suite_key.h"
 
 namespace simhost {
 

@@ -1,4 +1,4 @@
-#include "simhost/call_log.h"
+#include "simhost/instruments/call_log.h"
 
 namespace simhost {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hostapi/pf_basic.h"
-#include "simhost/cache_line.h"
+#include "simhost/threads/cache_line.h"
 
 namespace simhost {
 

@@ -1,4 +1,4 @@
-#include "simhost/faults.h"
+#include "simhost/instruments/faults.h"
 
 #include <algorithm>
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "hostapi/pf_basic.h"
-#include "simhost/cache_line.h"
-#include "simhost/suite_key.h"
+#include "simhost/core/suite_key.h"
+#include "simhost/threads/cache_line.h"
 
 namespace simhost {
 

@@ -1,4 +1,4 @@
-#include "simhost/ledger.h"
+#include "simhost/instruments/ledger.h"
 
 namespace simhost {
 

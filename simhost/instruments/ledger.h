@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "simhost/suite_key.h"
+#include "simhost/core/suite_key.h"
 
 namespace simhost {
 

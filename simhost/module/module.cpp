@@ -1,4 +1,4 @@
-#include "simhost/module.h"
+#include "simhost/module/module.h"
 
 #include <cstdint>
 #include <cstring>

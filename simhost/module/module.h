@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
-#include "simhost/pipl.h"
+#include "simhost/module/pipl_reader.h"
 
 namespace simhost {
 

@@ -1,4 +1,4 @@
-#include "simhost/pipl.h"
+#include "simhost/module/pipl_reader.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
-#include "simhost/param_store.h"
+#include "simhost/params/param_store.h"
 
-#include "simhost/param_text.h"
+#include "simhost/params/param_text.h"
 
 namespace simhost {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
-#include "simhost/host_settings.h"
-#include "simhost/param_timelines.h"
-#include "simhost/param_ui_state.h"
+#include "simhost/core/host_settings.h"
+#include "simhost/params/param_timelines.h"
+#include "simhost/params/param_ui_state.h"
 
 namespace simhost {
 

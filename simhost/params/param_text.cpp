@@ -1,4 +1,4 @@
-#include "simhost/param_text.h"
+#include "simhost/params/param_text.h"
 
 #include <charconv>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "simhost/param_timelines.h"
+#include "simhost/params/param_timelines.h"
 
 namespace simhost {
 

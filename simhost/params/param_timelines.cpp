@@ -1,4 +1,4 @@
-#include "simhost/param_timelines.h"
+#include "simhost/params/param_timelines.h"
 
 #include <algorithm>
 #include <cmath>

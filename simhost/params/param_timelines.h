@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "hostapi/pf_callbacks.h"
-#include "simhost/param_value.h"
+#include "simhost/params/control_value.h"
 
 namespace simhost {
 

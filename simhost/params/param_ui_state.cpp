@@ -1,4 +1,4 @@
-#include "simhost/param_ui_state.h"
+#include "simhost/params/param_ui_state.h"
 
 namespace simhost {
 

@@ -1,10 +1,10 @@
-#include "simhost/byte_digest.h"
+#include "simhost/pixels/byte_digest.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "simhost/worker_pool.h"
+#include "simhost/threads/worker_pool.h"
 
 namespace simhost {
 namespace {

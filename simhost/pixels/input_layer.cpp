@@ -1,4 +1,4 @@
-#include "simhost/input_layer.h"
+#include "simhost/pixels/input_layer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // input world the host makes from them for one render: converted to the render's depth,
 // downsampled and cropped to a rectangle of the downsampled layer. The input worlds it has made
 // are shared: every render that asks for the same frame at the same depth, downsample and
-// rectangle reads one world, converted once (simhost/layer_world_cache.h).
+// rectangle reads one world, converted once (simhost/pixels/layer_world_cache.h).
 #pragma once
 
 #include <functional>
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
-#include "simhost/layer_world_cache.h"
-#include "simhost/world.h"
+#include "simhost/pixels/layer_world_cache.h"
+#include "simhost/pixels/world.h"
 
 namespace simhost {
 

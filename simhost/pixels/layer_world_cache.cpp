@@ -1,8 +1,8 @@
-#include "simhost/layer_world_cache.h"
+#include "simhost/pixels/layer_world_cache.h"
 
 #include <algorithm>
 
-#include "simhost/input_layer.h"
+#include "simhost/pixels/input_layer.h"
 
 namespace simhost {
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
-#include "simhost/world.h"
+#include "simhost/pixels/world.h"
 
 namespace simhost {
 

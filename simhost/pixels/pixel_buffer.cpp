@@ -1,4 +1,4 @@
-#include "simhost/pixel_buffer.h"
+#include "simhost/pixels/pixel_buffer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "simhost/worker_pool.h"
+#include "simhost/threads/worker_pool.h"
 
 namespace simhost {
 namespace {

@@ -1,4 +1,4 @@
-#include "simhost/sample_kernels.h"
+#include "simhost/pixels/sample_kernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "simhost/whole_blend.h"
+#include "simhost/pixels/integer_blend.h"
 
 namespace simhost {
 namespace {

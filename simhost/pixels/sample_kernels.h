@@ -17,7 +17,7 @@
 #include <type_traits>
 
 #include "hostapi/pf_entry.h"
-#include "simhost/whole_blend.h"
+#include "simhost/pixels/integer_blend.h"
 
 namespace simhost {
 

@@ -1,10 +1,10 @@
-#include "simhost/world.h"
+#include "simhost/pixels/world.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "simhost/byte_digest.h"
+#include "simhost/pixels/byte_digest.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PLINKET_HAS_ASAN 1

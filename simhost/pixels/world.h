@@ -11,7 +11,7 @@
 
 #include "hostapi/pf_world.h"
 #include "hostapi/pixel_formats.h"
-#include "simhost/pixel_buffer.h"
+#include "simhost/pixels/pixel_buffer.h"
 
 namespace simhost {
 
@@ -79,7 +79,7 @@ class World {
 
   // Every padding byte still holds kPaddingByte.
   bool PaddingIntact() const;
-  // A digest of every byte of the buffer, padding included (simhost/byte_digest.h).
+  // A digest of every byte of the buffer, padding included (simhost/pixels/byte_digest.h).
   std::uint64_t Digest() const;
 
   // The host has taken the pixels back: every byte becomes kPoisonByte (a NaN in float, the top

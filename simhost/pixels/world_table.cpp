@@ -1,4 +1,4 @@
-#include "simhost/world_table.h"
+#include "simhost/pixels/world_table.h"
 
 namespace simhost {
 

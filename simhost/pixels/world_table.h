@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "simhost/world.h"
+#include "simhost/pixels/world.h"
 
 namespace simhost {
 

@@ -1,18 +1,18 @@
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 #include <stdexcept>
 
-#include "simhost/ansi_callbacks.h"
-#include "simhost/basic_suite.h"
-#include "simhost/composition_suites.h"
-#include "simhost/current_call.h"
-#include "simhost/host_code_scope.h"
-#include "simhost/interact_callbacks.h"
-#include "simhost/iterate.h"
-#include "simhost/param_suites.h"
-#include "simhost/sampling.h"
-#include "simhost/utility_callbacks.h"
-#include "simhost/world_suite.h"
+#include "simhost/core/current_call.h"
+#include "simhost/suites/ansi_callbacks.h"
+#include "simhost/suites/basic_suite.h"
+#include "simhost/suites/composition_suites.h"
+#include "simhost/suites/interact_callbacks.h"
+#include "simhost/suites/iterate.h"
+#include "simhost/suites/param_suites.h"
+#include "simhost/suites/sampling.h"
+#include "simhost/suites/utility_callbacks.h"
+#include "simhost/suites/world_suite.h"
+#include "simhost/threads/host_code_scope.h"
 
 namespace simhost {
 namespace {

@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
-#include "simhost/cache_line.h"
-#include "simhost/call.h"
-#include "simhost/call_log.h"
-#include "simhost/composition.h"
-#include "simhost/faults.h"
-#include "simhost/host_settings.h"
-#include "simhost/ledger.h"
-#include "simhost/param_store.h"
-#include "simhost/suite_registry.h"
-#include "simhost/world_table.h"
+#include "simhost/composition/composition.h"
+#include "simhost/core/call.h"
+#include "simhost/core/host_settings.h"
+#include "simhost/core/suite_registry.h"
+#include "simhost/instruments/call_log.h"
+#include "simhost/instruments/faults.h"
+#include "simhost/instruments/ledger.h"
+#include "simhost/params/param_store.h"
+#include "simhost/pixels/world_table.h"
+#include "simhost/threads/cache_line.h"
 
 namespace simhost {
 

@@ -1,4 +1,4 @@
-#include "simhost/render_call.h"
+#include "simhost/run/render_call.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "simhost/host_code_scope.h"
-#include "simhost/smart_checkouts.h"
+#include "simhost/suites/smart_checkouts.h"
+#include "simhost/threads/host_code_scope.h"
 
 namespace simhost {
 namespace {

@@ -12,7 +12,8 @@
 //    answer the grown rectangle and the input's origin lies that far up and left of the layer.
 //
 // The input world is the layer at the render's time, downsampled and converted to the render's
-// depth (simhost/input_layer.h); in_data->width and height stay the full-resolution layer size.
+// depth (simhost/pixels/input_layer.h); in_data->width and height stay the full-resolution
+// layer size.
 // Renders of the same frame at the same depth, downsample and rectangle share one input world
 // (unless HostSettings::poison_checked_in_copies gives each a copy of its own); one whose
 // effect wrote into it is a violation in the host's ledger.
@@ -40,9 +41,9 @@
 #include <optional>
 
 #include "hostapi/pf_entry.h"
-#include "simhost/host.h"
-#include "simhost/input_layer.h"
-#include "simhost/world.h"
+#include "simhost/pixels/input_layer.h"
+#include "simhost/pixels/world.h"
+#include "simhost/run/host.h"
 
 namespace simhost {
 

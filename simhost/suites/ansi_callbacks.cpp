@@ -1,4 +1,4 @@
-#include "simhost/ansi_callbacks.h"
+#include "simhost/suites/ansi_callbacks.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -1,11 +1,11 @@
-#include "simhost/basic_suite.h"
+#include "simhost/suites/basic_suite.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "simhost/current_call.h"
-#include "simhost/host.h"
-#include "simhost/service_guard.h"
+#include "simhost/core/current_call.h"
+#include "simhost/core/service_guard.h"
+#include "simhost/run/host.h"
 
 namespace simhost {
 namespace {

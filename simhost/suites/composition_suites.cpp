@@ -1,14 +1,14 @@
-#include "simhost/composition_suites.h"
+#include "simhost/suites/composition_suites.h"
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "hostapi/aegp_suites.h"
-#include "simhost/composition.h"
-#include "simhost/current_call.h"
-#include "simhost/host.h"
-#include "simhost/service_guard.h"
+#include "simhost/composition/composition.h"
+#include "simhost/core/current_call.h"
+#include "simhost/core/service_guard.h"
+#include "simhost/run/host.h"
 
 namespace simhost {
 namespace {

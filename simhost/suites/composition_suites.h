@@ -6,7 +6,7 @@
 // host never gave out is refused and recorded in the ledger.
 #pragma once
 
-#include "simhost/suite_registry.h"
+#include "simhost/core/suite_registry.h"
 
 namespace simhost {
 

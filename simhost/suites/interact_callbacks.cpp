@@ -1,7 +1,7 @@
-#include "simhost/interact_callbacks.h"
+#include "simhost/suites/interact_callbacks.h"
 
-#include "simhost/host.h"
-#include "simhost/service_guard.h"
+#include "simhost/core/service_guard.h"
+#include "simhost/run/host.h"
 
 namespace simhost {
 namespace {

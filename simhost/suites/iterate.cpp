@@ -1,15 +1,15 @@
-#include "simhost/iterate.h"
+#include "simhost/suites/iterate.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "simhost/current_call.h"
-#include "simhost/host.h"
-#include "simhost/host_code_scope.h"
-#include "simhost/service_guard.h"
-#include "simhost/world.h"
+#include "simhost/core/current_call.h"
+#include "simhost/core/service_guard.h"
+#include "simhost/pixels/world.h"
+#include "simhost/run/host.h"
+#include "simhost/threads/host_code_scope.h"
 
 namespace simhost {
 namespace {

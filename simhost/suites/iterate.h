@@ -16,7 +16,7 @@
 #pragma once
 
 #include "hostapi/pf_entry.h"
-#include "simhost/row_pool.h"
+#include "simhost/threads/row_pool.h"
 
 namespace simhost {
 

@@ -1,7 +1,7 @@
-#include "simhost/param_suites.h"
+#include "simhost/suites/param_suites.h"
 
-#include "simhost/host.h"
-#include "simhost/service_guard.h"
+#include "simhost/core/service_guard.h"
+#include "simhost/run/host.h"
 
 namespace simhost {
 namespace {

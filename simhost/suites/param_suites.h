@@ -4,7 +4,7 @@
 #pragma once
 
 #include "hostapi/pf_suites.h"
-#include "simhost/suite_registry.h"
+#include "simhost/core/suite_registry.h"
 
 namespace simhost {
 

@@ -1,10 +1,10 @@
-#include "simhost/sampling.h"
+#include "simhost/suites/sampling.h"
 
 #include "hostapi/pf_entry.h"
-#include "simhost/host.h"
-#include "simhost/sample_kernels.h"
-#include "simhost/service_guard.h"
-#include "simhost/world.h"
+#include "simhost/core/service_guard.h"
+#include "simhost/pixels/sample_kernels.h"
+#include "simhost/pixels/world.h"
+#include "simhost/run/host.h"
 
 namespace simhost {
 namespace {

@@ -19,7 +19,7 @@
 // around host code entirely.
 #pragma once
 
-#include "simhost/suite_registry.h"
+#include "simhost/core/suite_registry.h"
 
 namespace simhost {
 

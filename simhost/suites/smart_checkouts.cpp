@@ -1,13 +1,13 @@
-#include "simhost/smart_checkouts.h"
+#include "simhost/suites/smart_checkouts.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
 #include "hostapi/pixel_formats.h"
-#include "simhost/call.h"
-#include "simhost/host.h"
-#include "simhost/service_guard.h"
+#include "simhost/core/call.h"
+#include "simhost/core/service_guard.h"
+#include "simhost/run/host.h"
 
 namespace simhost {
 namespace {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
-#include "simhost/input_layer.h"
-#include "simhost/layer_world_cache.h"
-#include "simhost/world.h"
+#include "simhost/pixels/input_layer.h"
+#include "simhost/pixels/layer_world_cache.h"
+#include "simhost/pixels/world.h"
 
 namespace simhost {
 

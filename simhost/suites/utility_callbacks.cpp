@@ -1,13 +1,13 @@
-#include "simhost/utility_callbacks.h"
+#include "simhost/suites/utility_callbacks.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 
-#include "simhost/host.h"
-#include "simhost/service_guard.h"
-#include "simhost/worker_pool.h"
+#include "simhost/core/service_guard.h"
+#include "simhost/run/host.h"
+#include "simhost/threads/worker_pool.h"
 
 namespace simhost {
 namespace {

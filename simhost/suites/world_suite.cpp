@@ -1,8 +1,8 @@
-#include "simhost/world_suite.h"
+#include "simhost/suites/world_suite.h"
 
-#include "simhost/current_call.h"
-#include "simhost/host.h"
-#include "simhost/service_guard.h"
+#include "simhost/core/current_call.h"
+#include "simhost/core/service_guard.h"
+#include "simhost/run/host.h"
 
 namespace simhost {
 namespace {

@@ -1,4 +1,4 @@
-#include "simhost/host_code_scope.h"
+#include "simhost/threads/host_code_scope.h"
 
 namespace simhost {
 namespace {

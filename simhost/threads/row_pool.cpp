@@ -1,4 +1,4 @@
-#include "simhost/row_pool.h"
+#include "simhost/threads/row_pool.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 
-#include "simhost/worker_pool.h"
+#include "simhost/threads/worker_pool.h"
 
 namespace simhost {
 namespace {

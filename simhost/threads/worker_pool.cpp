@@ -1,11 +1,11 @@
-#include "simhost/worker_pool.h"
+#include "simhost/threads/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <system_error>
 
-#include "simhost/host_code_scope.h"
+#include "simhost/threads/host_code_scope.h"
 
 namespace simhost {
 

@@ -12,7 +12,7 @@
 #include "entry/main_entry.h"
 #include "host/command_context.h"
 #include "params/param_index.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 #include "support/effect_host.h"
 
 namespace {

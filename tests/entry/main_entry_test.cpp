@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 #include "support/effect_host.h"
 #include "support/std_in_data.h"
 

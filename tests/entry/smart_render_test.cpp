@@ -11,7 +11,7 @@
 
 #include "../render/frame_host.h"
 #include "entry/main_entry.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 static bool operator==(const PF_LRect& a, const PF_LRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

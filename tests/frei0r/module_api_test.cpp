@@ -7,12 +7,12 @@
 #include <limits>
 #include <thread>
 
+#include "entry/main_entry.h"
 #include "frei0r/straight_alpha.h"
 #include "frei0r_module.h"
-#include "simhost/host.h"
-#include "simhost/input_layer.h"
-#include "simhost/render_call.h"
-#include "entry/main_entry.h"
+#include "simhost/pixels/input_layer.h"
+#include "simhost/run/host.h"
+#include "simhost/run/render_call.h"
 
 namespace plinket_frei0r_testing {
 namespace {

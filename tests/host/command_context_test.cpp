@@ -13,7 +13,7 @@
 #include "entry/render_dispatch.h"
 #include "host/command_guard.h"
 #include "host/host_error.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 #include "support/alloc_probe.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "entry/main_entry.h"
 #include "host/command_context.h"
 #include "host/command_guard.h"
-#include "simhost/host.h"
-#include "simhost/world_suite.h"
+#include "simhost/run/host.h"
+#include "simhost/suites/world_suite.h"
 #include "support/effect_host.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "host/command_context.h"
 #include "host/host_error.h"
 #include "params/param_index.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 #include "support/effect_host.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "entry/main_entry.h"
 #include "params/param_index.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "entry/main_entry.h"
-#include "simhost/host.h"
-#include "simhost/module.h"
-#include "simhost/pipl.h"
+#include "simhost/module/module.h"
+#include "simhost/module/pipl_reader.h"
+#include "simhost/run/host.h"
 
 namespace {
 

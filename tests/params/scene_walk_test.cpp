@@ -15,7 +15,7 @@
 #include "host/host_error.h"
 #include "light/light_rig.h"
 #include "render/light_building.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 namespace {
 

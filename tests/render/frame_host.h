@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "entry/main_entry.h"
-#include "simhost/host.h"
-#include "simhost/input_layer.h"
-#include "simhost/render_call.h"
+#include "simhost/pixels/input_layer.h"
+#include "simhost/run/host.h"
+#include "simhost/run/render_call.h"
 #include "support/effect_host.h"
 
 namespace testing_support {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/replay_host.h"
-#include "simhost/world.h"
+#include "simhost/pixels/world.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "host/host_error.h"
 #include "light/light_rig.h"
 #include "pixel/pixel_job.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 namespace {
 

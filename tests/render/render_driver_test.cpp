@@ -13,7 +13,7 @@
 
 #include "frame_host.h"
 #include "params/param_index.h"
-#include "simhost/world_suite.h"
+#include "simhost/suites/world_suite.h"
 #include "support/alloc_probe.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "render/height_field.h"
 #include "render/host_replay.h"
 #include "ripple/drop_replay.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 #include "support/effect_host.h"
 
 namespace testing_support {

@@ -9,9 +9,9 @@
 #include "renderer/image_files.h"
 #include "renderer/image_header.h"
 #include "renderer/plinket_process.h"
-#include "simhost/input_layer.h"
-#include "simhost/module.h"
-#include "simhost/render_call.h"
+#include "simhost/module/module.h"
+#include "simhost/pixels/input_layer.h"
+#include "simhost/run/render_call.h"
 
 namespace plinket_testing {
 

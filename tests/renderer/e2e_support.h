@@ -11,10 +11,10 @@
 #include <string>
 
 #include "renderer/pixel_depth.h"
-#include "simhost/host.h"
-#include "simhost/module.h"
-#include "simhost/render_call.h"
-#include "simhost/world.h"
+#include "simhost/module/module.h"
+#include "simhost/pixels/world.h"
+#include "simhost/run/host.h"
+#include "simhost/run/render_call.h"
 
 namespace plinket_testing {
 

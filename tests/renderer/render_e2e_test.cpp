@@ -12,7 +12,7 @@
 #include "renderer/image_files.h"
 #include "renderer/image_header.h"
 #include "renderer/plinket_process.h"
-#include "simhost/composition.h"
+#include "simhost/composition/composition.h"
 
 namespace plinket_testing {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "simhost/host.h"
-#include "simhost/world_suite.h"
+#include "simhost/run/host.h"
+#include "simhost/suites/world_suite.h"
 
 namespace {
 

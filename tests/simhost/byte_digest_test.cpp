@@ -1,4 +1,4 @@
-#include "simhost/byte_digest.h"
+#include "simhost/pixels/byte_digest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Recognising an effect reference: a live call by its value, and anything else refused without
 // being read, however much it looks like a call.
-#include "simhost/call.h"
+#include "simhost/core/call.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "simhost/host.h"
-#include "simhost/smart_checkouts.h"
+#include "simhost/run/host.h"
+#include "simhost/suites/smart_checkouts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // AEGP suites answer about it: effect-to-composition time with the layer's start offset, video
 // activity over the in/out span, stream values over time, failures on demand and stray handles
 // refused.
-#include "simhost/composition.h"
+#include "simhost/composition/composition.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/command_context.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 namespace {
 

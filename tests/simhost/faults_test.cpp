@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 namespace {
 

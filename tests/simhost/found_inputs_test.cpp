@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "simhost/module.h"
+#include "simhost/module/module.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "simhost/current_call.h"
-#include "simhost/host.h"
-#include "simhost/world_suite.h"
+#include "simhost/core/current_call.h"
+#include "simhost/run/host.h"
+#include "simhost/suites/world_suite.h"
 #include "support/alloc_probe.h"
 
 namespace {

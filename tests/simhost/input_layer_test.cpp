@@ -1,6 +1,6 @@
 // The host's layer and the input world it makes from it: the frame shown at a time, the depth
 // conversions, the downsampling by the centre pixel and the cropping with its origin.
-#include "simhost/input_layer.h"
+#include "simhost/pixels/input_layer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
-#include "simhost/current_call.h"
-#include "simhost/host.h"
-#include "simhost/iterate.h"
+#include "simhost/core/current_call.h"
+#include "simhost/run/host.h"
+#include "simhost/suites/iterate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "simhost/iterate.h"
+#include "simhost/suites/iterate.h"
 
 #include <gtest/gtest.h>
 

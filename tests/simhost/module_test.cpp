@@ -1,7 +1,7 @@
 // Loading the built effect module as the host does: its property list read from the file, the
 // entry point resolved by the name the list gives, and the modules it refuses, each with a
 // message naming the file and the fault.
-#include "simhost/module.h"
+#include "simhost/module/module.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 namespace {
 

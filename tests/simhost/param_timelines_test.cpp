@@ -1,7 +1,7 @@
 // The host's values of the effect's controls over time: made at PF_Cmd_PARAMS_SETUP from the
 // declared set, keyframed or constant, delivered by checkout_param at any time, and refused with
 // a message naming the control when out of range.
-#include "simhost/param_timelines.h"
+#include "simhost/params/param_timelines.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 
 #include "entry/main_entry.h"
 #include "params/param_index.h"
-#include "simhost/host.h"
-#include "simhost/param_text.h"
+#include "simhost/params/param_text.h"
+#include "simhost/run/host.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Reading a property list as the host lists an effect, and the malformed lists it refuses with a
 // message saying what is wrong.
-#include "simhost/pipl.h"
+#include "simhost/module/pipl_reader.h"
 
 #include <gtest/gtest.h>
 

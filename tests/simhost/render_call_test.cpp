@@ -2,7 +2,7 @@
 // what each command hands it: the records of the classic and the smart render at any
 // downsample and pixel aspect ratio, the layer's frame at the render's time, the rectangles of
 // the layer checkouts and the worlds handed out for them.
-#include "simhost/render_call.h"
+#include "simhost/run/render_call.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "simhost/host.h"
-#include "simhost/world.h"
+#include "simhost/pixels/world.h"
+#include "simhost/run/host.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>

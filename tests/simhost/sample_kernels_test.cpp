@@ -1,4 +1,4 @@
-#include "simhost/sample_kernels.h"
+#include "simhost/pixels/sample_kernels.h"
 
 #include <gtest/gtest.h>
 

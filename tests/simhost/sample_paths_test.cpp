@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "simhost/padded_world.h"
-#include "simhost/sample_kernels.h"
+#include "simhost/pixels/sample_kernels.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "simhost/sampling.h"
+#include "simhost/suites/sampling.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "hostapi/pf_entry.h"
-#include "simhost/host.h"
-#include "simhost/sample_kernels.h"
+#include "simhost/pixels/sample_kernels.h"
+#include "simhost/run/host.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The CPUs the host may keep busy: a control group's quota read as a batch system or a container
 // sets it, and, on Linux, the affinity mask of the thread that asks (as taskset sets it).
-#include "simhost/usable_cpus.h"
+#include "simhost/threads/usable_cpus.h"
 
 #include <gtest/gtest.h>
 

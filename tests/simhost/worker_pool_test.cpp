@@ -1,7 +1,7 @@
 // The host's shared worker threads: every piece of a run is done exactly once whoever takes it,
 // runs offered from several threads at once all finish, and no worker touches a run's task
 // after the run has returned.
-#include "simhost/worker_pool.h"
+#include "simhost/threads/worker_pool.h"
 
 #include <gtest/gtest.h>
 

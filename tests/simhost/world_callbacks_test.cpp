@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 namespace {
 

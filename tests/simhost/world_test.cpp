@@ -1,6 +1,6 @@
 // The host's worlds: padded rows at every depth, the flags and the format a record carries, and
 // padding that tells a write past the row's end, also in a buffer used again.
-#include "simhost/world.h"
+#include "simhost/pixels/world.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "simhost/host_code_scope.h"
+#include "simhost/threads/host_code_scope.h"
 
 namespace alloc_probe {
 namespace {

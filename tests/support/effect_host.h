@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "entry/main_entry.h"
-#include "simhost/host.h"
+#include "simhost/run/host.h"
 
 namespace testing_support {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
-#include "simhost/render_call.h"
+#include "simhost/run/render_call.h"
 
 namespace wincheck {
 

@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "simhost/module.h"
+#include "simhost/module/module.h"
 #include "windows/check_record.h"
 #include "windows/check_run.h"
 #include "windows/load_error_mode.h"

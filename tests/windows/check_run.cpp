@@ -5,10 +5,10 @@
 #include <map>
 #include <memory>
 
-#include "simhost/host.h"
-#include "simhost/input_layer.h"
-#include "simhost/render_call.h"
-#include "simhost/world.h"
+#include "simhost/pixels/input_layer.h"
+#include "simhost/pixels/world.h"
+#include "simhost/run/host.h"
+#include "simhost/run/render_call.h"
 #include "windows/check_cases.h"
 #include "windows/check_scene.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "simhost/module.h"
+#include "simhost/module/module.h"
 #include "windows/check_record.h"
 
 namespace wincheck {

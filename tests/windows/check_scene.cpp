@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "simhost/composition.h"
-#include "simhost/param_value.h"
-#include "simhost/world.h"
+#include "simhost/composition/composition.h"
+#include "simhost/params/control_value.h"
+#include "simhost/pixels/world.h"
 
 namespace wincheck {
 namespace {

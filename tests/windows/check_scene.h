@@ -6,8 +6,8 @@
 #pragma once
 
 #include "hostapi/pf_entry.h"
-#include "simhost/host.h"
-#include "simhost/input_layer.h"
+#include "simhost/pixels/input_layer.h"
+#include "simhost/run/host.h"
 
 namespace wincheck {
 

@@ -1,4 +1,4 @@
-#include "simhost/usable_cpus.h"
+#include "simhost/threads/usable_cpus.h"
 
 #include <algorithm>
 #include <charconv>
