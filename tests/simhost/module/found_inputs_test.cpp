@@ -26,7 +26,7 @@ TEST(FoundInputs, MalformedModulesAreRefusedWithOneModuleError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.fault);
     const std::string path =
-        std::string(PLINKET_SOURCE_DIR) + "/tests/simhost/found_inputs/" + c.file;
+        std::string(PLINKET_SOURCE_DIR) + "/tests/simhost/module/found_inputs/" + c.file;
     try {
       simhost::ReadElfSection(path, simhost::kPiplSectionName);
       ADD_FAILURE() << "read a property list";

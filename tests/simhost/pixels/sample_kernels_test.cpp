@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "simhost/padded_world.h"
+#include "support/padded_world.h"
 
 namespace {
 

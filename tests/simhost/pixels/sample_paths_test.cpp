@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "simhost/padded_world.h"
 #include "simhost/pixels/sample_kernels.h"
+#include "support/padded_world.h"
 
 namespace {
 

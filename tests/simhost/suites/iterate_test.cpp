@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "simhost/padded_world.h"
+#include "support/padded_world.h"
 
 namespace {
 
