@@ -16,7 +16,7 @@
 #include "core/pixel_scale.h"
 #include "core/pixel_traits.h"
 #include "core/render_geometry.h"
-#include "host/command_context.h"
+#include "host_calls/command_context.h"
 #include "light/light_rig.h"
 #include "pixel/pixel_job.h"
 #include "render/pixel_iteration.h"

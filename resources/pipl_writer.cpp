@@ -1,4 +1,4 @@
-#include "resources/pipl.h"
+#include "resources/pipl_writer.h"
 
 namespace {
 

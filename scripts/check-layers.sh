@@ -2,7 +2,7 @@
 # Fails when a source file includes a folder its layer may not use, and names the include.
 # The effect's layers go one way:
 #
-#   core -> host -> params -> ripple, light, pixel -> render -> entry
+#   core -> host_calls -> params -> ripple, light, pixel -> render -> entry
 #
 # and the folders beside the effect use only what they are built on. The build enforces the same
 # (each library's include path holds only its own headers and its dependencies'); this check
@@ -17,13 +17,13 @@ declare -A may_use=(
   [hostapi]=""
   [resources]="hostapi"
   [src/core]="hostapi"
-  [src/host]="core hostapi"
-  [src/params]="host core hostapi"
+  [src/host_calls]="core hostapi"
+  [src/params]="host_calls core hostapi"
   [src/ripple]="core hostapi"
   [src/light]="core hostapi"
   [src/pixel]="light core hostapi"
-  [src/render]="params ripple light pixel host core hostapi"
-  [src/entry]="render params ripple light pixel host core resources hostapi"
+  [src/render]="params ripple light pixel host_calls core hostapi"
+  [src/entry]="render params ripple light pixel host_calls core resources hostapi"
   [simhost]="hostapi"
   [text]=""
   [scene]="simhost text hostapi"

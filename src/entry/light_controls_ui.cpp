@@ -1,8 +1,8 @@
-#include "entry/light_controls.h"
+#include "entry/light_controls_ui.h"
 
 #include <array>
 
-#include "host/command_context.h"
+#include "host_calls/command_context.h"
 #include "params/param_checkout.h"
 #include "params/param_index.h"
 

@@ -1,11 +1,11 @@
 #include "entry/main_entry.h"
 
 #include "entry/about.h"
-#include "entry/light_controls.h"
+#include "entry/light_controls_ui.h"
 #include "entry/render_dispatch.h"
 #include "entry/smart_render.h"
-#include "host/command_context.h"
-#include "host/command_guard.h"
+#include "host_calls/command_context.h"
+#include "host_calls/command_guard.h"
 #include "params/params_setup.h"
 #include "resources/effect_identity.h"
 

@@ -1,6 +1,6 @@
 #include "entry/render_dispatch.h"
 
-#include "host/command_context.h"
+#include "host_calls/command_context.h"
 #include "render/render_driver.h"
 
 PF_Err DispatchRender(CommandContext& context) {

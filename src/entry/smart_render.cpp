@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "entry/render_dispatch.h"
-#include "host/command_context.h"
+#include "host_calls/command_context.h"
 #include "params/param_index.h"
 
 namespace {

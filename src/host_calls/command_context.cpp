@@ -1,5 +1,5 @@
-#include "host/command_context.h"
-#include "host/host_error.h"
+#include "host_calls/command_context.h"
+#include "host_calls/host_error.h"
 #include "hostapi/pixel_formats.h"
 
 namespace {

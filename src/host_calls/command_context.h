@@ -3,7 +3,7 @@
 // It lives on MainEntry's stack for one call and owns nothing but its suites.
 #pragma once
 
-#include "host/suite_cache.h"
+#include "host_calls/suite_cache.h"
 #include "hostapi/pf_entry.h"
 
 struct CommandContext {

@@ -7,7 +7,7 @@
 
 #include <new>
 
-#include "host/host_error.h"
+#include "host_calls/host_error.h"
 #include "hostapi/pf_basic.h"
 
 template <typename Command>

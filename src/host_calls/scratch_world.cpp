@@ -1,6 +1,6 @@
-#include "host/scratch_world.h"
+#include "host_calls/scratch_world.h"
 
-#include "host/command_context.h"
+#include "host_calls/command_context.h"
 
 ScratchWorld::~ScratchWorld() {
   Release();

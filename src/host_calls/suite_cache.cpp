@@ -1,5 +1,5 @@
-#include "host/suite_cache.h"
-#include "host/host_error.h"
+#include "host_calls/suite_cache.h"
+#include "host_calls/host_error.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
 #include "params/light_readers.h"
 
 #include "core/pixel_traits.h"
-#include "host/command_context.h"
+#include "host_calls/command_context.h"
 #include "params/param_index.h"
 #include "params/param_readers.h"
 

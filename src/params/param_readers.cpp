@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/command_context.h"
+#include "host_calls/command_context.h"
 #include "params/control_decls.h"
 #include "params/param_checkout.h"
 

@@ -1,6 +1,6 @@
 #include "params/scene_walk.h"
 
-#include "host/command_context.h"
+#include "host_calls/command_context.h"
 
 namespace {
 

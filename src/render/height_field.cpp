@@ -1,6 +1,6 @@
 #include "render/height_field.h"
 
-#include "host/command_context.h"
+#include "host_calls/command_context.h"
 
 PF_Err CreateHeightField(CommandContext& context, ScratchWorld& height_field) {
   // The host's clear would be redundant: the fill below zeroes every byte, and an all-zero float

@@ -4,7 +4,7 @@
 // requested rectangle of the layer.
 #pragma once
 
-#include "host/scratch_world.h"
+#include "host_calls/scratch_world.h"
 #include "hostapi/pf_entry.h"
 
 struct CommandContext;

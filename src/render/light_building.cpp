@@ -1,6 +1,6 @@
 #include "render/light_building.h"
 
-#include "host/command_context.h"
+#include "host_calls/command_context.h"
 #include "light/effect_light.h"
 #include "light/scene_lights.h"
 #include "params/light_readers.h"

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/pixel_traits.h"
-#include "host/command_context.h"
-#include "host/suite_cache.h"
+#include "host_calls/command_context.h"
+#include "host_calls/suite_cache.h"
 #include "pixel/pixel_job.h"
 #include "pixel/render_pixel.h"
 

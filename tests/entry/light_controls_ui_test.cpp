@@ -2,7 +2,7 @@
 // host: the six PF_UpdateParamUI calls of both user-interface commands for each "Using" and
 // "Light Type" combination, what the user then sees, and the dynamic flag for both "Using"
 // values.
-#include "entry/light_controls.h"
+#include "entry/light_controls_ui.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "entry/main_entry.h"
-#include "host/command_context.h"
+#include "host_calls/command_context.h"
 #include "params/param_index.h"
 #include "simhost/run/host.h"
 #include "support/effect_host.h"

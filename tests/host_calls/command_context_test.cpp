@@ -1,7 +1,7 @@
 // The per-call context on the simulated host: suites acquired once and released at the end,
 // the output's pixel format and its fallback, the depth dispatch's refusal of an unknown format,
 // and the guard that turns what a command throws into its result.
-#include "host/command_context.h"
+#include "host_calls/command_context.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "entry/render_dispatch.h"
-#include "host/command_guard.h"
-#include "host/host_error.h"
+#include "host_calls/command_guard.h"
+#include "host_calls/host_error.h"
 #include "simhost/run/host.h"
 #include "support/alloc_probe.h"
 

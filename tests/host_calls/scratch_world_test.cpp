@@ -1,6 +1,6 @@
 // A scope-owned host world on the simulated host: create, re-create, release, failures, and the
 // give-back at the end of the scope, also when an exception passes.
-#include "host/scratch_world.h"
+#include "host_calls/scratch_world.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "entry/main_entry.h"
-#include "host/command_context.h"
-#include "host/command_guard.h"
+#include "host_calls/command_context.h"
+#include "host_calls/command_guard.h"
 #include "simhost/run/host.h"
 #include "simhost/suites/world_suite.h"
 #include "support/effect_host.h"

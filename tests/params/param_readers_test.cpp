@@ -12,8 +12,8 @@
 #include <string>
 
 #include "entry/main_entry.h"
-#include "host/command_context.h"
-#include "host/host_error.h"
+#include "host_calls/command_context.h"
+#include "host_calls/host_error.h"
 #include "params/param_index.h"
 #include "simhost/run/host.h"
 #include "support/effect_host.h"

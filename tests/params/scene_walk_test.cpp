@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/command_context.h"
-#include "host/host_error.h"
+#include "host_calls/command_context.h"
+#include "host_calls/host_error.h"
 #include "light/light_rig.h"
 #include "render/light_building.h"
 #include "simhost/run/host.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "entry/main_entry.h"
-#include "host/command_context.h"
-#include "host/host_error.h"
+#include "host_calls/command_context.h"
+#include "host_calls/host_error.h"
 #include "params/param_index.h"
 #include "simhost/run/host.h"
 #include "support/alloc_probe.h"

@@ -1,7 +1,7 @@
 // The property list the module carries, as the host reads it: byte for byte the list written out
 // by hand below, with version and flags equal to global set-up's answer, inside the built module
 // and in the Windows resource script.
-#include "resources/pipl.h"
+#include "resources/pipl_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,8 @@ TEST(PiplResourceTest, TheBuiltModuleCarriesTheListInItsSection) {
 // lays them out in the same byte order.
 std::string ExpectedScript(const std::vector<unsigned char>& bytes) {
   std::ostringstream script;
-  script << "// The property list of the Windows module: the bytes resources/pipl.h builds, as\n"
+  script << "// The property list of the Windows module: the bytes resources/pipl_writer.h builds, "
+            "as\n"
             "// 16-bit little-endian words. Generated from those bytes; a test compares the two.\n"
             "LANGUAGE 9, 1\n"
             "16000 PIPL\n"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/command_context.h"
+#include "host_calls/command_context.h"
 #include "simhost/run/host.h"
 
 namespace {
