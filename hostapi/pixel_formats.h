@@ -1,45 +1,30 @@
 // The host's three pixel formats and what each holds, in one place for the effect, the simulated
-// host and the renderer: the pixel type of each format, its size in bytes, its bits per channel,
+// host and the renderer: the format of each pixel type, its size in bytes, its bits per channel,
 // and the format a world's flags tell when the host cannot be asked (8 or 16 bits only: the
-// flags have no word for float).
+// flags have no word for float). The facts themselves are in hostapi/visit_pixel_format.h.
 #pragma once
 
 #include <cstddef>
 
 #include "hostapi/pf_world.h"
+#include "hostapi/visit_pixel_format.h"
 
 template <typename Pixel>
-struct PixelFormatOf;
-template <>
-struct PixelFormatOf<PF_Pixel8> {
-  static constexpr PF_PixelFormat value = PF_PixelFormat_ARGB32;
-};
-template <>
-struct PixelFormatOf<PF_Pixel16> {
-  static constexpr PF_PixelFormat value = PF_PixelFormat_ARGB64;
-};
-template <>
-struct PixelFormatOf<PF_PixelFloat> {
-  static constexpr PF_PixelFormat value = PF_PixelFormat_ARGB128;
+struct PixelFormatOf {
+  static constexpr PF_PixelFormat value = DepthFacts<Pixel>::kPixelFormat;
 };
 
 // 0 for anything but the three formats.
 constexpr std::size_t PixelSizeOf(PF_PixelFormat pixel_format) {
-  switch (pixel_format) {
-    case PF_PixelFormat_ARGB32:
-      return sizeof(PF_Pixel8);
-    case PF_PixelFormat_ARGB64:
-      return sizeof(PF_Pixel16);
-    case PF_PixelFormat_ARGB128:
-      return sizeof(PF_PixelFloat);
-    default:
-      return 0;
-  }
+  return VisitPixelFormat(
+      pixel_format, [](auto depth) { return sizeof(typename decltype(depth)::Pixel); },
+      [] { return std::size_t{0}; });
 }
 
 // 8, 16 or 32; 0 for anything but the three formats.
 constexpr int BitsPerChannelOf(PF_PixelFormat pixel_format) {
-  return static_cast<int>(PixelSizeOf(pixel_format) * 8 / 4);
+  return VisitPixelFormat(
+      pixel_format, [](auto depth) { return decltype(depth)::kBitsPerChannel; }, [] { return 0; });
 }
 
 // The format of bits per channel (8, 16 or 32); PF_PixelFormat_INVALID for any other.

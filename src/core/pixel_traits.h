@@ -1,31 +1,20 @@
-// What differs between the three pixel depths, so per-depth code is written once: the channel
-// type and range, the conversions between a channel and the lighting model's 0..1 range, the
-// host's sampling suite and its two samplers, the host's pixel iterator and the form of the
-// per-pixel callback it calls, and the pixel format. Only the three host pixel types have
-// traits; any other type fails to compile.
+// What differs between the three pixel depths, so per-depth code is written once: the host's
+// facts of each depth (hostapi/visit_pixel_format.h: the channel type and range, the pixel
+// format, the sampling suite and its samplers, the form of the per-pixel callback), and the
+// effect's own: the conversions between a channel and the lighting model's 0..1 range and where
+// the depth's pixel iterator is found. Only the three host pixel types have traits; any other
+// type fails to compile.
 #pragma once
 
 #include "hostapi/pf_entry.h"
-#include "hostapi/pixel_formats.h"
+#include "hostapi/visit_pixel_format.h"
 
 template <typename Pixel>
 struct PixelTraits;
 
+// kChannelMax is the channel value of full intensity; a light's colour is divided by it.
 template <>
-struct PixelTraits<PF_Pixel8> {
-  using Channel = A_u_char;
-  // The channel value of full intensity; a light's colour is divided by it.
-  static constexpr bool kBounded = true;
-  static constexpr double kChannelMax = PF_MAX_CHAN8;
-  static constexpr PF_PixelFormat kPixelFormat = PixelFormatOf<PF_Pixel8>::value;
-
-  using SamplingSuite = PF_Sampling8Suite1;
-  static constexpr const char* kSamplingSuiteName = kPFSampling8Suite;
-  using SampleFunc = PF_Sample8Func;
-  static constexpr SampleFunc SamplingSuite::*kAreaSample = &SamplingSuite::area_sample;
-  static constexpr SampleFunc SamplingSuite::*kSubpixelSample = &SamplingSuite::subpixel_sample;
-
-  using IterateFunc = PF_IteratePixel8Func;
+struct PixelTraits<PF_Pixel8> : DepthFacts<PF_Pixel8> {
   // The iterator is one of the host's utility callbacks.
   static constexpr auto kUtilityIterate = &PF_UtilCallbacks::iterate;
 
@@ -46,19 +35,7 @@ struct PixelTraits<PF_Pixel8> {
 };
 
 template <>
-struct PixelTraits<PF_Pixel16> {
-  using Channel = A_u_short;
-  static constexpr bool kBounded = true;
-  static constexpr double kChannelMax = PF_MAX_CHAN16;
-  static constexpr PF_PixelFormat kPixelFormat = PixelFormatOf<PF_Pixel16>::value;
-
-  using SamplingSuite = PF_Sampling16Suite1;
-  static constexpr const char* kSamplingSuiteName = kPFSampling16Suite;
-  using SampleFunc = PF_Sample16Func;
-  static constexpr SampleFunc SamplingSuite::*kAreaSample = &SamplingSuite::area_sample16;
-  static constexpr SampleFunc SamplingSuite::*kSubpixelSample = &SamplingSuite::subpixel_sample16;
-
-  using IterateFunc = PF_IteratePixel16Func;
+struct PixelTraits<PF_Pixel16> : DepthFacts<PF_Pixel16> {
   static constexpr auto kUtilityIterate = &PF_UtilCallbacks::iterate16;
 
   // 2^-15: the host's 16-bit range ends at 32768, not 65535.
@@ -75,22 +52,9 @@ struct PixelTraits<PF_Pixel16> {
   }
 };
 
+// Float channels are already in the lighting range; dividing a light's colour by 1 changes no bit.
 template <>
-struct PixelTraits<PF_PixelFloat> {
-  using Channel = PF_FpShort;
-  // Float channels are already in the lighting range; dividing by 1 changes no bit.
-  static constexpr bool kBounded = false;
-  static constexpr double kChannelMax = 1.0;
-  static constexpr PF_PixelFormat kPixelFormat = PixelFormatOf<PF_PixelFloat>::value;
-
-  using SamplingSuite = PF_SamplingFloatSuite1;
-  static constexpr const char* kSamplingSuiteName = kPFSamplingFloatSuite;
-  using SampleFunc = PF_SampleFloatFunc;
-  static constexpr SampleFunc SamplingSuite::*kAreaSample = &SamplingSuite::area_sample_float;
-  static constexpr SampleFunc SamplingSuite::*kSubpixelSample =
-      &SamplingSuite::subpixel_sample_float;
-
-  using IterateFunc = PF_IteratePixelFloatFunc;
+struct PixelTraits<PF_PixelFloat> : DepthFacts<PF_PixelFloat> {
   // The iterator comes in a suite of its own, held only while it runs.
   using IterateSuite = PF_iterateFloatSuite1;
 
