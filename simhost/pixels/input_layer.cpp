@@ -1,7 +1,6 @@
 #include "simhost/pixels/input_layer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -10,37 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "hostapi/visit_pixel_format.h"
+#include "simhost/pixels/convert_pixel.h"
+
 namespace simhost {
 namespace {
-
-template <typename Pixel>
-using ChannelOf = decltype(Pixel::alpha);
-
-template <typename Channel>
-constexpr A_long MaxOf() {
-  return std::is_same_v<Channel, A_u_char> ? PF_MAX_CHAN8 : PF_MAX_CHAN16;
-}
-
-template <typename To, typename From>
-To ConvertChannel(From value) {
-  if constexpr (std::is_same_v<To, From>) {
-    return value;
-  } else if constexpr (std::is_floating_point_v<To>) {
-    return static_cast<To>(value) / static_cast<To>(MaxOf<From>());
-  } else if constexpr (std::is_floating_point_v<From>) {
-    const double scaled = static_cast<double>(value) * MaxOf<To>();
-    if (!(scaled > 0.0)) {
-      return 0;
-    }
-    if (scaled >= MaxOf<To>()) {
-      return static_cast<To>(MaxOf<To>());
-    }
-    return static_cast<To>(std::floor(scaled + 0.5));
-  } else {
-    const int64_t from_max = MaxOf<From>();
-    return static_cast<To>((int64_t{value} * MaxOf<To>() + from_max / 2) / from_max);
-  }
-}
 
 template <typename Pixel>
 const Pixel* RowOf(const World& world, A_long y) {
@@ -90,39 +63,15 @@ void CopyConverted(const World& full, World& world, PF_RationalScale scale_x,
 template <typename To>
 void CopyFrom(const World& full, World& world, PF_RationalScale scale_x, PF_RationalScale scale_y,
               const PF_LRect& rect) {
-  switch (full.pixel_format()) {
-    case PF_PixelFormat_ARGB32:
-      CopyConverted<To, PF_Pixel8>(full, world, scale_x, scale_y, rect);
-      return;
-    case PF_PixelFormat_ARGB64:
-      CopyConverted<To, PF_Pixel16>(full, world, scale_x, scale_y, rect);
-      return;
-    default:
-      CopyConverted<To, PF_PixelFloat>(full, world, scale_x, scale_y, rect);
-      return;
-  }
+  VisitPixelFormat(
+      full.pixel_format(),
+      [&](auto from) {
+        CopyConverted<To, typename decltype(from)::Pixel>(full, world, scale_x, scale_y, rect);
+      },
+      [] { throw std::logic_error("a layer world of a pixel format the host does not know"); });
 }
 
 }  // namespace
-
-template <typename To, typename From>
-To ConvertPixel(const From& pixel) {
-  using ToChannel = ChannelOf<To>;
-  return To{ConvertChannel<ToChannel>(pixel.alpha), ConvertChannel<ToChannel>(pixel.red),
-            ConvertChannel<ToChannel>(pixel.green), ConvertChannel<ToChannel>(pixel.blue)};
-}
-
-#define SIMHOST_CONVERT_PIXEL(To, From) template To ConvertPixel<To, From>(const From&);
-SIMHOST_CONVERT_PIXEL(PF_Pixel8, PF_Pixel8)
-SIMHOST_CONVERT_PIXEL(PF_Pixel8, PF_Pixel16)
-SIMHOST_CONVERT_PIXEL(PF_Pixel8, PF_PixelFloat)
-SIMHOST_CONVERT_PIXEL(PF_Pixel16, PF_Pixel8)
-SIMHOST_CONVERT_PIXEL(PF_Pixel16, PF_Pixel16)
-SIMHOST_CONVERT_PIXEL(PF_Pixel16, PF_PixelFloat)
-SIMHOST_CONVERT_PIXEL(PF_PixelFloat, PF_Pixel8)
-SIMHOST_CONVERT_PIXEL(PF_PixelFloat, PF_Pixel16)
-SIMHOST_CONVERT_PIXEL(PF_PixelFloat, PF_PixelFloat)
-#undef SIMHOST_CONVERT_PIXEL
 
 InputLayer::InputLayer(World still)
     : width_(still.width()),
@@ -199,17 +148,13 @@ World MakeLayerWorld(const World& full, PF_PixelFormat pixel_format, PF_Rational
 
   World world(clipped.right - clipped.left, clipped.bottom - clipped.top, pixel_format, false);
   world.SetOrigin(clipped.left, clipped.top);
-  switch (pixel_format) {
-    case PF_PixelFormat_ARGB32:
-      CopyFrom<PF_Pixel8>(full, world, scale_x, scale_y, clipped);
-      break;
-    case PF_PixelFormat_ARGB64:
-      CopyFrom<PF_Pixel16>(full, world, scale_x, scale_y, clipped);
-      break;
-    default:
-      CopyFrom<PF_PixelFloat>(full, world, scale_x, scale_y, clipped);
-      break;
-  }
+  // The world's constructor has refused a format the host does not know.
+  VisitPixelFormat(
+      pixel_format,
+      [&](auto to) {
+        CopyFrom<typename decltype(to)::Pixel>(full, world, scale_x, scale_y, clipped);
+      },
+      [] {});
   return world;
 }
 

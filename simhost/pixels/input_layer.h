@@ -67,9 +67,4 @@ World MakeLayerWorld(const World& full, PF_PixelFormat pixel_format, PF_Rational
 World MakeGrownLayerWorld(const World& full, PF_PixelFormat pixel_format, PF_RationalScale scale_x,
                           PF_RationalScale scale_y, const PF_LRect& rect);
 
-// One pixel converted between depths: integer depths rounded to nearest, float clamped into the
-// integer range on the way down (NaN becomes 0).
-template <typename To, typename From>
-To ConvertPixel(const From& pixel);
-
 }  // namespace simhost

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "hostapi/visit_pixel_format.h"
 #include "simhost/pixels/integer_blend.h"
 
 namespace simhost {
@@ -13,33 +14,21 @@ namespace {
 
 constexpr double kFixedOne = 65536.0;
 
-template <typename Pixel>
-struct ChannelRange;
-template <>
-struct ChannelRange<PF_Pixel8> {
-  static constexpr double kMax = PF_MAX_CHAN8;
-  using Channel = A_u_char;
-};
-template <>
-struct ChannelRange<PF_Pixel16> {
-  static constexpr double kMax = PF_MAX_CHAN16;
-  using Channel = A_u_short;
-};
-
 // Halves round up; a weighted sum of unsigned channels is never negative, so truncating v + 0.5
 // is the floor it needs.
 template <typename Pixel>
-auto ToChannel(double v) {
-  if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
-    return static_cast<PF_FpShort>(v);
+typename DepthFacts<Pixel>::Channel ToChannel(double v) {
+  using Channel = typename DepthFacts<Pixel>::Channel;
+  if constexpr (!DepthFacts<Pixel>::kBounded) {
+    return static_cast<Channel>(v);
   } else {
-    using Channel = typename ChannelRange<Pixel>::Channel;
+    constexpr double kMax = DepthFacts<Pixel>::kChannelMax;
     const double rounded = v + 0.5;
     if (!(rounded > 0.0)) {
       return Channel{0};
     }
-    if (rounded >= ChannelRange<Pixel>::kMax) {
-      return static_cast<Channel>(ChannelRange<Pixel>::kMax);
+    if (rounded >= kMax) {
+      return static_cast<Channel>(kMax);
     }
     return static_cast<Channel>(rounded);
   }

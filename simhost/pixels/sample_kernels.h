@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "hostapi/pf_entry.h"
+#include "hostapi/visit_pixel_format.h"
 #include "simhost/pixels/integer_blend.h"
 
 namespace simhost {
@@ -78,8 +79,7 @@ inline bool AreaInline(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fix
 namespace sample_kernels_detail {
 
 template <typename Pixel>
-constexpr bool kIntegerDepth =
-    std::is_same_v<Pixel, PF_Pixel8> || std::is_same_v<Pixel, PF_Pixel16>;
+constexpr bool kIntegerDepth = DepthFacts<Pixel>::kBounded;
 
 // Row j of the world, unchecked.
 template <typename Pixel>

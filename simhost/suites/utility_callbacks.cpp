@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "hostapi/visit_pixel_format.h"
 #include "simhost/core/service_guard.h"
+#include "simhost/pixels/convert_pixel.h"
 #include "simhost/run/host.h"
 #include "simhost/threads/worker_pool.h"
 
@@ -84,14 +86,6 @@ void FillRect(PF_EffectWorld& world, const PF_Rect& rect, const Pixel& value) {
   });
 }
 
-A_u_short To16(A_u_char channel) {
-  return static_cast<A_u_short>((channel * PF_MAX_CHAN16 + PF_MAX_CHAN8 / 2) / PF_MAX_CHAN8);
-}
-
-float ToFloat(A_u_char channel) {
-  return static_cast<float>(channel) / 255.0f;
-}
-
 PF_Err Fill(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect,
             PF_EffectWorld* world) {
   return Guarded([&]() -> PF_Err {
@@ -106,22 +100,14 @@ PF_Err Fill(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rec
             return PF_Err_BAD_CALLBACK_PARAM;
           }
           const PF_Rect rect = Clip(dst_rect, world->width, world->height);
-          switch (World::FormatOf(*world)) {
-            case PF_PixelFormat_ARGB32:
-              FillRect(*world, rect, c);
-              return PF_Err_NONE;
-            case PF_PixelFormat_ARGB64:
-              FillRect(*world, rect,
-                       PF_Pixel16{To16(c.alpha), To16(c.red), To16(c.green), To16(c.blue)});
-              return PF_Err_NONE;
-            case PF_PixelFormat_ARGB128:
-              FillRect(*world, rect,
-                       PF_PixelFloat{ToFloat(c.alpha), ToFloat(c.red), ToFloat(c.green),
-                                     ToFloat(c.blue)});
-              return PF_Err_NONE;
-            default:
-              return PF_Err_BAD_CALLBACK_PARAM;
-          }
+          // The colour at the world's depth, converted as the host converts a layer.
+          return VisitPixelFormat(
+              World::FormatOf(*world),
+              [&](auto depth) -> PF_Err {
+                FillRect(*world, rect, ConvertPixel<typename decltype(depth)::Pixel>(c));
+                return PF_Err_NONE;
+              },
+              []() -> PF_Err { return PF_Err_BAD_CALLBACK_PARAM; });
         });
   });
 }

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -13,7 +11,6 @@
 
 namespace {
 
-using simhost::ConvertPixel;
 using simhost::InputLayer;
 using simhost::World;
 
@@ -54,26 +51,6 @@ TEST(InputLayerTest, RefusesSequencesItCannotShow) {
   const InputLayer wrong(12, 8,
                          [](A_long) { return std::make_shared<const World>(Frame(0, 4, 4)); });
   EXPECT_THROW(wrong.At(0), std::runtime_error);
-}
-
-TEST(InputLayerTest, ChannelsConvertBetweenDepthsRoundedAndClamped) {
-  EXPECT_EQ(ConvertPixel<PF_Pixel16>(PF_Pixel8{255, 128, 1, 0}).alpha, 32768);
-  EXPECT_EQ(ConvertPixel<PF_Pixel16>(PF_Pixel8{255, 128, 1, 0}).red, 16448);
-  EXPECT_EQ(ConvertPixel<PF_Pixel16>(PF_Pixel8{255, 128, 1, 0}).green, 129);
-  EXPECT_EQ(ConvertPixel<PF_Pixel8>(PF_Pixel16{32768, 16384, 64, 0}).alpha, 255);
-  EXPECT_EQ(ConvertPixel<PF_Pixel8>(PF_Pixel16{32768, 16384, 64, 0}).red, 128);
-  EXPECT_EQ(ConvertPixel<PF_Pixel8>(PF_Pixel16{32768, 16384, 64, 0}).green, 0);
-  EXPECT_EQ(ConvertPixel<PF_PixelFloat>(PF_Pixel8{255, 51, 0, 0}).alpha, 1.0f);
-  EXPECT_EQ(ConvertPixel<PF_PixelFloat>(PF_Pixel8{255, 51, 0, 0}).red, 51.0f / 255.0f);
-  EXPECT_EQ(ConvertPixel<PF_PixelFloat>(PF_Pixel16{16384, 0, 0, 0}).alpha, 0.5f);
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const PF_Pixel8 down = ConvertPixel<PF_Pixel8>(PF_PixelFloat{1.5f, -0.2f, nan, 0.5f});
-  EXPECT_EQ(down.alpha, 255);
-  EXPECT_EQ(down.red, 0);
-  EXPECT_EQ(down.green, 0);
-  EXPECT_EQ(down.blue, 128);
-  EXPECT_EQ(ConvertPixel<PF_Pixel16>(PF_PixelFloat{0.5f, 2.0f, 0, 0}).alpha, 16384);
-  EXPECT_EQ(ConvertPixel<PF_Pixel16>(PF_PixelFloat{0.5f, 2.0f, 0, 0}).red, 32768);
 }
 
 TEST(InputLayerTest, DownsampledWorldTakesThePixelUnderEachCentre) {
@@ -121,9 +98,10 @@ TEST(InputLayerTest, CroppedWorldStartsAtItsRectangleAndCarriesItAsOrigin) {
   EXPECT_EQ(world.def()->origin_x, 3);
   EXPECT_EQ(world.def()->origin_y, 2);
   EXPECT_EQ(world.pixel_format(), PF_PixelFormat_ARGB64);
-  const PF_Pixel16 expected = ConvertPixel<PF_Pixel16>(PF_Pixel8{255, 7, 3, 2});
-  EXPECT_EQ(world.At<PF_Pixel16>(0, 0).green, expected.green);
-  EXPECT_EQ(world.At<PF_Pixel16>(0, 0).blue, expected.blue);
+  // Pixel (3, 2) of the frame, green 3 and blue 2, at 16 bits: round(3 x 32768 / 255) = 386
+  // and round(2 x 32768 / 255) = 257.
+  EXPECT_EQ(world.At<PF_Pixel16>(0, 0).green, 386);
+  EXPECT_EQ(world.At<PF_Pixel16>(0, 0).blue, 257);
   EXPECT_TRUE(world.PaddingIntact());
 }
 
@@ -213,8 +191,9 @@ TEST(InputLayerThreadTest, RendersAskingAtOnceShareOneWorld) {
           same = same && p.red == source.red && p.green == source.green && p.blue == source.blue &&
                  p.alpha == source.alpha;
         } else {
+          // A float channel is the 8-bit one over 255.
           same = same &&
-                 world.At<PF_PixelFloat>(x, y).green == ConvertPixel<PF_PixelFloat>(source).green;
+                 world.At<PF_PixelFloat>(x, y).green == static_cast<float>(source.green) / 255.0f;
         }
       }
     }

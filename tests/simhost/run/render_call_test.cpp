@@ -203,10 +203,10 @@ TEST_F(RenderCallTest, ClassicRenderHandsTheLayerInParamsZeroAndAnOutputOfItsSiz
   // The second frame of the sequence, its pixel (3, 6) under host pixel (1, 1).
   ASSERT_FALSE(s.layer_row1.empty());
   const auto* row = reinterpret_cast<const PF_Pixel16*>(s.layer_row1.data());
-  const PF_Pixel16 expected = simhost::ConvertPixel<PF_Pixel16>(PF_Pixel8{255, 2, 3, 6});
-  EXPECT_EQ(row[1].red, expected.red);
-  EXPECT_EQ(row[1].green, expected.green);
-  EXPECT_EQ(row[1].blue, expected.blue);
+  // Its red 2, green 3 and blue 6 at 16 bits: round(c x 32768 / 255).
+  EXPECT_EQ(row[1].red, 257);
+  EXPECT_EQ(row[1].green, 386);
+  EXPECT_EQ(row[1].blue, 771);
   EXPECT_EQ(result.output->width(), 20);
 }
 

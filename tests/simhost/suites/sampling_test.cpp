@@ -6,6 +6,7 @@
 #include <string>
 
 #include "hostapi/pf_entry.h"
+#include "hostapi/visit_pixel_format.h"
 #include "simhost/pixels/sample_kernels.h"
 #include "simhost/run/host.h"
 
@@ -31,33 +32,16 @@ World CoordinateWorld(A_long width, A_long height) {
   return world;
 }
 
-// The depth's suite name and its three entries as one generic table.
+// The depth's suite and its entries, nearest, subpixel and area.
 template <typename Pixel>
-struct SuiteOf;
-template <>
-struct SuiteOf<PF_Pixel8> {
-  static constexpr const char* kName = kPFSampling8Suite;
-  using Table = PF_Sampling8Suite1;
-  static PF_Sample8Func Entry(const Table& t, int i) {
-    return i == 0 ? t.nn_sample : i == 1 ? t.subpixel_sample : t.area_sample;
-  }
-};
-template <>
-struct SuiteOf<PF_Pixel16> {
-  static constexpr const char* kName = kPFSampling16Suite;
-  using Table = PF_Sampling16Suite1;
-  static PF_Sample16Func Entry(const Table& t, int i) {
-    return i == 0 ? t.nn_sample16 : i == 1 ? t.subpixel_sample16 : t.area_sample16;
-  }
-};
-template <>
-struct SuiteOf<PF_PixelFloat> {
-  static constexpr const char* kName = kPFSamplingFloatSuite;
-  using Table = PF_SamplingFloatSuite1;
-  static PF_SampleFloatFunc Entry(const Table& t, int i) {
-    return i == 0 ? t.nn_sample_float : i == 1 ? t.subpixel_sample_float : t.area_sample_float;
-  }
-};
+using SuiteOf = typename DepthFacts<Pixel>::SamplingSuite;
+template <typename Pixel>
+typename DepthFacts<Pixel>::SampleFunc Entry(const SuiteOf<Pixel>& suite, int i) {
+  using Facts = DepthFacts<Pixel>;
+  return suite.*(i == 0   ? Facts::kNearestSample
+                 : i == 1 ? Facts::kSubpixelSample
+                          : Facts::kAreaSample);
+}
 
 // Runs body inside a render call with the depth's sampling suite acquired and given back.
 template <typename Pixel, typename Body>
@@ -66,12 +50,13 @@ void WithSuite(Host& host, Body&& body) {
   const PF_Err err = host.Run(*call, [&](Call& c) -> PF_Err {
     const void* table = nullptr;
     SPBasicSuite* basic = c.in_data.pica_basicP;
-    if (basic->AcquireSuite(SuiteOf<Pixel>::kName, kPFSamplingSuiteVersion1, &table) != 0) {
-      ADD_FAILURE() << "no " << SuiteOf<Pixel>::kName;
+    if (basic->AcquireSuite(DepthFacts<Pixel>::kSamplingSuiteName, kPFSamplingSuiteVersion1,
+                            &table) != 0) {
+      ADD_FAILURE() << "no " << DepthFacts<Pixel>::kSamplingSuiteName;
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    body(c, *static_cast<const typename SuiteOf<Pixel>::Table*>(table));
-    return basic->ReleaseSuite(SuiteOf<Pixel>::kName, kPFSamplingSuiteVersion1);
+    body(c, *static_cast<const SuiteOf<Pixel>*>(table));
+    return basic->ReleaseSuite(DepthFacts<Pixel>::kSamplingSuiteName, kPFSamplingSuiteVersion1);
   });
   EXPECT_EQ(err, PF_Err_NONE);
   EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
@@ -102,9 +87,8 @@ TYPED_TEST(SamplingSuites, EntriesAreNearestSubpixelAreaInThatOrder) {
     const double want_green[3] = {90, is_float ? 77.5 : 78, is_float ? 252.5 / 3 : 84};
     for (int entry = 0; entry < 3; ++entry) {
       TypeParam out{};
-      ASSERT_EQ(
-          SuiteOf<TypeParam>::Entry(suite, entry)(c.effect_ref(), Fix(2.75), Fix(3), &block, &out),
-          PF_Err_NONE);
+      ASSERT_EQ(Entry<TypeParam>(suite, entry)(c.effect_ref(), Fix(2.75), Fix(3), &block, &out),
+                PF_Err_NONE);
       EXPECT_FLOAT_EQ(static_cast<float>(out.green), static_cast<float>(want_green[entry]))
           << "entry " << entry;
       EXPECT_EQ(out.blue, 3);
@@ -114,9 +98,8 @@ TYPED_TEST(SamplingSuites, EntriesAreNearestSubpixelAreaInThatOrder) {
     for (int entry = 0; entry < 3; ++entry) {
       TypeParam out{};
       out.alpha = out.green = 1;
-      ASSERT_EQ(
-          SuiteOf<TypeParam>::Entry(suite, entry)(c.effect_ref(), Fix(-5), Fix(2), &block, &out),
-          PF_Err_NONE);
+      ASSERT_EQ(Entry<TypeParam>(suite, entry)(c.effect_ref(), Fix(-5), Fix(2), &block, &out),
+                PF_Err_NONE);
       EXPECT_EQ(out.alpha, 0);
       EXPECT_EQ(out.green, 0);
     }
@@ -136,7 +119,7 @@ TYPED_TEST(SamplingSuites, BadBlocksAndWorldsOfAnotherDepthAreRefused) {
       TypeParam out{};
       for (int entry = 0; entry < 3; ++entry) {
         PF_SampPB block{};
-        const auto sample = SuiteOf<TypeParam>::Entry(suite, entry);
+        const auto sample = Entry<TypeParam>(suite, entry);
         EXPECT_EQ(sample(c.effect_ref(), 0, 0, nullptr, &out), PF_Err_BAD_CALLBACK_PARAM);
         EXPECT_EQ(sample(c.effect_ref(), 0, 0, &block, &out), PF_Err_BAD_CALLBACK_PARAM);
         block.src = other.def();
@@ -181,7 +164,7 @@ TYPED_TEST(SamplingSuites, EveryRoadThroughTheEntryGivesThePlainSample) {
                                          *src.def(), x, y, block.x_radius, block.y_radius)};
           for (int entry = 0; entry < 3; ++entry) {
             TypeParam out{};
-            ASSERT_EQ(SuiteOf<TypeParam>::Entry(suite, entry)(c.effect_ref(), x, y, &block, &out),
+            ASSERT_EQ(Entry<TypeParam>(suite, entry)(c.effect_ref(), x, y, &block, &out),
                       PF_Err_NONE);
             EXPECT_EQ(std::memcmp(&out, &want[entry], sizeof out), 0)
                 << "entry " << entry << " at " << p.x << ", " << p.y << (log ? ", log on" : "")
