@@ -27,6 +27,7 @@
 #include "entry/main_entry.h"
 #include "host_calls/command_context.h"
 #include "host_calls/scratch_world.h"
+#include "hostapi/visit_pixel_format.h"
 #include "params/param_index.h"
 #include "params/param_readers.h"
 #include "pixel/pixel_job.h"
@@ -54,15 +55,13 @@ struct Config {
   int threads;
 };
 
-const char* DepthName(PF_PixelFormat format) {
-  switch (format) {
-    case PF_PixelFormat_ARGB32:
-      return "8bit";
-    case PF_PixelFormat_ARGB64:
-      return "16bit";
-    default:
-      return "float";
-  }
+std::string DepthName(PF_PixelFormat format) {
+  return VisitPixelFormat(
+      format,
+      [](auto depth) -> std::string {
+        return depth.kBounded ? std::to_string(depth.kBitsPerChannel) + "bit" : "float";
+      },
+      [] { return std::string("unknown"); });
 }
 
 std::string Name(const char* stage, const Config& c) {
@@ -201,14 +200,10 @@ PF_Err IterateOnly(benchmark::State& state, RenderRecords& r) {
 void PixelStageBench(benchmark::State& state, Config c) {
   auto host = MakeHost(c);
   InRenderCall(*host, c, [&](RenderRecords& r) -> PF_Err {
-    switch (c.format) {
-      case PF_PixelFormat_ARGB32:
-        return IterateOnly<PF_Pixel8>(state, r);
-      case PF_PixelFormat_ARGB64:
-        return IterateOnly<PF_Pixel16>(state, r);
-      default:
-        return IterateOnly<PF_PixelFloat>(state, r);
-    }
+    return VisitPixelFormat(
+        c.format,
+        [&](auto depth) { return IterateOnly<typename decltype(depth)::Pixel>(state, r); },
+        []() -> PF_Err { return PF_Err_BAD_CALLBACK_PARAM; });
   });
   SetPixelCounter(state, c);
 }

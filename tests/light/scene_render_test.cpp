@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "hostapi/visit_pixel_format.h"
 #include "render/frame_host.h"
 
 namespace {
@@ -36,14 +37,9 @@ simhost::Layer CompLight(AEGP_LightType type, double intensity) {
 // What a channel may lose on its way through the 0..1 range and back: the integer depths
 // truncate, so up to one level (and a hair for the rounding of 1/255).
 double Level(PF_PixelFormat format) {
-  switch (format) {
-    case PF_PixelFormat_ARGB32:
-      return 1.0001 / 255.0;
-    case PF_PixelFormat_ARGB64:
-      return 1.0001 / 32768.0;
-    default:
-      return 1e-7;
-  }
+  return VisitPixelFormat(
+      format, [](auto depth) { return depth.kBounded ? 1.0001 / depth.kChannelMax : 1e-7; },
+      [] { return 0.0; });
 }
 
 class SceneRenderTest : public testing::TestWithParam<PF_PixelFormat> {};

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "entry/main_entry.h"
+#include "hostapi/visit_pixel_format.h"
 #include "simhost/pixels/input_layer.h"
 #include "simhost/run/host.h"
 #include "simhost/run/render_call.h"
@@ -43,15 +45,14 @@ inline simhost::World CodedLayer(A_long width, A_long height) {
   return world;
 }
 
-inline const char* DepthName(PF_PixelFormat format) {
-  switch (format) {
-    case PF_PixelFormat_ARGB32:
-      return "8bit";
-    case PF_PixelFormat_ARGB64:
-      return "16bit";
-    default:
-      return "float";
-  }
+// "8bit", "16bit" or "float", for the names of tests and benchmarks.
+inline std::string DepthName(PF_PixelFormat format) {
+  return VisitPixelFormat(
+      format,
+      [](auto depth) -> std::string {
+        return depth.kBounded ? std::to_string(depth.kBitsPerChannel) + "bit" : "float";
+      },
+      [] { return std::string("unknown"); });
 }
 
 constexpr PF_PixelFormat kAllDepths[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64,
@@ -111,20 +112,16 @@ struct UnitPixel {
   double alpha, red, green, blue;
 };
 inline UnitPixel UnitAt(const simhost::World& world, A_long x, A_long y) {
-  switch (world.pixel_format()) {
-    case PF_PixelFormat_ARGB32: {
-      const PF_Pixel8& p = world.At<PF_Pixel8>(x, y);
-      return {p.alpha / 255.0, p.red / 255.0, p.green / 255.0, p.blue / 255.0};
-    }
-    case PF_PixelFormat_ARGB64: {
-      const PF_Pixel16& p = world.At<PF_Pixel16>(x, y);
-      return {p.alpha / 32768.0, p.red / 32768.0, p.green / 32768.0, p.blue / 32768.0};
-    }
-    default: {
-      const PF_PixelFloat& p = world.At<PF_PixelFloat>(x, y);
-      return {p.alpha, p.red, p.green, p.blue};
-    }
-  }
+  return VisitPixelFormat(
+      world.pixel_format(),
+      [&](auto depth) {
+        const auto& p = world.At<typename decltype(depth)::Pixel>(x, y);
+        return UnitPixel{p.alpha / depth.kChannelMax, p.red / depth.kChannelMax,
+                         p.green / depth.kChannelMax, p.blue / depth.kChannelMax};
+      },
+      []() -> UnitPixel {
+        throw std::logic_error("a world of a pixel format the host does not know");
+      });
 }
 
 }  // namespace testing_support

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame_host.h"
+#include "hostapi/visit_pixel_format.h"
 #include "params/param_index.h"
 
 namespace {
@@ -419,7 +420,9 @@ TEST(FrameDepthAgreementTest, EightAndSixteenBitsAgreeWithFloatWithinTheirPrecis
         request.pixel_format = format;
         const simhost::RenderResult result = frame.Render(request);
         ASSERT_EQ(result.err, PF_Err_NONE);
-        const double step = format == PF_PixelFormat_ARGB32 ? 1.0 / 255 : 1.0 / 32768;
+        const double step =
+            1.0 / VisitPixelFormat(
+                      format, [](auto depth) { return depth.kChannelMax; }, [] { return 1.0; });
         double worst = 0;
         const simhost::World& out = *result.output;
         for (A_long y = 0; y < out.height(); ++y) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame_host.h"
+#include "hostapi/visit_pixel_format.h"
 #include "params/param_index.h"
 #include "simhost/suites/world_suite.h"
 #include "support/alloc_probe.h"
@@ -56,9 +57,8 @@ TEST_P(RenderDriverDepthTest, CallsTheHostInTheOrderOfTheRender) {
   FrameHost frame;
   ASSERT_EQ(frame.Render(GetParam()).err, PF_Err_NONE);
   const std::vector<simhost::LoggedCall> log = frame.host().log().Entries();
-  const char* sampling = GetParam() == PF_PixelFormat_ARGB32   ? kPFSampling8Suite
-                         : GetParam() == PF_PixelFormat_ARGB64 ? kPFSampling16Suite
-                                                               : kPFSamplingFloatSuite;
+  const char* sampling = VisitPixelFormat(
+      GetParam(), [](auto depth) { return depth.kSamplingSuiteName; }, [] { return ""; });
   const char* iterate = GetParam() == PF_PixelFormat_ARGB32   ? "iterate"
                         : GetParam() == PF_PixelFormat_ARGB64 ? "iterate16"
                                                               : "iterate_float";

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "hostapi/visit_pixel_format.h"
 #include "renderer/image_files.h"
 #include "renderer/image_header.h"
 #include "renderer/plinket_process.h"
@@ -101,25 +102,20 @@ simhost::World ReadFrame(const std::string& path, plinket::PixelDepth depth) {
     return ::testing::AssertionFailure() << "sizes " << a.width() << "x" << a.height() << " and "
                                          << b.width() << "x" << b.height();
   }
-  switch (a.pixel_format()) {
-    case PF_PixelFormat_ARGB32:
-      return Compare<PF_Pixel8>(a, b, skip_columns, skip_rows, offset_x, offset_y);
-    case PF_PixelFormat_ARGB64:
-      return Compare<PF_Pixel16>(a, b, skip_columns, skip_rows, offset_x, offset_y);
-    default:
-      return Compare<PF_PixelFloat>(a, b, skip_columns, skip_rows, offset_x, offset_y);
-  }
+  return VisitPixelFormat(
+      a.pixel_format(),
+      [&](auto depth) {
+        return Compare<typename decltype(depth)::Pixel>(a, b, skip_columns, skip_rows, offset_x,
+                                                        offset_y);
+      },
+      [] { return ::testing::AssertionFailure() << "a pixel format the host does not know"; });
 }
 
 int DifferentPixels(const simhost::World& a, const simhost::World& b) {
-  switch (a.pixel_format()) {
-    case PF_PixelFormat_ARGB32:
-      return CountDifferent<PF_Pixel8>(a, b);
-    case PF_PixelFormat_ARGB64:
-      return CountDifferent<PF_Pixel16>(a, b);
-    default:
-      return CountDifferent<PF_PixelFloat>(a, b);
-  }
+  return VisitPixelFormat(
+      a.pixel_format(),
+      [&](auto depth) { return CountDifferent<typename decltype(depth)::Pixel>(a, b); },
+      [&]() -> int { return a.width() * a.height(); });
 }
 
 std::string ReadBytes(const std::string& path) {

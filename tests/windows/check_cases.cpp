@@ -2,19 +2,14 @@
 
 #include <stdexcept>
 
+#include "hostapi/visit_pixel_format.h"
+
 namespace wincheck {
 
 int BitsPerChannel(PF_PixelFormat pixel_format) {
-  switch (pixel_format) {
-    case PF_PixelFormat_ARGB32:
-      return 8;
-    case PF_PixelFormat_ARGB64:
-      return 16;
-    case PF_PixelFormat_ARGB128:
-      return 32;
-    default:
-      throw std::invalid_argument("not a render pixel format");
-  }
+  return VisitPixelFormat(
+      pixel_format, [](auto depth) { return depth.kBitsPerChannel; },
+      []() -> int { throw std::invalid_argument("not a render pixel format"); });
 }
 
 std::vector<CheckCase> CheckCases() {

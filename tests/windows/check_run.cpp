@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "hostapi/visit_pixel_format.h"
 #include "simhost/pixels/input_layer.h"
 #include "simhost/pixels/world.h"
 #include "simhost/run/host.h"
@@ -100,17 +101,10 @@ FrameRecord RecordFrame(const CheckCase& c, const simhost::RenderResult& result)
   const simhost::World& world = *result.output;
   frame.width = world.width();
   frame.height = world.height();
-  switch (c.pixel_format) {
-    case PF_PixelFormat_ARGB32:
-      AppendChannels<PF_Pixel8>(world, frame.channels);
-      break;
-    case PF_PixelFormat_ARGB64:
-      AppendChannels<PF_Pixel16>(world, frame.channels);
-      break;
-    default:
-      AppendChannels<PF_PixelFloat>(world, frame.channels);
-      break;
-  }
+  VisitPixelFormat(
+      c.pixel_format,
+      [&](auto depth) { AppendChannels<typename decltype(depth)::Pixel>(world, frame.channels); },
+      [] {});
   return frame;
 }
 

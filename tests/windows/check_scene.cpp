@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "hostapi/visit_pixel_format.h"
 #include "simhost/composition/composition.h"
 #include "simhost/params/control_value.h"
 #include "simhost/pixels/world.h"
@@ -30,24 +31,27 @@ Channel ToInteger(double v, double max) {
 
 simhost::InputLayer MakeInputLayer(PF_PixelFormat pixel_format) {
   simhost::World world(kLayerWidth, kLayerHeight, pixel_format);
-  for (A_long y = 0; y < kLayerHeight; ++y) {
-    for (A_long x = 0; x < kLayerWidth; ++x) {
-      const Pattern p = PatternAt(x, y);
-      if (pixel_format == PF_PixelFormat_ARGB32) {
-        world.At<PF_Pixel8>(x, y) = {
-            ToInteger<A_u_char>(p.alpha, PF_MAX_CHAN8), ToInteger<A_u_char>(p.red, PF_MAX_CHAN8),
-            ToInteger<A_u_char>(p.green, PF_MAX_CHAN8), ToInteger<A_u_char>(p.blue, PF_MAX_CHAN8)};
-      } else if (pixel_format == PF_PixelFormat_ARGB64) {
-        world.At<PF_Pixel16>(x, y) = {ToInteger<A_u_short>(p.alpha, PF_MAX_CHAN16),
-                                      ToInteger<A_u_short>(p.red, PF_MAX_CHAN16),
-                                      ToInteger<A_u_short>(p.green, PF_MAX_CHAN16),
-                                      ToInteger<A_u_short>(p.blue, PF_MAX_CHAN16)};
-      } else {
-        world.At<PF_PixelFloat>(x, y) = {static_cast<float>(p.alpha), static_cast<float>(p.red),
-                                         static_cast<float>(p.green), static_cast<float>(p.blue)};
-      }
-    }
-  }
+  VisitPixelFormat(
+      pixel_format,
+      [&](auto depth) {
+        using Facts = decltype(depth);
+        using Channel = typename Facts::Channel;
+        const auto channel = [](double v) {
+          if constexpr (Facts::kBounded) {
+            return ToInteger<Channel>(v, Facts::kChannelMax);
+          } else {
+            return static_cast<Channel>(v);
+          }
+        };
+        for (A_long y = 0; y < kLayerHeight; ++y) {
+          for (A_long x = 0; x < kLayerWidth; ++x) {
+            const Pattern p = PatternAt(x, y);
+            world.At<typename Facts::Pixel>(x, y) = {channel(p.alpha), channel(p.red),
+                                                     channel(p.green), channel(p.blue)};
+          }
+        }
+      },
+      [] {});
   return simhost::InputLayer(std::move(world));
 }
 
