@@ -31,9 +31,12 @@ struct EffectLightControls {
   double channel_max = 1.0;
 };
 
+// The kinds of light layer the composition may hold.
+enum class SceneLightType { kParallel, kSpot, kPoint, kAmbient };
+
 // A light layer's values at the composition time, as the host's streams give them.
 struct SceneLight {
-  AEGP_LightType host_type = AEGP_LightType_NONE;
+  SceneLightType type = SceneLightType::kParallel;
   A_Matrix4 transform{};
   // Stream colour times intensity; alpha 1.
   ColorArgb color;

@@ -9,7 +9,7 @@ constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 }  // namespace
 
 void AddSceneLight(LightRig& rig, const SceneLight& light, const HostMaths& maths) {
-  if (light.host_type == AEGP_LightType_AMBIENT) {
+  if (light.type == SceneLightType::kAmbient) {
     rig.AddAmbient(light.color);
     return;
   }
@@ -24,11 +24,11 @@ void AddSceneLight(LightRig& rig, const SceneLight& light, const HostMaths& math
   const double length = maths.sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
   d.direction = {axis.x / length, axis.y / length, axis.z / length};
   d.position = {m[3][0], m[3][1], -m[3][2]};
-  switch (light.host_type) {
-    case AEGP_LightType_PARALLEL:
+  switch (light.type) {
+    case SceneLightType::kParallel:
       d.type = LightType::kParallel;
       break;
-    case AEGP_LightType_POINT:
+    case SceneLightType::kPoint:
       d.type = LightType::kPoint;
       break;
     default: {

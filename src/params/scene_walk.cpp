@@ -4,6 +4,26 @@
 
 namespace {
 
+// The host's light type as the effect's own; false for a type the effect does not know.
+bool TypeOf(AEGP_LightType host_type, SceneLightType& type) {
+  switch (host_type) {
+    case AEGP_LightType_PARALLEL:
+      type = SceneLightType::kParallel;
+      return true;
+    case AEGP_LightType_SPOT:
+      type = SceneLightType::kSpot;
+      return true;
+    case AEGP_LightType_POINT:
+      type = SceneLightType::kPoint;
+      return true;
+    case AEGP_LightType_AMBIENT:
+      type = SceneLightType::kAmbient;
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Walks the composition, stopping at the first host error. What it stops on does not matter:
 // the caller falls back to the effect light either way.
 class SceneWalk {
@@ -68,12 +88,13 @@ class SceneWalk {
     if (object_type != AEGP_ObjectType_LIGHT) {
       return true;
     }
-    SceneLight light;
-    if (context_.suites.Light()->AEGP_GetLightType(layer, &light.host_type) != 0) {
+    AEGP_LightType host_type = AEGP_LightType_NONE;
+    if (context_.suites.Light()->AEGP_GetLightType(layer, &host_type) != 0) {
       return false;
     }
-    // Compared unsigned, so AEGP_LightType_NONE is passed over too.
-    if (static_cast<A_u_long>(light.host_type) > AEGP_LightType_AMBIENT) {
+    SceneLight light;
+    // A type the effect does not know, AEGP_LightType_NONE among them, is passed over.
+    if (!TypeOf(host_type, light.type)) {
       return true;
     }
     if (!ReadLight(layer, light)) {
@@ -104,7 +125,7 @@ class SceneWalk {
     }
     const double t = intensity.one_d * 0.01;
     light.color = {1.0, color.color.red * t, color.color.green * t, color.color.blue * t};
-    if (light.host_type == AEGP_LightType_SPOT) {
+    if (light.type == SceneLightType::kSpot) {
       AEGP_StreamVal2 angle{};
       AEGP_StreamVal2 feather{};
       if (!ReadStream(layer, AEGP_LayerStream_CONE_ANGLE, angle) ||

@@ -110,9 +110,9 @@ TEST(LightStage, ABlackEffectLightLeavesOnlyTheAmbientLight) {
   EXPECT_EQ(rig.lights_offered(), 1);
 }
 
-SceneLight LayerLight(AEGP_LightType type) {
+SceneLight LayerLight(SceneLightType type) {
   SceneLight light;
-  light.host_type = type;
+  light.type = type;
   light.color = {1, 0.5, 0.25, 1};
   // Shining straight into the layer from (10, 20, -30), its axis lengthened by a parent's scale.
   light.transform.mat[0][0] = light.transform.mat[1][1] = 1;
@@ -127,15 +127,15 @@ SceneLight LayerLight(AEGP_LightType type) {
 TEST(LightStage, CompositionLightsIntoShadingSpace) {
   testing_support::StdInData in;
   LightRig rig(in.maths(), 0.5, 1, 1, 0, 10);
-  SceneLight spot = LayerLight(AEGP_LightType_SPOT);
+  SceneLight spot = LayerLight(SceneLightType::kSpot);
   spot.cone_angle = 90;
   spot.cone_feather = 50;
   SceneLight narrow = spot;
   narrow.cone_feather = 0.2;
-  AddSceneLight(rig, LayerLight(AEGP_LightType_PARALLEL), in.maths());
+  AddSceneLight(rig, LayerLight(SceneLightType::kParallel), in.maths());
   AddSceneLight(rig, spot, in.maths());
   AddSceneLight(rig, narrow, in.maths());
-  AddSceneLight(rig, LayerLight(AEGP_LightType_AMBIENT), in.maths());
+  AddSceneLight(rig, LayerLight(SceneLightType::kAmbient), in.maths());
   ASSERT_EQ(rig.light_count(), 3);
   const LightSource& parallel = rig.light(0);
   EXPECT_EQ(parallel.type, LightType::kParallel);
@@ -173,7 +173,7 @@ TEST(LightStage, SpotConeCosinesFromAngleAndFeather) {
   };
   for (const Case& c : cases) {
     LightRig rig(in.maths(), 0.5, 1, 1, 0, 10);
-    SceneLight spot = LayerLight(AEGP_LightType_SPOT);
+    SceneLight spot = LayerLight(SceneLightType::kSpot);
     spot.cone_angle = c.angle;
     spot.cone_feather = c.feather;
     AddSceneLight(rig, spot, in.maths());
