@@ -8,6 +8,8 @@
 //   Replay/...      the height field made, cleared and filled with the replayed drops, alone
 //                   (one thread: the replay runs on the render's thread).
 //
+// The stages are the render driver's own (render/render_driver.h), called one by one.
+//
 // Times are per frame in milliseconds; per_pixel is that time divided by the output's pixel
 // count (shown in seconds with a prefix, "ns" being nanoseconds).
 
@@ -20,25 +22,21 @@
 #include <thread>
 #include <vector>
 
-#include "core/frame_timing.h"
-#include "core/pixel_scale.h"
 #include "core/pixel_traits.h"
-#include "core/render_geometry.h"
 #include "entry/main_entry.h"
 #include "host_calls/command_context.h"
 #include "host_calls/scratch_world.h"
 #include "hostapi/visit_pixel_format.h"
-#include "params/param_index.h"
-#include "params/param_readers.h"
 #include "pixel/pixel_job.h"
+#include "render/frame_setup.h"
 #include "render/height_field.h"
-#include "render/host_replay.h"
-#include "render/light_building.h"
 #include "render/pixel_iteration.h"
+#include "render/render_driver.h"
 #include "ripple/drop_replay.h"
 #include "simhost/pixels/input_layer.h"
 #include "simhost/run/host.h"
 #include "simhost/run/render_call.h"
+#include "support/render_call.h"
 
 namespace {
 
@@ -127,68 +125,43 @@ void FrameBench(benchmark::State& state, Config c) {
   SetPixelCounter(state, c);
 }
 
-// Runs body inside a classic render call, with the context and records the driver builds.
-struct RenderRecords {
-  CommandContext& context;
-  const PixelScale& scale;
-  const RenderGeometry& geometry;
-  const FrameTiming& timing;
-  double longevity_frames;
-};
+// The height field made and the past frames' drops replayed into it, as the render driver does.
+PF_Err ReplaySurface(CommandContext& context, const FrameSetup& frame, ScratchWorld& field,
+                     ReplayScratch& lists) {
+  const PF_Err err = CreateHeightField(context, field);
+  return err != PF_Err_NONE ? err : ReplayFrameDrops(context, frame, field, lists);
+}
 
+// Runs body inside a classic render call over the test card, with the frame's setup as the
+// render driver reads it.
 template <typename Body>
 void InRenderCall(simhost::Host& host, const Config& c, Body&& body) {
-  auto call = host.NewCall(PF_Cmd_RENDER);
-  call->SetInputWorld(simhost::MakeLayerWorld(TestCard(c.size.width, c.size.height), c.format,
-                                              {1, 1}, {1, 1},
-                                              PF_LRect{0, 0, c.size.width, c.size.height}));
-  host.Run(*call, [&](simhost::Call& running) {
-    CommandContext context(&running.in_data, &running.out_data, running.params.data(),
-                           running.output);
-    context.input = running.input_world()->def();
-    PF_InData* in_data = context.in_data;
-    const PixelScale scale(*in_data);
-    const RenderGeometry geometry(in_data, scale, context.input, context.output, false);
-    const FrameTiming timing(*in_data);
-    const double longevity = ReadSlider(in_data, kParamLongevity, in_data->current_time,
-                                        in_data->time_step, in_data->time_scale);
-    RenderRecords records{context, scale, geometry, timing,
-                          longevity * static_cast<double>(timing.time_scale) /
-                              static_cast<double>(timing.local_time_step)};
-    return body(records);
-  });
+  testing_support::InRenderCall(
+      host,
+      [&](CommandContext& context) {
+        const FrameSetup frame = ReadFrameSetup(context);
+        return body(context, frame);
+      },
+      simhost::MakeLayerWorld(TestCard(c.size.width, c.size.height), c.format, {1, 1}, {1, 1},
+                              PF_LRect{0, 0, c.size.width, c.size.height}));
 }
 
 template <typename Pixel>
-PF_Err IterateOnly(benchmark::State& state, RenderRecords& r) {
-  ScratchWorld field(&r.context);
-  PF_Err err = CreateHeightField(r.context, field);
-  if (err == PF_Err_NONE) {
-    HostReplay host_replay(r.context.in_data, r.timing, field.World());
-    ReplayScratch lists;
-    err = ReplayDrops(r.timing, r.scale, r.geometry, r.longevity_frames,
-                      MathsOf(r.context.in_data->utils->ansi), host_replay,
-                      HeightFieldView(*field.World()), lists);
-  }
+PF_Err IterateOnly(benchmark::State& state, CommandContext& context, const FrameSetup& frame) {
+  ReplayScratch lists;
+  ScratchWorld field(&context);
+  PF_Err err = ReplaySurface(context, frame, field, lists);
   if (err != PF_Err_NONE) {
     state.SkipWithError("the replay failed");
     return err;
   }
-  PF_InData* in_data = r.context.in_data;
-  const double displacement = ReadSlider(in_data, kParamDisplacement, in_data->current_time,
-                                         in_data->time_step, in_data->time_scale);
-  const auto& samplers = *r.context.suites.Get<typename PixelTraits<Pixel>::SamplingSuite>();
-  const std::unique_ptr<LightRig> rig = BuildLightRig<Pixel>(
-      r.context, r.scale.inverse_scale_x, r.scale.inverse_scale_y, r.geometry.extent_width,
-      r.geometry.extent_height, r.geometry.origin_offset_x, r.geometry.origin_offset_y);
-  const SampleQuality quality =
-      r.context.high_quality ? SampleQuality::kHigh : SampleQuality::kDraft;
+  const auto& samplers = FrameSamplers<Pixel>(context);
+  const std::unique_ptr<LightRig> rig = FrameLightRig<Pixel>(context, frame);
   std::vector<PF_Fixed> flat_places;
-  const PixelJob<Pixel> job = MakePixelJob<Pixel>(
-      *rig, displacement, MathsOf(in_data->utils->ansi), HeightFieldView(*field.World()), r.scale,
-      r.geometry, in_data->effect_ref, r.context.input, samplers, quality, flat_places);
+  const PixelJob<Pixel> job =
+      FramePixelJob<Pixel>(context, frame, samplers, *rig, *field.World(), flat_places);
   for (auto _ : state) {
-    err = IteratePixels<Pixel>(r.context, job, quality);
+    err = IteratePixels<Pixel>(context, job, frame.quality);
     if (err != PF_Err_NONE) {
       state.SkipWithError("the iteration failed");
       break;
@@ -199,10 +172,12 @@ PF_Err IterateOnly(benchmark::State& state, RenderRecords& r) {
 
 void PixelStageBench(benchmark::State& state, Config c) {
   auto host = MakeHost(c);
-  InRenderCall(*host, c, [&](RenderRecords& r) -> PF_Err {
+  InRenderCall(*host, c, [&](CommandContext& context, const FrameSetup& frame) -> PF_Err {
     return VisitPixelFormat(
         c.format,
-        [&](auto depth) { return IterateOnly<typename decltype(depth)::Pixel>(state, r); },
+        [&](auto depth) {
+          return IterateOnly<typename decltype(depth)::Pixel>(state, context, frame);
+        },
         []() -> PF_Err { return PF_Err_BAD_CALLBACK_PARAM; });
   });
   SetPixelCounter(state, c);
@@ -210,17 +185,11 @@ void PixelStageBench(benchmark::State& state, Config c) {
 
 void ReplayBench(benchmark::State& state, Config c) {
   auto host = MakeHost(c);
-  InRenderCall(*host, c, [&](RenderRecords& r) -> PF_Err {
+  InRenderCall(*host, c, [&](CommandContext& context, const FrameSetup& frame) -> PF_Err {
     for (auto _ : state) {
-      ScratchWorld field(&r.context);
-      PF_Err err = CreateHeightField(r.context, field);
-      if (err == PF_Err_NONE) {
-        HostReplay host_replay(r.context.in_data, r.timing, field.World());
-        ReplayScratch lists;
-        err = ReplayDrops(r.timing, r.scale, r.geometry, r.longevity_frames,
-                          MathsOf(r.context.in_data->utils->ansi), host_replay,
-                          HeightFieldView(*field.World()), lists);
-      }
+      ReplayScratch lists;
+      ScratchWorld field(&context);
+      const PF_Err err = ReplaySurface(context, frame, field, lists);
       if (err != PF_Err_NONE) {
         state.SkipWithError("the replay failed");
         return err;

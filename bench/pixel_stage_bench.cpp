@@ -11,16 +11,18 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "core/pixel_scale.h"
 #include "core/pixel_traits.h"
-#include "core/render_geometry.h"
 #include "host_calls/command_context.h"
 #include "light/light_rig.h"
 #include "pixel/pixel_job.h"
+#include "render/frame_setup.h"
 #include "render/pixel_iteration.h"
+#include "render/render_driver.h"
 #include "simhost/run/host.h"
+#include "support/render_call.h"
 
 namespace {
 
@@ -72,45 +74,42 @@ void PixelStage(benchmark::State& state) {
   host.settings().pixel_format = PixelTraits<Pixel>::kPixelFormat;
   host.settings().quality = high_quality ? PF_Quality_HI : PF_Quality_LO;
   host.settings().iterator_threads = threads;
-  auto call = host.NewCall(PF_Cmd_RENDER);
-  call->input_world()->ForEach<Pixel>([](A_long x, A_long y, Pixel& p) {
+  simhost::World input(kWidth, kHeight, PixelTraits<Pixel>::kPixelFormat);
+  input.ForEach<Pixel>([](A_long x, A_long y, Pixel& p) {
     const auto full = static_cast<double>(PixelTraits<Pixel>::kBounded ? 255 : 1);
     p.alpha = static_cast<decltype(p.alpha)>(full);
     p.red = static_cast<decltype(p.red)>(full * ((x / 32 + y / 32) % 2));
     p.green = static_cast<decltype(p.green)>(full * 0.5);
     p.blue = static_cast<decltype(p.blue)>(full * (y % 7) / 7);
   });
-  simhost::World field = RippledField(rings_only);
-  PF_Err err = PF_Err_NONE;
-  host.Run(*call, [&](simhost::Call& c) -> PF_Err {
-    CommandContext context(&c.in_data, &c.out_data, c.params.data(), c.output_world()->def());
-    context.input = c.input_world()->def();
-    const PixelScale scale(*context.in_data);
-    const RenderGeometry geometry(context.in_data, scale, context.input, context.output, false);
-    const auto& samplers = *context.suites.Get<typename PixelTraits<Pixel>::SamplingSuite>();
-    const HostMaths maths = MathsOf(context.in_data->utils->ansi);
-    LightRig rig(maths, 0.2, 0.8, 0.6, 0.3, 66.0);
-    rig.AddAmbient({1, 1, 1, 1});
-    LightDescription light;
-    light.type = LightType::kParallel;
-    light.color = {1, 1, 1, 1};
-    light.direction = {0.5, -0.5, 0.70710678};
-    rig.AddLight(light);
-    const SampleQuality quality =
-        context.high_quality ? SampleQuality::kHigh : SampleQuality::kDraft;
-    std::vector<PF_Fixed> flat_places;
-    const PixelJob<Pixel> job = MakePixelJob<Pixel>(rig, 20.0, maths, HeightFieldView(*field.def()),
-                                                    scale, geometry, context.in_data->effect_ref,
-                                                    context.input, samplers, quality, flat_places);
-    for (auto _ : state) {
-      err = IteratePixels<Pixel>(context, job, quality);
-      if (err != PF_Err_NONE) {
-        state.SkipWithError("the iteration failed");
-        break;
-      }
-    }
-    return err;
-  });
+  const simhost::World field = RippledField(rings_only);
+  testing_support::InRenderCall(
+      host,
+      [&](CommandContext& context) -> PF_Err {
+        // The default "Displacement"; the field stands in for the replay.
+        const FrameSetup frame = MakeFrameSetup(context, 1.0, 20.0);
+        const auto& samplers = FrameSamplers<Pixel>(context);
+        LightRig rig(frame.maths, 0.2, 0.8, 0.6, 0.3, 66.0);
+        rig.AddAmbient({1, 1, 1, 1});
+        LightDescription light;
+        light.type = LightType::kParallel;
+        light.color = {1, 1, 1, 1};
+        light.direction = {0.5, -0.5, 0.70710678};
+        rig.AddLight(light);
+        std::vector<PF_Fixed> flat_places;
+        const PixelJob<Pixel> job =
+            FramePixelJob<Pixel>(context, frame, samplers, rig, *field.def(), flat_places);
+        PF_Err err = PF_Err_NONE;
+        for (auto _ : state) {
+          err = IteratePixels<Pixel>(context, job, frame.quality);
+          if (err != PF_Err_NONE) {
+            state.SkipWithError("the iteration failed");
+            break;
+          }
+        }
+        return err;
+      },
+      std::move(input));
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
   state.counters["s_per_pixel"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kWidth * kHeight,

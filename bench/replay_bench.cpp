@@ -9,18 +9,18 @@
 #include <cstdint>
 
 #include "core/frame_timing.h"
-#include "core/pixel_scale.h"
 #include "core/render_geometry.h"
 #include "core/truncation.h"
 #include "entry/main_entry.h"
 #include "host_calls/command_context.h"
 #include "host_calls/scratch_world.h"
-#include "params/param_index.h"
+#include "render/frame_setup.h"
 #include "render/height_field.h"
-#include "render/host_replay.h"
+#include "render/render_driver.h"
 #include "ripple/drop_replay.h"
 #include "ripple/frame_drops.h"
 #include "simhost/run/host.h"
+#include "support/render_call.h"
 
 namespace {
 
@@ -112,28 +112,20 @@ void ReplayDropsBench(benchmark::State& state, Rain rain) {
   host.log().SetEnabled(false);
 
   Visits visits;
-  auto call = host.NewCall(PF_Cmd_RENDER);
-  const PF_Err err = host.Run(*call, [&](simhost::Call& c) {
-    CommandContext context(&c.in_data, &c.out_data, c.params.data(), c.output);
-    context.input = c.input_world()->def();
-    const PixelScale scale(c.in_data);
-    const RenderGeometry geometry(&c.in_data, scale, context.input, context.output, false);
-    const FrameTiming timing(c.in_data);
-    const double longevity_frames = rain.longevity_seconds * 30.0;
-    visits = CountVisits(rain, timing, geometry, context.output->width, context.output->height,
-                         longevity_frames);
+  const PF_Err err = testing_support::InRenderCall(host, [&](CommandContext& context) {
+    const FrameSetup frame = ReadFrameSetup(context);
+    visits = CountVisits(rain, frame.timing, frame.geometry, context.output->width,
+                         context.output->height, frame.longevity_frames);
 
     ScratchWorld field(&context);
     PF_Err result = CreateHeightField(context, field);
     for (auto _ : state) {
       state.PauseTiming();
-      result = c.in_data.utils->fill(c.in_data.effect_ref, nullptr, nullptr, field.World());
+      result = context.in_data->utils->fill(context.in_data->effect_ref, nullptr, nullptr,
+                                            field.World());
       state.ResumeTiming();
-      HostReplay host_replay(context.in_data, timing, field.World());
       ReplayScratch lists;
-      result = ReplayDrops(timing, scale, geometry, longevity_frames,
-                           MathsOf(context.in_data->utils->ansi), host_replay,
-                           HeightFieldView(*field.World()), lists);
+      result = ReplayFrameDrops(context, frame, field, lists);
       if (result != PF_Err_NONE) {
         break;
       }
@@ -160,13 +152,12 @@ void ClearHeightFieldBench(benchmark::State& state) {
   simhost::Host host(&MainEntry, settings);
   host.Run(PF_Cmd_PARAMS_SETUP);
   host.log().SetEnabled(false);
-  auto call = host.NewCall(PF_Cmd_RENDER);
-  host.Run(*call, [&](simhost::Call& c) {
-    CommandContext context(&c.in_data, &c.out_data, c.params.data(), c.output);
+  testing_support::InRenderCall(host, [&](CommandContext& context) {
     ScratchWorld field(&context);
     PF_Err result = CreateHeightField(context, field);
     for (auto _ : state) {
-      result = c.in_data.utils->fill(c.in_data.effect_ref, nullptr, nullptr, field.World());
+      result = context.in_data->utils->fill(context.in_data->effect_ref, nullptr, nullptr,
+                                            field.World());
       benchmark::DoNotOptimize(result);
     }
     return result;

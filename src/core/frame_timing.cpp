@@ -2,13 +2,13 @@
 
 #include "core/truncation.h"
 
-FrameTiming::FrameTiming(const PF_InData& in_data)
-    : current_time(in_data.current_time),
-      aligned_time(in_data.current_time),
+FrameTiming::FrameTiming(const HostClock& clock)
+    : current_time(clock.current_time),
+      aligned_time(clock.current_time),
       remainder(0),
-      time_scale(in_data.time_scale),
-      time_step(in_data.time_step),
-      local_time_step(in_data.local_time_step),
+      time_scale(clock.time_scale),
+      time_step(clock.time_step),
+      local_time_step(clock.local_time_step),
       remainder_fraction(0.0) {
   // Without a frame grid every time counts as a grid point; the render never ripples then.
   if (local_time_step == 0) {

@@ -6,10 +6,10 @@ constexpr double kFixedOne = 65536.0;
 
 }  // namespace
 
-PixelScale::PixelScale(const PF_InData& in_data) {
-  const PF_RationalScale& aspect = in_data.pixel_aspect_ratio;
-  const PF_RationalScale& down_x = in_data.downsample_x;
-  const PF_RationalScale& down_y = in_data.downsample_y;
+PixelScale::PixelScale(const PixelGrid& grid) {
+  const PF_RationalScale& aspect = grid.pixel_aspect_ratio;
+  const PF_RationalScale& down_x = grid.downsample_x;
+  const PF_RationalScale& down_y = grid.downsample_y;
 
   inverse_aspect = static_cast<double>(aspect.den) / static_cast<double>(aspect.num);
 

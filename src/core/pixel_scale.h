@@ -4,10 +4,18 @@
 // factors in 16.16 fixed point, for sampling positions.
 #pragma once
 
-#include "hostapi/pf_callbacks.h"
+#include "hostapi/pf_basic.h"
+
+// How the host lays this render's pixels over the layer: its downsampling factors across and
+// down, and the layer's pixel aspect ratio.
+struct PixelGrid {
+  PF_RationalScale downsample_x{1, 1};
+  PF_RationalScale downsample_y{1, 1};
+  PF_RationalScale pixel_aspect_ratio{1, 1};
+};
 
 struct PixelScale {
-  explicit PixelScale(const PF_InData& in_data);
+  explicit PixelScale(const PixelGrid& grid);
 
   // The reciprocal of the pixel aspect ratio.
   double inverse_aspect;

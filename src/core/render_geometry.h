@@ -4,8 +4,9 @@
 // frame that the origin offset moves layer positions into.
 #pragma once
 
+#include "core/host_maths.h"
 #include "core/pixel_scale.h"
-#include "hostapi/pf_callbacks.h"
+#include "hostapi/pf_basic.h"
 
 // A position in that layer space, with the render's origin offset already applied.
 struct LayerPoint {
@@ -13,11 +14,26 @@ struct LayerPoint {
   double y;
 };
 
+// The layer's size in full-resolution pixels, as the host gives it for every render.
+struct LayerSize {
+  A_long width = 0;
+  A_long height = 0;
+};
+
+// A world of the render: its size in host pixels and the place of its top-left pixel in the
+// downsampled layer.
+struct WorldPlacement {
+  A_long width = 0;
+  A_long height = 0;
+  A_long origin_x = 0;
+  A_long origin_y = 0;
+};
+
 struct RenderGeometry {
   // smart_render: the render came through the smart render path, whose worlds cover only the
-  // requested rectangle of the layer.
-  RenderGeometry(PF_InData* in_data, const PixelScale& scale, const PF_EffectWorld* input,
-                 const PF_EffectWorld* output, bool smart_render);
+  // requested rectangle of the layer. The diagonal is the host's square root.
+  RenderGeometry(const LayerSize& layer, const PixelScale& scale, const WorldPlacement& input,
+                 const WorldPlacement& output, bool smart_render, const HostMaths& maths);
 
   bool smart;
   // The last pixel centre of the input world, measured from its first one: sampling stays on or

@@ -1,5 +1,6 @@
 #include "render/light_building.h"
 
+#include "host_calls/call_records.h"
 #include "host_calls/command_context.h"
 #include "light/effect_light.h"
 #include "light/scene_lights.h"

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/std_in_data.h"
-
 namespace {
 
 struct TimingCase {
@@ -28,10 +26,7 @@ TEST(FrameTiming, AlignsTheCurrentTimeToTheLocalFrameGridTowardZero) {
       {7, 0, 7, 0, 0.0},
   };
   for (const TimingCase& c : cases) {
-    testing_support::StdInData in;
-    in.in_data.current_time = c.current_time;
-    in.in_data.local_time_step = c.local_time_step;
-    const FrameTiming timing(in.in_data);
+    const FrameTiming timing(HostClock{c.current_time, 0, 0, c.local_time_step});
     SCOPED_TRACE(testing::Message() << "time " << c.current_time << " step " << c.local_time_step);
     EXPECT_EQ(timing.current_time, c.current_time);
     EXPECT_EQ(timing.aligned_time, c.aligned_time);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/std_in_data.h"
-
 namespace {
 
 struct ScaleCase {
@@ -30,11 +28,7 @@ TEST(PixelScale, RelatesHostPixelsToFullResolutionSquarePixels) {
   };
   // clang-format on
   for (const ScaleCase& c : cases) {
-    testing_support::StdInData in;
-    in.in_data.downsample_x = c.downsample_x;
-    in.in_data.downsample_y = c.downsample_y;
-    in.in_data.pixel_aspect_ratio = c.pixel_aspect_ratio;
-    const PixelScale scale(in.in_data);
+    const PixelScale scale(PixelGrid{c.downsample_x, c.downsample_y, c.pixel_aspect_ratio});
     SCOPED_TRACE(c.name);
     EXPECT_EQ(scale.inverse_aspect, c.inverse_aspect);
     EXPECT_EQ(scale.scale_x, c.scale_x);
@@ -47,10 +41,8 @@ TEST(PixelScale, RelatesHostPixelsToFullResolutionSquarePixels) {
 }
 
 TEST(PixelScale, ReadsDenominatorsAsUnsigned) {
-  testing_support::StdInData in;
   // Above the signed 32-bit range: read as signed it would turn the scale negative.
-  in.in_data.downsample_y = {1, 0x80000000u};
-  const PixelScale scale(in.in_data);
+  const PixelScale scale(PixelGrid{{1, 1}, {1, 0x80000000u}, {1, 1}});
   EXPECT_EQ(scale.scale_y, 1.0 / 2147483648.0);
 }
 

@@ -2,18 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "support/std_in_data.h"
+#include <cmath>
 
 namespace {
 
-PF_EffectWorld WorldOf(A_long width, A_long height, A_long origin_x = 0, A_long origin_y = 0) {
-  PF_EffectWorld world{};
-  world.width = width;
-  world.height = height;
-  world.origin_x = origin_x;
-  world.origin_y = origin_y;
-  return world;
+WorldPlacement WorldOf(A_long width, A_long height, A_long origin_x = 0, A_long origin_y = 0) {
+  return {width, height, origin_x, origin_y};
 }
+
+PF_FpLong Sqrt(PF_FpLong v) {
+  return std::sqrt(v);
+}
+
+const HostMaths kMaths{&Sqrt, nullptr, nullptr, nullptr};
 
 struct GeometryCase {
   const char* what;
@@ -22,8 +23,8 @@ struct GeometryCase {
   A_long layer_height;
   PF_RationalScale downsample;
   PF_RationalScale pixel_aspect_ratio;
-  PF_EffectWorld input;
-  PF_EffectWorld output;
+  WorldPlacement input;
+  WorldPlacement output;
   double extent_width;
   double extent_height;
   double last_centre_x;
@@ -54,14 +55,9 @@ TEST(RenderGeometry, PlacesTheWorldsAndTheDropAreaInTheLayer) {
   };
   // clang-format on
   for (const GeometryCase& c : cases) {
-    testing_support::StdInData in;
-    in.in_data.width = c.layer_width;
-    in.in_data.height = c.layer_height;
-    in.in_data.downsample_x = c.downsample;
-    in.in_data.downsample_y = c.downsample;
-    in.in_data.pixel_aspect_ratio = c.pixel_aspect_ratio;
-    const PixelScale scale(in.in_data);
-    const RenderGeometry geometry(in.get(), scale, &c.input, &c.output, c.smart);
+    const PixelScale scale(PixelGrid{c.downsample, c.downsample, c.pixel_aspect_ratio});
+    const RenderGeometry geometry({c.layer_width, c.layer_height}, scale, c.input, c.output,
+                                  c.smart, kMaths);
     SCOPED_TRACE(c.what);
     EXPECT_EQ(geometry.smart, c.smart);
     EXPECT_EQ(geometry.extent_width, c.extent_width);
@@ -78,28 +74,21 @@ TEST(RenderGeometry, PlacesTheWorldsAndTheDropAreaInTheLayer) {
 }
 
 TEST(RenderGeometry, OriginDifferenceIsTakenInIntegersBeforeScaling) {
-  testing_support::StdInData in;
   // Origins this far from zero lose digits when scaled one by one; their difference does not.
-  in.in_data.downsample_x = {3, 1};
-  const PixelScale scale(in.in_data);
-  const PF_EffectWorld input = WorldOf(10, 10, 1000000);
-  const PF_EffectWorld output = WorldOf(10, 10, 1000001);
-  const RenderGeometry geometry(in.get(), scale, &input, &output, true);
+  const PixelScale scale(PixelGrid{{3, 1}, {1, 1}, {1, 1}});
+  const RenderGeometry geometry({0, 0}, scale, WorldOf(10, 10, 1000000), WorldOf(10, 10, 1000001),
+                                true, kMaths);
   EXPECT_EQ(geometry.pixel_offset_x, 1.0 / 3.0);
 }
 
 TEST(RenderGeometry, DiagonalComesFromTheHostsSquareRoot) {
-  testing_support::StdInData in;
-  in.in_data.width = 640;
-  in.in_data.height = 480;
-  const PixelScale scale(in.in_data);
-  const PF_EffectWorld input = WorldOf(640, 480);
-  EXPECT_EQ(RenderGeometry(in.get(), scale, &input, &input, false).diagonal, 800.0);
+  const PixelScale scale(PixelGrid{});
+  const WorldPlacement input = WorldOf(640, 480);
+  EXPECT_EQ(RenderGeometry({640, 480}, scale, input, input, false, kMaths).diagonal, 800.0);
 
-  in.utils.ansi.sqrt = [](double v) { return v + 0.25; };
-  in.in_data.width = 3;
-  in.in_data.height = 4;
-  EXPECT_EQ(RenderGeometry(in.get(), scale, &input, &input, false).diagonal, 25.25);
+  HostMaths shifted = kMaths;
+  shifted.sqrt = [](double v) { return v + 0.25; };
+  EXPECT_EQ(RenderGeometry({3, 4}, scale, input, input, false, shifted).diagonal, 25.25);
 }
 
 }  // namespace

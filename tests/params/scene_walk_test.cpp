@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host_calls/call_records.h"
 #include "host_calls/command_context.h"
 #include "host_calls/host_error.h"
 #include "light/light_rig.h"

@@ -71,8 +71,9 @@ struct JobRun {
 
   PF_PixelFloat Render(const Layout& layout, SampleQuality quality, double displacement, A_long x,
                        A_long y) {
-    const PixelScale scale(in.in_data);
-    const RenderGeometry geometry(in.get(), scale, &input, &output, layout.smart);
+    const PixelScale scale(GridOf(in.in_data));
+    const RenderGeometry geometry(LayerSizeOf(in.in_data), scale, PlacementOf(input),
+                                  PlacementOf(output), layout.smart, in.maths());
     PixelJob<PF_PixelFloat> job = MakePixelJob<PF_PixelFloat>(
         rig, displacement, in.maths(), HeightFieldView(heights.data(), 5, 4, 20), scale, geometry,
         reinterpret_cast<PF_ProgPtr>(&probe), &input, suite, quality, flat_places);
@@ -136,8 +137,9 @@ TEST(PixelJob, TheFoldEndsAtTheInputWorldsLastPixelCentre) {
   // clang-format on
   for (const auto& c : cases) {
     JobRun run(c.layout);
-    const PixelScale scale(run.in.in_data);
-    const RenderGeometry geometry(run.in.get(), scale, &run.input, &run.output, c.layout.smart);
+    const PixelScale scale(GridOf(run.in.in_data));
+    const RenderGeometry geometry(LayerSizeOf(run.in.in_data), scale, PlacementOf(run.input),
+                                  PlacementOf(run.output), c.layout.smart, run.in.maths());
     const PixelJob<PF_PixelFloat> job = MakePixelJob<PF_PixelFloat>(
         run.rig, 0.0, run.in.maths(), HeightFieldView(run.heights.data(), 5, 4, 20), scale,
         geometry, nullptr, &run.input, run.suite, SampleQuality::kDraft, run.flat_places);

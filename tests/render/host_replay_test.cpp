@@ -6,7 +6,9 @@
 
 #include <vector>
 
+#include "host_calls/call_records.h"
 #include "params/param_index.h"
+#include "render/render_driver.h"
 #include "render/replay_host.h"
 #include "ripple/float_field.h"
 #include "ripple/frame_drops.h"
@@ -49,9 +51,10 @@ Heights ExpectedField(simhost::Host& host, const std::vector<ExpectedFrame>& fra
   in.pixel_aspect_ratio = {1, 1};
   in.width = 64;
   in.height = 48;
-  const PixelScale scale(in);
+  const PixelScale scale(GridOf(in));
   testing_support::FloatField field(64, 48);
-  const RenderGeometry geometry(&in, scale, &field.world(), &field.world(), false);
+  const RenderGeometry geometry(LayerSizeOf(in), scale, PlacementOf(field.world()),
+                                PlacementOf(field.world()), false, MathsOf(in.utils->ansi));
   for (const ExpectedFrame& f : frames) {
     const FrameDrops drops{f.seed, f.age, 5.0, f.amplitude, f.spread, 1.0 / 30.0, 1.0};
     drops.ForEach(geometry, [&](const Drop& drop) {
@@ -275,12 +278,10 @@ TEST(DropReplay, AllocatesNothing) {
     if (result != PF_Err_NONE) {
       return result;
     }
-    HostReplay host_replay(r.context.in_data, r.timing, field.World());
+    r.frame.longevity_frames = 30.0;
     ReplayScratch lists;
     const alloc_probe::Scope probe;
-    result =
-        ReplayDrops(r.timing, r.scale, r.geometry, 30.0, MathsOf(r.context.in_data->utils->ansi),
-                    host_replay, HeightFieldView(*field.World()), lists);
+    result = ReplayFrameDrops(r.context, r.frame, field, lists);
     allocations = probe.allocations();
     return result;
   });
@@ -326,14 +327,12 @@ TEST(HostReplayThreadTest, BandsOnManyThreadsGiveTheHeightsOfRingsAddedOneByOne)
         return result;
       }
       // The same rings, gathered by a replay into a field set aside, then added one by one.
-      const HostMaths maths = MathsOf(r.context.in_data->utils->ansi);
-      HostReplay host_replay(r.context.in_data, r.timing, gathered.World());
+      r.frame.longevity_frames = 60.0;
       ReplayScratch lists;
-      result = ReplayDrops(r.timing, r.scale, r.geometry, 60.0, maths, host_replay,
-                           HeightFieldView(*gathered.World()), lists);
+      result = ReplayFrameDrops(r.context, r.frame, gathered, lists);
       const HeightFieldView view(*field.World());
       for (const Ring& ring : lists.rings) {
-        AddRingRows(maths, r.scale, ring, ring.first_row, ring.last_row, view);
+        AddRingRows(r.frame.maths, r.frame.scale, ring, ring.first_row, ring.last_row, view);
       }
       one_by_one = testing_support::CopyHeights(*field.World());
       return result;

@@ -14,6 +14,7 @@
 #include "core/pixel_scale.h"
 #include "core/pixel_traits.h"
 #include "core/render_geometry.h"
+#include "host_calls/call_records.h"
 #include "host_calls/command_context.h"
 #include "host_calls/host_error.h"
 #include "light/light_rig.h"
@@ -45,8 +46,10 @@ PF_Err RunInContext(Host& host, Call& call,
 template <typename Pixel>
 PF_Err IterateWithJob(CommandContext& context, const LightRig& rig, double displacement,
                       World& field) {
-  const PixelScale scale(*context.in_data);
-  const RenderGeometry geometry(context.in_data, scale, context.input, context.output, false);
+  const PixelScale scale(GridOf(*context.in_data));
+  const RenderGeometry geometry(LayerSizeOf(*context.in_data), scale, PlacementOf(*context.input),
+                                PlacementOf(*context.output), false,
+                                MathsOf(context.in_data->utils->ansi));
   const auto& samplers = *context.suites.Get<typename PixelTraits<Pixel>::SamplingSuite>();
   const SampleQuality quality = context.high_quality ? SampleQuality::kHigh : SampleQuality::kDraft;
   std::vector<PF_Fixed> flat_places;

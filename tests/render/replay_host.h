@@ -1,6 +1,6 @@
 // A simulated host with the effect's parameters declared, for driving the height field and the
-// drop replay inside a render call as the render driver does: a command context, the call's
-// timing, scale and geometry records, and a field made through the host.
+// drop replay inside a render call through the render driver's own stages: a command context,
+// the frame's setup with its timing, scale and geometry, and a field made through the host.
 #pragma once
 
 #include <cstring>
@@ -13,11 +13,13 @@
 #include "entry/main_entry.h"
 #include "host_calls/command_context.h"
 #include "host_calls/scratch_world.h"
+#include "render/frame_setup.h"
 #include "render/height_field.h"
-#include "render/host_replay.h"
+#include "render/render_driver.h"
 #include "ripple/drop_replay.h"
 #include "simhost/run/host.h"
 #include "support/effect_host.h"
+#include "support/render_call.h"
 
 namespace testing_support {
 
@@ -51,11 +53,11 @@ inline Heights CopyHeights(const PF_EffectWorld& world) {
   return heights;
 }
 
+// The records of a render call as the render driver's first stage makes them, its two
+// controls at 0 (the replays below give their own longevity).
 struct RenderRecords {
   CommandContext& context;
-  const FrameTiming& timing;
-  const PixelScale& scale;
-  const RenderGeometry& geometry;
+  FrameSetup frame;
 };
 
 // 30 frames per second, a 64 x 48 layer, the effect's defaults.
@@ -79,14 +81,8 @@ class ReplayHost {
 
   // Runs body inside a classic render call at the host's current settings.
   PF_Err InRender(const std::function<PF_Err(RenderRecords&)>& body) {
-    auto call = host_.NewCall(PF_Cmd_RENDER);
-    return host_.Run(*call, [&](simhost::Call& c) {
-      CommandContext context(&c.in_data, &c.out_data, c.params.data(), c.output);
-      context.input = c.input_world()->def();
-      const PixelScale scale(c.in_data);
-      const RenderGeometry geometry(&c.in_data, scale, context.input, context.output, false);
-      const FrameTiming timing(c.in_data);
-      RenderRecords records{context, timing, scale, geometry};
+    return InRenderCall(host_, [&](CommandContext& context) {
+      RenderRecords records{context, MakeFrameSetup(context, 0.0, 0.0)};
       return body(records);
     });
   }
@@ -100,11 +96,9 @@ class ReplayHost {
       if (err != PF_Err_NONE) {
         return err;
       }
-      HostReplay host_replay(r.context.in_data, r.timing, field.World());
+      r.frame.longevity_frames = longevity_frames;
       ReplayScratch lists;
-      err = ReplayDrops(r.timing, r.scale, r.geometry, longevity_frames,
-                        MathsOf(r.context.in_data->utils->ansi), host_replay,
-                        HeightFieldView(*field.World()), lists);
+      err = ReplayFrameDrops(r.context, r.frame, field, lists);
       if (heights != nullptr) {
         *heights = CopyHeights(*field.World());
       }

@@ -76,9 +76,10 @@ struct Replay {
     in.in_data.height = 48;
   }
   PF_Err Run(double longevity_frames) {
-    const FrameTiming timing(in.in_data);
-    const PixelScale scale(in.in_data);
-    const RenderGeometry geometry(in.get(), scale, &field.world(), &field.world(), false);
+    const FrameTiming timing(ClockOf(in.in_data));
+    const PixelScale scale(GridOf(in.in_data));
+    const RenderGeometry geometry(LayerSizeOf(in.in_data), scale, PlacementOf(field.world()),
+                                  PlacementOf(field.world()), false, in.maths());
     return ReplayDrops(timing, scale, geometry, longevity_frames, in.maths(), host,
                        HeightFieldView(field.world()), lists);
   }
@@ -185,7 +186,7 @@ TEST(PastFrame, AgeReadTimeAndSeedOfAFrameStepsBack) {
     in.in_data.current_time = c.current_time;
     in.in_data.local_time_step = c.local_time_step;
     in.in_data.time_scale = 30;
-    const PastFrame frame = PastFrameAt(FrameTiming(in.in_data), c.steps_back);
+    const PastFrame frame = PastFrameAt(FrameTiming(ClockOf(in.in_data)), c.steps_back);
     SCOPED_TRACE(c.what);
     EXPECT_EQ(frame.age, c.age);
     EXPECT_EQ(frame.read_time, c.read_time);

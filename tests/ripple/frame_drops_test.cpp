@@ -13,11 +13,12 @@ RenderGeometry Geometry640x480() {
   testing_support::StdInData in;
   in.in_data.width = 640;
   in.in_data.height = 480;
-  const PixelScale scale(in.in_data);
+  const PixelScale scale(GridOf(in.in_data));
   PF_EffectWorld layer{};
   layer.width = 640;
   layer.height = 480;
-  return RenderGeometry(in.get(), scale, &layer, &layer, false);
+  return RenderGeometry(LayerSizeOf(in.in_data), scale, PlacementOf(layer), PlacementOf(layer),
+                        false, in.maths());
 }
 
 std::vector<Drop> DropsOf(const FrameDrops& frame) {

@@ -31,7 +31,7 @@ PixelScale ScaleOf(PF_RationalScale down_x, PF_RationalScale down_y,
   in.in_data.downsample_x = down_x;
   in.in_data.downsample_y = down_y;
   in.in_data.pixel_aspect_ratio = aspect;
-  return PixelScale(in.in_data);
+  return PixelScale(GridOf(in.in_data));
 }
 
 const PixelScale kFullResolution = ScaleOf({1, 1}, {1, 1});

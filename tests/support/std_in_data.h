@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/host_maths.h"
+#include "host_calls/call_records.h"
 #include "hostapi/pf_callbacks.h"
 
 namespace testing_support {
