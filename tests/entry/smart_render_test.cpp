@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../render/frame_host.h"
 #include "entry/main_entry.h"
 #include "simhost/run/host.h"
+#include "support/frame_host.h"
 
 static bool operator==(const PF_LRect& a, const PF_LRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "hostapi/visit_pixel_format.h"
-#include "render/frame_host.h"
+#include "support/frame_host.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "frame_host.h"
 #include "support/alloc_probe.h"
+#include "support/frame_host.h"
 
 namespace {
 

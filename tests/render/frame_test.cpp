@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "frame_host.h"
 #include "hostapi/visit_pixel_format.h"
 #include "params/param_index.h"
+#include "support/frame_host.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame_host.h"
+#include "support/frame_host.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "render/replay_host.h"
 #include "simhost/pixels/world.h"
+#include "support/replay_host.h"
 
 namespace {
 

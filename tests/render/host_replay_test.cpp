@@ -9,11 +9,11 @@
 #include "host_calls/call_records.h"
 #include "params/param_index.h"
 #include "render/render_driver.h"
-#include "render/replay_host.h"
 #include "ripple/float_field.h"
 #include "ripple/frame_drops.h"
 #include "ripple/ripple_kernel.h"
 #include "support/alloc_probe.h"
+#include "support/replay_host.h"
 
 namespace {
 

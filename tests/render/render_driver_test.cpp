@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "frame_host.h"
 #include "hostapi/visit_pixel_format.h"
 #include "params/param_index.h"
 #include "simhost/suites/world_suite.h"
 #include "support/alloc_probe.h"
+#include "support/frame_host.h"
 
 namespace {
 
