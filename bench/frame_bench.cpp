@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "core/pixel_traits.h"
-#include "entry/main_entry.h"
 #include "host_calls/command_context.h"
 #include "host_calls/scratch_world.h"
 #include "hostapi/visit_pixel_format.h"
@@ -36,6 +35,7 @@
 #include "simhost/pixels/input_layer.h"
 #include "simhost/run/host.h"
 #include "simhost/run/render_call.h"
+#include "support/frame_host.h"
 #include "support/render_call.h"
 
 namespace {
@@ -53,17 +53,8 @@ struct Config {
   int threads;
 };
 
-std::string DepthName(PF_PixelFormat format) {
-  return VisitPixelFormat(
-      format,
-      [](auto depth) -> std::string {
-        return depth.kBounded ? std::to_string(depth.kBitsPerChannel) + "bit" : "float";
-      },
-      [] { return std::string("unknown"); });
-}
-
 std::string Name(const char* stage, const Config& c) {
-  return std::string(stage) + "/" + c.size.name + "/" + DepthName(c.format) + "/" +
+  return std::string(stage) + "/" + c.size.name + "/" + testing_support::DepthName(c.format) + "/" +
          (c.quality == PF_Quality_HI ? "high" : "draft") + "/threads:" + std::to_string(c.threads);
 }
 
@@ -79,27 +70,17 @@ simhost::World TestCard(A_long width, A_long height) {
   return world;
 }
 
-// 30 frames per second, ten seconds in: a full second of past frames to replay.
-simhost::HostSettings Settings(const Config& c) {
-  simhost::HostSettings settings;
-  settings.time_scale = 30;
-  settings.time_step = 1;
-  settings.local_time_step = 1;
-  settings.current_time = 300;
-  settings.layer_width = c.size.width;
-  settings.layer_height = c.size.height;
+// The effect's defaults on the test card, 30 frames per second, ten seconds in (a full second of
+// past frames to replay), with nothing logged per call.
+std::unique_ptr<testing_support::FrameHost> MakeHost(const Config& c) {
+  simhost::HostSettings settings = testing_support::FrameSettings(c.size.width, c.size.height);
   settings.pixel_format = c.format;
   settings.quality = c.quality;
   settings.iterator_threads = c.threads;
-  return settings;
-}
-
-// A host with the effect's parameters at their defaults and nothing logged per call.
-std::unique_ptr<simhost::Host> MakeHost(const Config& c) {
-  auto host = std::make_unique<simhost::Host>(&MainEntry, Settings(c));
-  host->Run(PF_Cmd_PARAMS_SETUP);
-  host->log().SetEnabled(false);
-  return host;
+  auto card = std::make_unique<testing_support::FrameHost>(std::move(settings),
+                                                           TestCard(c.size.width, c.size.height));
+  card->host().log().SetEnabled(false);
+  return card;
 }
 
 void SetPixelCounter(benchmark::State& state, const Config& c) {
@@ -109,13 +90,9 @@ void SetPixelCounter(benchmark::State& state, const Config& c) {
 }
 
 void FrameBench(benchmark::State& state, Config c) {
-  auto host = MakeHost(c);
-  const simhost::InputLayer layer(TestCard(c.size.width, c.size.height));
-  simhost::RenderRequest request;
-  request.layer = &layer;
-  request.pixel_format = c.format;
+  auto card = MakeHost(c);
   for (auto _ : state) {
-    const simhost::RenderResult result = simhost::RenderFrame(*host, request);
+    const simhost::RenderResult result = card->Render(c.format);
     if (result.err != PF_Err_NONE) {
       state.SkipWithError("the render failed");
       break;
@@ -171,8 +148,8 @@ PF_Err IterateOnly(benchmark::State& state, CommandContext& context, const Frame
 }
 
 void PixelStageBench(benchmark::State& state, Config c) {
-  auto host = MakeHost(c);
-  InRenderCall(*host, c, [&](CommandContext& context, const FrameSetup& frame) -> PF_Err {
+  auto card = MakeHost(c);
+  InRenderCall(card->host(), c, [&](CommandContext& context, const FrameSetup& frame) -> PF_Err {
     return VisitPixelFormat(
         c.format,
         [&](auto depth) {
@@ -184,8 +161,8 @@ void PixelStageBench(benchmark::State& state, Config c) {
 }
 
 void ReplayBench(benchmark::State& state, Config c) {
-  auto host = MakeHost(c);
-  InRenderCall(*host, c, [&](CommandContext& context, const FrameSetup& frame) -> PF_Err {
+  auto card = MakeHost(c);
+  InRenderCall(card->host(), c, [&](CommandContext& context, const FrameSetup& frame) -> PF_Err {
     for (auto _ : state) {
       ReplayScratch lists;
       ScratchWorld field(&context);

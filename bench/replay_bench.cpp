@@ -11,7 +11,6 @@
 #include "core/frame_timing.h"
 #include "core/render_geometry.h"
 #include "core/truncation.h"
-#include "entry/main_entry.h"
 #include "host_calls/command_context.h"
 #include "host_calls/scratch_world.h"
 #include "render/frame_setup.h"
@@ -20,7 +19,9 @@
 #include "ripple/drop_replay.h"
 #include "ripple/frame_drops.h"
 #include "simhost/run/host.h"
+#include "support/effect_host.h"
 #include "support/render_call.h"
+#include "support/replay_host.h"
 
 namespace {
 
@@ -96,16 +97,12 @@ Visits CountVisits(const Rain& rain, const FrameTiming& timing, const RenderGeom
 }
 
 void ReplayDropsBench(benchmark::State& state, Rain rain) {
-  simhost::HostSettings settings;
-  settings.time_scale = 30;
-  settings.time_step = 1;
-  settings.local_time_step = 1;
+  simhost::HostSettings settings = testing_support::ReplaySettings();
   settings.current_time = 3000;
   settings.layer_width = 1920;
   settings.layer_height = 1080;
   settings.iterator_threads = rain.threads;
-  simhost::Host host(&MainEntry, settings);
-  host.Run(PF_Cmd_PARAMS_SETUP);
+  testing_support::EffectHost host(settings);
   host.params().SetValue("Drip Rate", rain.drip_rate);
   host.params().SetValue("Longevity (sec)", rain.longevity_seconds);
   host.params().SetValue("Spreading", rain.spreading);
@@ -146,11 +143,7 @@ void ReplayDropsBench(benchmark::State& state, Rain rain) {
 
 // A clear of the same field, the only per-pixel cost a replay adds outside the rings.
 void ClearHeightFieldBench(benchmark::State& state) {
-  simhost::HostSettings settings;
-  settings.layer_width = 1920;
-  settings.layer_height = 1080;
-  simhost::Host host(&MainEntry, settings);
-  host.Run(PF_Cmd_PARAMS_SETUP);
+  testing_support::EffectHost host(testing_support::LayerOf(1920, 1080));
   host.log().SetEnabled(false);
   testing_support::InRenderCall(host, [&](CommandContext& context) {
     ScratchWorld field(&context);

@@ -1,9 +1,11 @@
 // The simulated host driving the effect in this process with the effect's controls declared:
 // parameter set-up has run and succeeded, and the call log starts empty, so a test sees only the
-// calls it makes itself. The one fixture for every test that needs the controls on a host.
+// calls it makes itself. The one host for every test and benchmark that needs the controls.
 #pragma once
 
-#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "entry/main_entry.h"
 #include "simhost/run/host.h"
@@ -14,7 +16,10 @@ class EffectHost : public simhost::Host {
  public:
   explicit EffectHost(simhost::HostSettings settings = {})
       : simhost::Host(&MainEntry, std::move(settings)) {
-    EXPECT_EQ(Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+    const PF_Err err = Run(PF_Cmd_PARAMS_SETUP);
+    if (err != PF_Err_NONE) {
+      throw std::runtime_error("the effect's parameter set-up failed with " + std::to_string(err));
+    }
     log().Clear();
   }
 };
