@@ -71,7 +71,7 @@ simhost::World TestCard(A_long width, A_long height) {
 }
 
 // The effect's defaults on the test card, 30 frames per second, ten seconds in (a full second of
-// past frames to replay), with nothing logged per call.
+// past frames to replay), with no instrument attached, as a render nobody watches.
 std::unique_ptr<testing_support::FrameHost> MakeHost(const Config& c) {
   simhost::HostSettings settings = testing_support::FrameSettings(c.size.width, c.size.height);
   settings.pixel_format = c.format;
@@ -79,7 +79,7 @@ std::unique_ptr<testing_support::FrameHost> MakeHost(const Config& c) {
   settings.iterator_threads = c.threads;
   auto card = std::make_unique<testing_support::FrameHost>(std::move(settings),
                                                            TestCard(c.size.width, c.size.height));
-  card->host().log().SetEnabled(false);
+  card->host().Detach();
   return card;
 }
 

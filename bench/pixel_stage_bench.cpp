@@ -4,8 +4,8 @@
 // amplitude drops leave at the default "Displacement" of 20, so displacements and area
 // radii are those of a real frame: either over the whole field (every pixel sloped, as in heavy
 // rain) or in a few rings on still water (about one pixel in eight sloped, as at the defaults).
-// The rig holds ambient light and one parallel light. The call log is off, as in a render nobody
-// watches.
+// The rig holds ambient light and one parallel light. No instrument is attached to the host, as
+// in a render nobody watches.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -68,7 +68,6 @@ void PixelStage(benchmark::State& state) {
       state.range(1) != 0 ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
   const bool rings_only = state.range(2) != 0;
   simhost::Host host;
-  host.log().SetEnabled(false);
   host.settings().layer_width = kWidth;
   host.settings().layer_height = kHeight;
   host.settings().pixel_format = PixelTraits<Pixel>::kPixelFormat;

@@ -106,7 +106,7 @@ void ReplayDropsBench(benchmark::State& state, Rain rain) {
   host.params().SetValue("Drip Rate", rain.drip_rate);
   host.params().SetValue("Longevity (sec)", rain.longevity_seconds);
   host.params().SetValue("Spreading", rain.spreading);
-  host.log().SetEnabled(false);
+  host.Detach();
 
   Visits visits;
   const PF_Err err = testing_support::InRenderCall(host, [&](CommandContext& context) {
@@ -144,7 +144,7 @@ void ReplayDropsBench(benchmark::State& state, Rain rain) {
 // A clear of the same field, the only per-pixel cost a replay adds outside the rings.
 void ClearHeightFieldBench(benchmark::State& state) {
   testing_support::EffectHost host(testing_support::LayerOf(1920, 1080));
-  host.log().SetEnabled(false);
+  host.Detach();
   testing_support::InRenderCall(host, [&](CommandContext& context) {
     ScratchWorld field(&context);
     PF_Err result = CreateHeightField(context, field);

@@ -94,7 +94,6 @@ simhost::World Layer() {
 template <typename Pixel>
 void SamplerBench(benchmark::State& state, Entry entry, Pattern pattern) {
   simhost::Host host;
-  host.log().SetEnabled(false);
   simhost::World layer = Layer<Pixel>();
   const std::vector<Position> positions = Positions(pattern);
   auto call = host.NewCall(PF_Cmd_RENDER);

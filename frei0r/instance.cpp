@@ -65,9 +65,8 @@ Instance::Instance(const ModuleState& module, int width, int height, Reporter re
 }
 
 void Instance::MakeHost() {
+  // No instrument is attached: nothing reads them, and a frame makes millions of per-pixel calls.
   auto host = std::make_unique<simhost::Host>(module_.entry);
-  // Nothing reads the host's call log, and a frame makes millions of per-pixel calls.
-  host->log().SetEnabled(false);
   simhost::HostSettings& settings = host->settings();
   settings.layer_width = width_;
   settings.layer_height = height_;

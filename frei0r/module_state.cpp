@@ -21,7 +21,6 @@ ModuleState MakeModuleState(PF_MainEntryFunc entry) {
   state.entry = entry;
   try {
     simhost::Host host(entry);
-    host.log().SetEnabled(false);
     auto global = host.NewCall(PF_Cmd_GLOBAL_SETUP);
     if (const PF_Err err = host.Run(*global); err != PF_Err_NONE) {
       state.failure = "the effect's global set-up failed with error " + std::to_string(err);

@@ -20,7 +20,6 @@ namespace {
 
 plinket::ParamCatalog EffectCatalog() {
   simhost::Host host(&MainEntry);
-  host.log().SetEnabled(false);
   host.settings().layer_width = 640;
   host.settings().layer_height = 360;
   if (host.Run(PF_Cmd_GLOBAL_SETUP) != PF_Err_NONE ||

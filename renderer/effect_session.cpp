@@ -40,15 +40,19 @@ std::string DefaultModulePath() {
   return (self.parent_path() / "Plinket.so").string();
 }
 
-EffectSession::EffectSession(const std::string& module_path) {
+EffectSession::EffectSession(const std::string& module_path, bool with_faults) {
   try {
     module_ = std::make_unique<simhost::Module>(module_path);
   } catch (const simhost::ModuleError& error) {
     throw RunError(std::string("cannot use the effect module ") + error.what());
   }
   host_ = std::make_unique<simhost::Host>(module_->entry());
-  // Nothing here reads the host's call log, and a frame makes millions of per-pixel calls.
-  host_->log().SetEnabled(false);
+  // No call log: nothing here reads it, and a frame makes millions of per-pixel calls.
+  if (with_faults) {
+    faults_ = std::make_unique<simhost::Faults>();
+    host_->observers().Attach(*faults_);
+  }
+  host_->observers().Attach(ledger_);
   const PF_Err err = host_->Run(PF_Cmd_GLOBAL_SETUP);
   if (err != PF_Err_NONE) {
     throw RunError("the effect's global set-up failed with error " + HostErrorText(err));
@@ -154,20 +158,27 @@ simhost::World EffectSession::Render(std::int64_t frame, const simhost::RenderRe
   return std::move(*result.output);
 }
 
+void EffectSession::FailCall(const std::string& service, int k, PF_Err error) {
+  faults_->FailCall(service, k, error);
+}
+
 void EffectSession::CheckBalances() {
-  if (!host_->ledger().Balanced()) {
+  if (!ledger_.Balanced()) {
     throw RunError("the effect did not give back everything it took from the host: " +
-                   host_->ledger().Report());
+                   ledger_.Report());
   }
 }
 
 void EffectSession::CheckFaultsFired() {
-  const auto unfired = host_->faults().Unfired();
+  if (faults_ == nullptr) {
+    return;
+  }
+  const auto unfired = faults_->Unfired();
   if (unfired.empty()) {
     return;
   }
   const auto& [service, k] = unfired.front();
-  const std::int64_t calls = host_->faults().Calls(service);
+  const std::int64_t calls = faults_->Calls(service);
   throw RunError("--fail-call " + service + "," + std::to_string(k) +
                  " never fired: the run made " + std::to_string(calls) + " call" +
                  (calls == 1 ? "" : "s") + " of " + service);

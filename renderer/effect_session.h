@@ -13,6 +13,8 @@
 #include "renderer/param_settings.h"
 #include "renderer/pixel_depth.h"
 #include "renderer/run_settings.h"
+#include "simhost/instruments/faults.h"
+#include "simhost/instruments/ledger.h"
 #include "simhost/module/module.h"
 #include "simhost/run/host.h"
 #include "simhost/run/render_call.h"
@@ -25,8 +27,11 @@ std::string DefaultModulePath();
 class EffectSession {
  public:
   // Loads the module and runs global set-up; throws RunError when the module will not load,
-  // carries no property list or lacks its entry point, or when set-up fails.
-  explicit EffectSession(const std::string& module_path);
+  // carries no property list or lacks its entry point, or when set-up fails. The host's ledger
+  // keeps its balances from the start; with_faults attaches the faults too, so that the count of
+  // a service's calls that CheckFaultsFired reports covers the whole run (they watch every call,
+  // which a run without --fail-call is spared).
+  explicit EffectSession(const std::string& module_path, bool with_faults = false);
 
   const simhost::Module& module() const { return *module_; }
   simhost::Host& host() { return *host_; }
@@ -52,6 +57,9 @@ class EffectSession {
   // One frame; throws RunError naming the frame and the host's code when the effect fails.
   simhost::World Render(std::int64_t frame, const simhost::RenderRequest& request);
 
+  // Arms a --fail-call fault; the session must have been made with_faults.
+  void FailCall(const std::string& service, int k, PF_Err error);
+
   // Throws RunError when the host's balances show something taken and not given back.
   void CheckBalances();
   // After a run: throws RunError naming a --fail-call fault that never fired, since a run in
@@ -60,6 +68,9 @@ class EffectSession {
 
  private:
   std::unique_ptr<simhost::Module> module_;
+  // Before the host, which they outlive.
+  simhost::Ledger ledger_;
+  std::unique_ptr<simhost::Faults> faults_;
   std::unique_ptr<simhost::Host> host_;
 };
 

@@ -23,7 +23,8 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
     }
   };
   say("loading the effect module");
-  session_ = std::make_unique<EffectSession>(settings_.module.value_or(DefaultModulePath()));
+  session_ = std::make_unique<EffectSession>(settings_.module.value_or(DefaultModulePath()),
+                                             !settings_.fail_calls.empty());
   // The controls' names and ranges do not depend on the layer, so they are checked before the
   // input is read; set-up runs again below with the layer's own size for the point defaults.
   catalog_ = session_->SetUpParams(kTestCardWidth, kTestCardHeight);
@@ -87,7 +88,7 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
   // Asked before any host call is made to fail, so a --fail-call cannot land on the question.
   const bool uses_scene_lights = settings_.lights && session_->UsesSceneLights();
   for (const FailCall& fail : settings_.fail_calls) {
-    session_->host().faults().FailCall(fail.service, fail.k, fail.error);
+    session_->FailCall(fail.service, fail.k, fail.error);
   }
 
   if (settings_.lights) {

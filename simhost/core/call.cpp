@@ -17,7 +17,7 @@ std::atomic<std::size_t> slots_used{0};
 
 }  // namespace
 
-Call::Call(Host& host, PF_Cmd command, uint64_t serial)
+Call::Call(CallHost& host, PF_Cmd command, uint64_t serial)
     : cmd(command), host_(&host), serial_(serial) {
   for (std::size_t slot = 0; slot < live_calls.size(); ++slot) {
     Call* free = nullptr;

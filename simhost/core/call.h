@@ -1,7 +1,8 @@
 // One command as the host sends it: the records handed to the entry point (in_data, out_data,
 // the parameter array, the output world, the extra record) and the host's bookkeeping of what
 // the effect holds during it. Made by Host::NewCall, edited by a test as it likes, then run by
-// Host::Run. Its address is the effect reference (in_data.effect_ref), so it never moves.
+// Host::Run. Its address is the effect reference (in_data.effect_ref), so it never moves; the
+// services find their host from it (simhost/core/call_host.h).
 #pragma once
 
 #include <atomic>
@@ -22,7 +23,7 @@
 
 namespace simhost {
 
-class Host;
+class CallHost;
 class SmartSession;
 class Call;
 
@@ -32,14 +33,14 @@ class Call;
 struct CallLookup {
   PF_ProgPtr effect_ref = nullptr;
   Call* call = nullptr;
-  Host* host = nullptr;
+  CallHost* host = nullptr;
   std::uint64_t calls_ended = ~std::uint64_t{0};
 };
 
 class Call {
  public:
   // Throws std::runtime_error when the process already runs kMaxLiveCalls calls.
-  Call(Host& host, PF_Cmd cmd, uint64_t serial);
+  Call(CallHost& host, PF_Cmd cmd, uint64_t serial);
   ~Call();
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
@@ -76,7 +77,7 @@ class Call {
     smart_session_.store(session, std::memory_order_release);
   }
 
-  Host& host() const { return *host_; }
+  CallHost& host() const { return *host_; }
   uint64_t serial() const { return serial_; }
   PF_ProgPtr effect_ref() { return reinterpret_cast<PF_ProgPtr>(this); }
 
@@ -137,7 +138,7 @@ class Call {
     A_u_long time_scale;
   };
 
-  Host* host_;
+  CallHost* host_;
   std::atomic<SmartSession*> smart_session_{nullptr};
   uint64_t serial_;
   std::optional<World> input_world_;

@@ -2,10 +2,12 @@
 
 namespace simhost {
 
+void CallLog::Served(const ServedCall& call) {
+  Record(
+      LoggedCall{std::string(call.service), call.text, call.ints, call.result, call.call_serial});
+}
+
 void CallLog::Record(LoggedCall entry) {
-  if (!enabled()) {
-    return;
-  }
   std::lock_guard lock(mutex_);
   entries_.push_back(std::move(entry));
 }

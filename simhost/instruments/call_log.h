@@ -1,10 +1,10 @@
 // The record of every host call the effect made: the service ("AcquireSuite", "PF_NewWorld",
 // "checkout_param", "progress", "fill", ...), the arguments that matter (as text and as
-// integers), the result and which command made it. Tests read it to check order and counts.
-// Thread-safe; entries keep the order in which the calls finished.
+// integers), the result and which command made it, kept while it is attached to a host. Tests
+// read it to check order and counts. Thread-safe; entries keep the order in which the calls
+// finished.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hostapi/pf_basic.h"
-#include "simhost/threads/cache_line.h"
+#include "simhost/core/host_observer.h"
 
 namespace simhost {
 
@@ -26,8 +26,11 @@ struct LoggedCall {
   uint64_t call_serial = 0;
 };
 
-class CallLog {
+class CallLog : public HostObserver {
  public:
+  bool WatchesCalls() const override { return true; }
+  void Served(const ServedCall& call) override;
+
   void Record(LoggedCall entry);
   std::vector<LoggedCall> Entries() const;
   // Entries of one service, in order.
@@ -38,15 +41,9 @@ class CallLog {
   std::vector<std::string> Services() const;
   void Clear();
 
-  // Per-pixel services can make the log huge; a render test that needs no log can switch it off.
-  void SetEnabled(bool enabled) { enabled_.store(enabled, std::memory_order_relaxed); }
-  bool enabled() const { return enabled_.load(std::memory_order_relaxed); }
-
  private:
   mutable std::mutex mutex_;
   std::vector<LoggedCall> entries_;
-  // Read for every pixel's sample, beside locks that other calls take.
-  alignas(kCacheLine) std::atomic<bool> enabled_{true};
 };
 
 }  // namespace simhost

@@ -61,7 +61,7 @@ void Faults::MakeSuitePresent(const std::string& name, int32_t version) {
   absent_.erase(SuiteKey{name, version});
 }
 
-bool Faults::IsAbsent(const SuiteKey& key) const {
+bool Faults::HidesSuite(const SuiteKey& key) const {
   std::lock_guard lock(mutex_);
   return absent_.count(key) != 0;
 }
@@ -85,13 +85,11 @@ void Faults::FailCall(const std::string& service, int k, PF_Err error) {
   auto found = counts_.find(service);
   const int64_t so_far = found == counts_.end() ? 0 : found->second;
   armed_.push_back(Armed{service, so_far + k, k, error});
-  armed_count_.store(armed_.size(), std::memory_order_release);
 }
 
 void Faults::FailAnyCall(int k, PF_Err error) {
   std::lock_guard lock(mutex_);
   armed_.push_back(Armed{"", all_count_ + k, k, error});
-  armed_count_.store(armed_.size(), std::memory_order_release);
 }
 
 void Faults::FailWorldAllocation(int k) {
@@ -103,7 +101,6 @@ void Faults::Clear() {
   absent_.clear();
   handed_with_error_.clear();
   armed_.clear();
-  armed_count_.store(0, std::memory_order_release);
 }
 
 std::optional<PF_Err> Faults::Due(std::string_view service) {
@@ -122,7 +119,6 @@ std::optional<PF_Err> Faults::Due(std::string_view service) {
   }
   const PF_Err error = due->error;
   armed_.erase(due);
-  armed_count_.store(armed_.size(), std::memory_order_release);
   return error;
 }
 

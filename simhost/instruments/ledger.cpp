@@ -32,9 +32,9 @@ void Ledger::ParamCheckedIn() {
   ++params_in_;
 }
 
-void Ledger::Violation(std::string what) {
+void Ledger::Violation(const std::string& what) {
   std::lock_guard lock(mutex_);
-  violations_.push_back(std::move(what));
+  violations_.push_back(what);
 }
 
 bool Ledger::Balanced() const {

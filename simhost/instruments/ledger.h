@@ -1,7 +1,8 @@
 // The host's balances of everything it hands out (suites per name and version, worlds, parameter
 // checkouts) and the violations it saw (a double release, a release of a suite never acquired, a
 // dispose of a world never made, a check-in of a parameter never checked out, anything still held
-// when a call ends). Balanced() is what a test asserts after a command. Thread-safe.
+// when a call ends), kept while it is attached to a host. Balanced() is what a test asserts after
+// a command, and what the renderer checks at the end of a run. Thread-safe.
 #pragma once
 
 #include <map>
@@ -9,24 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "simhost/core/host_observer.h"
 #include "simhost/core/suite_key.h"
 
 namespace simhost {
 
-class Ledger {
+class Ledger : public HostObserver {
  public:
   struct SuiteBalance {
     int acquired = 0;
     int released = 0;
   };
 
-  void SuiteAcquired(const SuiteKey& key);
-  void SuiteReleased(const SuiteKey& key);
-  void WorldCreated();
-  void WorldDisposed();
-  void ParamCheckedOut();
-  void ParamCheckedIn();
-  void Violation(std::string what);
+  void SuiteAcquired(const SuiteKey& key) override;
+  void SuiteReleased(const SuiteKey& key) override;
+  void WorldCreated() override;
+  void WorldDisposed() override;
+  void ParamCheckedOut() override;
+  void ParamCheckedIn() override;
+  void Violation(const std::string& what) override;
 
   // Every balance back to zero and no violation recorded.
   bool Balanced() const;

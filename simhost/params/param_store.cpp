@@ -46,8 +46,8 @@ void ParamStore::Instantiate(A_long layer_width, A_long layer_height) {
 void ParamStore::EnsureInstance() const {
   std::lock_guard lock(mutex_);
   if (!instance_current_) {
-    MakeInstance(settings_ != nullptr ? settings_->layer_width : 0,
-                 settings_ != nullptr ? settings_->layer_height : 0);
+    const auto [width, height] = layer_size_ ? layer_size_() : std::pair<A_long, A_long>{0, 0};
+    MakeInstance(width, height);
   }
 }
 

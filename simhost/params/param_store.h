@@ -9,10 +9,10 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "hostapi/pf_entry.h"
-#include "simhost/core/host_settings.h"
 #include "simhost/params/param_timelines.h"
 #include "simhost/params/param_ui_state.h"
 
@@ -20,8 +20,12 @@ namespace simhost {
 
 class ParamStore {
  public:
-  // The layer size for an instance made without PF_Cmd_PARAMS_SETUP comes from settings.
-  explicit ParamStore(const HostSettings* settings = nullptr) : settings_(settings) {}
+  // The layer's width and height as the host has them now.
+  using LayerSize = std::function<std::pair<A_long, A_long>()>;
+
+  // The layer size for an instance made without PF_Cmd_PARAMS_SETUP comes from layer_size (0 x 0
+  // without one).
+  explicit ParamStore(LayerSize layer_size = {}) : layer_size_(std::move(layer_size)) {}
 
   void Clear();
   // Appends a declared parameter and returns its index in the parameter array.
@@ -61,7 +65,7 @@ class ParamStore {
   void MakeInstance(A_long layer_width, A_long layer_height) const;
   void EnsureInstance() const;
 
-  const HostSettings* settings_;
+  LayerSize layer_size_;
   mutable std::mutex mutex_;
   std::vector<PF_ParamDef> declared_;
   mutable bool instance_current_ = true;

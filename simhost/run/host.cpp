@@ -57,28 +57,23 @@ std::string CommandName(PF_Cmd cmd) {
 }
 
 Host::Host(PF_MainEntryFunc entry, HostSettings settings)
-    : entry_(entry),
-      settings_(settings),
-      basic_(MakeBasicSuite()),
-      interact_(MakeInteractCallbacks()) {
-  InstallWorldCallbacks(utils_);
-  InstallIterateCallbacks(utils_);
-  utils_.ansi = MakeAnsiCallbacks();
-  suites_.Register(kPFWorldSuite, kPFWorldSuiteVersion2, WorldSuite2());
-  RegisterSamplingSuites(suites_);
-  RegisterIterateSuite(suites_);
-  RegisterParamSuites(suites_);
-  RegisterCompositionSuites(suites_);
+    : CallHost(settings), entry_(entry), params_([this] {
+        return std::pair{this->settings().layer_width, this->settings().layer_height};
+      }) {
+  InstallServices(tables_, suites());
+  Provide(params_);
+  Provide(composition_);
+  Provide(worlds_);
 }
 
 std::unique_ptr<Call> Host::NewCall(PF_Cmd cmd) {
   HostCodeScope host_code;
   auto call = std::make_unique<Call>(*this, cmd, next_serial_.fetch_add(1));
-  const HostSettings& s = settings_;
+  const HostSettings& s = settings();
 
   PF_InData& in = call->in_data;
-  in.inter = interact_;
-  in.utils = &utils_;
+  in.inter = tables_.interact;
+  in.utils = &tables_.utils;
   in.effect_ref = call->effect_ref();
   in.quality = s.quality;
   in.version = s.api_version;
@@ -95,7 +90,7 @@ std::unique_ptr<Call> Host::NewCall(PF_Cmd cmd) {
   in.downsample_x = s.downsample_x;
   in.downsample_y = s.downsample_y;
   in.pixel_aspect_ratio = s.pixel_aspect_ratio;
-  in.pica_basicP = &basic_;
+  in.pica_basicP = &tables_.basic;
 
   PF_ParamDef layer{};
   layer.param_type = PF_Param_LAYER;
@@ -169,27 +164,26 @@ PF_Err Host::Run(Call& call, const std::function<PF_Err(Call&)>& body) {
 void Host::FinishCall(Call& call, PF_Err result, bool threw) {
   if (call.cmd == PF_Cmd_PARAMS_SETUP) {
     // The instance is made from whatever was added, also when an add failed.
-    params_.Instantiate(settings_.layer_width, settings_.layer_height);
+    params_.Instantiate(settings().layer_width, settings().layer_height);
+  }
+  Observers& told = observers();
+  if (!told.any()) {
+    return;
   }
   const std::string command = CommandName(call.cmd);
   for (const std::string& leftover : call.Leftovers()) {
-    ledger_.Violation(command + ": " + leftover);
+    told.Violation(command + ": " + leftover);
   }
   for (const std::string& leftover : worlds_.HeldBy(call.serial())) {
-    ledger_.Violation(command + ": " + leftover);
+    told.Violation(command + ": " + leftover);
   }
   if (call.cmd == PF_Cmd_PARAMS_SETUP && !threw && result == PF_Err_NONE &&
       call.out_data.num_params != params_.Count() + 1) {
-    ledger_.Violation("PARAMS_SETUP: num_params " + std::to_string(call.out_data.num_params) +
-                      " but " + std::to_string(params_.Count()) + " parameters added");
+    told.Violation("PARAMS_SETUP: num_params " + std::to_string(call.out_data.num_params) +
+                   " but " + std::to_string(params_.Count()) + " parameters added");
   }
-  Log(&call, "MainEntry", threw ? command + " threw" : command, {call.cmd}, result);
-}
-
-void Host::Log(Call* call, std::string_view service, std::string text, std::vector<int64_t> ints,
-               PF_Err result) {
-  log_.Record(LoggedCall{std::string(service), std::move(text), std::move(ints), result,
-                         call != nullptr ? call->serial() : 0});
+  told.Served("MainEntry", call.serial(), {threw ? command + " threw" : command, {call.cmd}},
+              result);
 }
 
 }  // namespace simhost

@@ -57,7 +57,7 @@ PF_Err TimedRun(Host& host, Call& call, std::chrono::nanoseconds& effect_time) {
 void NoteWritesInto(Host& host, const InputLayer& layer,
                     const std::shared_ptr<const SharedWorld>& shared) {
   if (!layer.Untouched(shared)) {
-    host.ledger().Violation(
+    host.observers().Violation(
         "the effect wrote into its input layer's pixels, which it may only read");
   }
 }

@@ -16,15 +16,15 @@
 // layer size.
 // Renders of the same frame at the same depth, downsample and rectangle share one input world
 // (unless HostSettings::poison_checked_in_copies gives each a copy of its own); one whose
-// effect wrote into it is a violation in the host's ledger.
+// effect wrote into it is a violation told to the host's instruments.
 // Everything the request leaves unset comes from the host's settings, as do the time base
 // (time_scale, time_step, local_time_step), the effect API version and the iterator threads.
 // Parameters are those of the host's parameter store at the render's time.
 //
 // RenderFrame may be called on several threads at once with one host: each frame gets calls
 // and records of its own. Every callback of the render goes through the host's choke point, so
-// it is logged and can be made to fail (services "checkout_layer", "checkout_layer_pixels",
-// "checkin_layer_pixels", "checkout_output" besides the host's others).
+// an attached call log sees it and faults can make it fail (services "checkout_layer",
+// "checkout_layer_pixels", "checkin_layer_pixels", "checkout_output" besides the host's others).
 //
 // Typical use:
 //   simhost::InputLayer layer(std::move(pixels));   // or a list of frames, or a callback

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "simhost/core/call_host.h"
 #include "simhost/core/current_call.h"
 #include "simhost/core/service_guard.h"
-#include "simhost/run/host.h"
 
 namespace simhost {
 namespace {
@@ -19,21 +19,26 @@ SPErr AcquireSuite(const char* name, int32_t version, const void** suite) {
     if (call == nullptr) {
       return kSPSuiteNotFoundError;
     }
-    Host& host = call->host();
+    CallHost& host = call->host();
     const SuiteKey key{name != nullptr ? name : "", version};
-    return host.Serve(call, "AcquireSuite", key.name, {version}, [&]() -> PF_Err {
-      if (name == nullptr || suite == nullptr) {
-        return PF_Err_BAD_CALLBACK_PARAM;
-      }
-      const void* table = host.faults().IsAbsent(key) ? nullptr : host.suites().Find(key);
-      if (table == nullptr) {
-        return kSPSuiteNotFoundError;
-      }
-      *suite = table;
-      call->NoteSuiteAcquired(key);
-      host.ledger().SuiteAcquired(key);
-      return host.faults().SuiteError(key).value_or(PF_Err_NONE);
-    });
+    return Serve(
+        *call, "AcquireSuite",
+        [&] {
+          return ServiceArgs{key.name, {version}};
+        },
+        [&]() -> PF_Err {
+          if (name == nullptr || suite == nullptr) {
+            return PF_Err_BAD_CALLBACK_PARAM;
+          }
+          const void* table = host.observers().HidesSuite(key) ? nullptr : host.suites().Find(key);
+          if (table == nullptr) {
+            return kSPSuiteNotFoundError;
+          }
+          *suite = table;
+          call->NoteSuiteAcquired(key);
+          host.observers().SuiteAcquired(key);
+          return host.observers().SuiteError(key).value_or(PF_Err_NONE);
+        });
   });
 }
 
@@ -43,22 +48,27 @@ SPErr ReleaseSuite(const char* name, int32_t version) {
     if (call == nullptr) {
       return kSPSuiteNotFoundError;
     }
-    Host& host = call->host();
+    Observers& observers = call->host().observers();
     const SuiteKey key{name != nullptr ? name : "", version};
-    return host.ServeGiveBack(call, "ReleaseSuite", key.name, {version}, [&]() -> PF_Err {
-      switch (call->NoteSuiteReleased(key)) {
-        case Call::Release::kHeld:
-          host.ledger().SuiteReleased(key);
-          return PF_Err_NONE;
-        case Call::Release::kAlreadyReleased:
-          host.ledger().Violation("double release of suite " + key.Text());
+    return ServeGiveBack(
+        *call, "ReleaseSuite",
+        [&] {
+          return ServiceArgs{key.name, {version}};
+        },
+        [&]() -> PF_Err {
+          switch (call->NoteSuiteReleased(key)) {
+            case Call::Release::kHeld:
+              observers.SuiteReleased(key);
+              return PF_Err_NONE;
+            case Call::Release::kAlreadyReleased:
+              observers.Violation("double release of suite " + key.Text());
+              return kSPSuiteNotFoundError;
+            case Call::Release::kNeverAcquired:
+              break;
+          }
+          observers.Violation("release of suite " + key.Text() + ", never acquired");
           return kSPSuiteNotFoundError;
-        case Call::Release::kNeverAcquired:
-          break;
-      }
-      host.ledger().Violation("release of suite " + key.Text() + ", never acquired");
-      return kSPSuiteNotFoundError;
-    });
+        });
   });
 }
 

@@ -6,17 +6,18 @@
 
 #include "hostapi/aegp_suites.h"
 #include "simhost/composition/composition.h"
+#include "simhost/core/call.h"
+#include "simhost/core/call_host.h"
 #include "simhost/core/current_call.h"
 #include "simhost/core/service_guard.h"
-#include "simhost/run/host.h"
 
 namespace simhost {
 namespace {
 
-bool IsOurs(Host& host, const char* service, AEGP_CompH comp) {
-  if (comp != host.composition().handle()) {
-    host.ledger().Violation(std::string(service) +
-                            ": a composition handle this host never gave out");
+bool IsOurs(CallHost& host, const char* service, AEGP_CompH comp) {
+  if (comp != host.Reach<Composition>().handle()) {
+    host.observers().Violation(std::string(service) +
+                               ": a composition handle this host never gave out");
     return false;
   }
   return true;
@@ -32,13 +33,17 @@ A_Err ServeCurrent(const char* service, std::initializer_list<int64_t> ints, Bod
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    return call->host().Serve(call, service, "", std::vector<int64_t>(ints),
-                              [&]() -> PF_Err { return body(call->host()); });
+    return Serve(
+        *call, service,
+        [&] {
+          return ServiceArgs{"", std::vector<int64_t>(ints)};
+        },
+        [&]() -> PF_Err { return body(call->host()); });
   });
 }
 
 // A function about one layer: logged with the layer's index first (-1 for a stray handle) and
-// its name as the text; a stray handle is refused and noted in the ledger.
+// its name as the text; a stray handle is refused and told to the host's instruments.
 template <typename Body>
 A_Err ServeLayer(const char* service, AEGP_LayerH layerH, std::initializer_list<int64_t> ints,
                  Body&& body) {
@@ -47,20 +52,22 @@ A_Err ServeLayer(const char* service, AEGP_LayerH layerH, std::initializer_list<
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    Host& host = call->host();
-    const Composition& comp = host.composition();
+    CallHost& host = call->host();
+    const Composition& comp = host.Reach<Composition>();
     const int index = comp.IndexOf(layerH);
-    std::vector<int64_t> logged{index};
-    logged.insert(logged.end(), ints);
-    return host.Serve(call, service, index >= 0 ? comp.layer(index).name : "", std::move(logged),
-                      [&]() -> PF_Err {
-                        if (index < 0) {
-                          host.ledger().Violation(std::string(service) +
-                                                  ": a layer handle this host never gave out");
-                          return PF_Err_BAD_CALLBACK_PARAM;
-                        }
-                        return body(comp, index);
-                      });
+    const auto layer = [&] {
+      ServiceArgs args{index >= 0 ? comp.layer(index).name : "", {index}};
+      args.ints.insert(args.ints.end(), ints);
+      return args;
+    };
+    return Serve(*call, service, layer, [&]() -> PF_Err {
+      if (index < 0) {
+        host.observers().Violation(std::string(service) +
+                                   ": a layer handle this host never gave out");
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      return body(comp, index);
+    });
   });
 }
 
@@ -70,15 +77,17 @@ A_Err GetEffectLayer(PF_ProgPtr effect_ref, AEGP_LayerH* layerPH) {
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    Host& host = call->host();
-    return host.Serve(call, "AEGP_GetEffectLayer", "", {}, [&]() -> PF_Err {
-      if (layerPH == nullptr) {
-        return PF_Err_BAD_CALLBACK_PARAM;
-      }
-      const Composition& comp = host.composition();
-      *layerPH = comp.effect_layer_answers_null ? nullptr : comp.LayerHandle(comp.effect_layer());
-      return PF_Err_NONE;
-    });
+    const Composition& comp = call->host().Reach<Composition>();
+    return Serve(
+        *call, "AEGP_GetEffectLayer", [] { return ServiceArgs{}; },
+        [&]() -> PF_Err {
+          if (layerPH == nullptr) {
+            return PF_Err_BAD_CALLBACK_PARAM;
+          }
+          *layerPH =
+              comp.effect_layer_answers_null ? nullptr : comp.LayerHandle(comp.effect_layer());
+          return PF_Err_NONE;
+        });
   });
 }
 
@@ -89,15 +98,19 @@ A_Err ConvertEffectToCompTime(PF_ProgPtr effect_ref, A_long what_time, A_u_long 
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    Host& host = call->host();
-    return host.Serve(call, "AEGP_ConvertEffectToCompTime", "", {what_time, time_scale},
-                      [&]() -> PF_Err {
-                        if (comp_timePT == nullptr || time_scale == 0) {
-                          return PF_Err_BAD_CALLBACK_PARAM;
-                        }
-                        *comp_timePT = host.composition().EffectToCompTime(what_time, time_scale);
-                        return PF_Err_NONE;
-                      });
+    const Composition& comp = call->host().Reach<Composition>();
+    return Serve(
+        *call, "AEGP_ConvertEffectToCompTime",
+        [&] {
+          return ServiceArgs{"", {what_time, time_scale}};
+        },
+        [&]() -> PF_Err {
+          if (comp_timePT == nullptr || time_scale == 0) {
+            return PF_Err_BAD_CALLBACK_PARAM;
+          }
+          *comp_timePT = comp.EffectToCompTime(what_time, time_scale);
+          return PF_Err_NONE;
+        });
   });
 }
 
@@ -113,18 +126,18 @@ A_Err GetLayerParentComp(AEGP_LayerH layerH, AEGP_CompH* compPH) {
 }
 
 A_Err GetCompNumLayers(AEGP_CompH compH, A_long* num_layersPL) {
-  return ServeCurrent("AEGP_GetCompNumLayers", {}, [&](Host& host) -> PF_Err {
+  return ServeCurrent("AEGP_GetCompNumLayers", {}, [&](CallHost& host) -> PF_Err {
     if (num_layersPL == nullptr || !IsOurs(host, "AEGP_GetCompNumLayers", compH)) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    *num_layersPL = host.composition().size();
+    *num_layersPL = host.Reach<Composition>().size();
     return PF_Err_NONE;
   });
 }
 
 A_Err GetCompLayerByIndex(AEGP_CompH compH, A_long layer_indexL, AEGP_LayerH* layerPH) {
-  return ServeCurrent("AEGP_GetCompLayerByIndex", {layer_indexL}, [&](Host& host) -> PF_Err {
-    const Composition& comp = host.composition();
+  return ServeCurrent("AEGP_GetCompLayerByIndex", {layer_indexL}, [&](CallHost& host) -> PF_Err {
+    const Composition& comp = host.Reach<Composition>();
     if (layerPH == nullptr || !IsOurs(host, "AEGP_GetCompLayerByIndex", compH) ||
         layer_indexL < 0 || layer_indexL >= comp.size()) {
       return PF_Err_BAD_CALLBACK_PARAM;

@@ -1,7 +1,11 @@
 #include "simhost/suites/interact_callbacks.h"
 
+#include <string>
+
+#include "simhost/core/call.h"
+#include "simhost/core/call_host.h"
 #include "simhost/core/service_guard.h"
-#include "simhost/run/host.h"
+#include "simhost/params/param_store.h"
 
 namespace simhost {
 namespace {
@@ -13,9 +17,13 @@ PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_tim
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    Host& host = call->host();
-    const PF_Err result = host.Serve(
-        call, "checkout_param", "", {index, what_time, time_step, time_scale}, [&]() -> PF_Err {
+    CallHost& host = call->host();
+    const PF_Err result = Serve(
+        *call, "checkout_param",
+        [&] {
+          return ServiceArgs{"", {index, what_time, time_step, time_scale}};
+        },
+        [&]() -> PF_Err {
           if (param == nullptr) {
             return PF_Err_BAD_CALLBACK_PARAM;
           }
@@ -25,15 +33,15 @@ PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_tim
             }
             *param = call->param_defs[0];
           } else {
-            const auto value =
-                host.params().ValueAt(index, what_time, time_step, time_scale,
-                                      call->in_data.downsample_x, call->in_data.downsample_y);
+            const auto value = host.Reach<ParamStore>().ValueAt(
+                index, what_time, time_step, time_scale, call->in_data.downsample_x,
+                call->in_data.downsample_y);
             if (!value) {
               return PF_Err_INVALID_INDEX;
             }
             *param = *value;
           }
-          host.ledger().ParamCheckedOut();
+          host.observers().ParamCheckedOut();
           return PF_Err_NONE;
         });
     if (param != nullptr) {
@@ -50,22 +58,27 @@ PF_Err CheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param) {
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    Host& host = call->host();
+    Observers& observers = call->host().observers();
     PF_ParamIndex index = -1;
     const Call::Checkin checkin = call->NoteCheckin(param, &index);
-    return host.ServeGiveBack(call, "checkin_param", "", {index}, [&]() -> PF_Err {
-      switch (checkin) {
-        case Call::Checkin::kCheckedOut:
-          host.ledger().ParamCheckedIn();
-          return PF_Err_NONE;
-        case Call::Checkin::kFailedCheckout:
-          return PF_Err_NONE;
-        case Call::Checkin::kUnknown:
-          break;
-      }
-      host.ledger().Violation("check-in of a parameter never checked out");
-      return PF_Err_BAD_CALLBACK_PARAM;
-    });
+    return ServeGiveBack(
+        *call, "checkin_param",
+        [&] {
+          return ServiceArgs{"", {index}};
+        },
+        [&]() -> PF_Err {
+          switch (checkin) {
+            case Call::Checkin::kCheckedOut:
+              observers.ParamCheckedIn();
+              return PF_Err_NONE;
+            case Call::Checkin::kFailedCheckout:
+              return PF_Err_NONE;
+            case Call::Checkin::kUnknown:
+              break;
+          }
+          observers.Violation("check-in of a parameter never checked out");
+          return PF_Err_BAD_CALLBACK_PARAM;
+        });
   });
 }
 
@@ -75,18 +88,20 @@ PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDef* def) {
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    Host& host = call->host();
-    const std::string name = def != nullptr ? std::string(def->name) : std::string();
-    const int64_t type = def != nullptr ? def->param_type : -1;
-    return host.Serve(call, "add_param", name, {index, type}, [&]() -> PF_Err {
+    ParamStore& params = call->host().Reach<ParamStore>();
+    const auto declared = [&] {
+      return def != nullptr ? ServiceArgs{std::string(def->name), {index, def->param_type}}
+                            : ServiceArgs{"", {index, -1}};
+    };
+    return Serve(*call, "add_param", declared, [&]() -> PF_Err {
       if (def == nullptr) {
         return PF_Err_BAD_CALLBACK_PARAM;
       }
       // -1 appends; an explicit index must be the next free one.
-      if (index != -1 && index != host.params().Count() + 1) {
+      if (index != -1 && index != params.Count() + 1) {
         return PF_Err_INVALID_INDEX;
       }
-      host.params().Add(*def);
+      params.Add(*def);
       return PF_Err_NONE;
     });
   });
@@ -98,7 +113,8 @@ PF_Err Abort(PF_ProgPtr effect_ref) {
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    return call->host().Serve(call, "abort", "", {}, [] { return PF_Err_NONE; });
+    return Serve(
+        *call, "abort", [] { return ServiceArgs{}; }, [] { return PF_Err_NONE; });
   });
 }
 
@@ -108,7 +124,12 @@ PF_Err Progress(PF_ProgPtr effect_ref, A_long current, A_long total) {
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    return call->host().Serve(call, "progress", "", {current, total}, [] { return PF_Err_NONE; });
+    return Serve(
+        *call, "progress",
+        [&] {
+          return ServiceArgs{"", {current, total}};
+        },
+        [] { return PF_Err_NONE; });
   });
 }
 

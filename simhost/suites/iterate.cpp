@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "simhost/core/call.h"
+#include "simhost/core/call_host.h"
 #include "simhost/core/current_call.h"
 #include "simhost/core/service_guard.h"
 #include "simhost/pixels/world.h"
-#include "simhost/run/host.h"
 #include "simhost/threads/host_code_scope.h"
 
 namespace simhost {
@@ -30,32 +31,36 @@ PF_Err IterateService(const char* service, PF_InData* in_data, A_long progress_b
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    Host& host = call->host();
-    std::vector<int64_t> ints{progress_base, progress_final};
-    if (dst != nullptr) {
-      ints.push_back(dst->width);
-      ints.push_back(dst->height);
-    }
-    return host.Serve(
-        call, service, area != nullptr ? "area" : "whole", std::move(ints), [&]() -> PF_Err {
-          for (const PF_EffectWorld* world : {src, dst}) {
-            const PF_PixelFormat format =
-                world != nullptr ? World::FormatOf(*world) : PF_PixelFormat_INVALID;
-            if (format != PF_PixelFormat_INVALID && format != PixelFormatOf<Pixel>::value &&
-                host.settings().refuse_wrong_depth) {
-              return PF_Err_BAD_CALLBACK_PARAM;
-            }
-          }
-          const RowPool::RowDone report = [&](A_long rows_done, A_long row_count) -> PF_Err {
-            const HostCodeScope host_code;
-            const auto current = static_cast<A_long>(
-                progress_base + (int64_t{progress_final} - progress_base) * rows_done / row_count);
-            return host.Serve(call, "progress", "", {current, progress_final},
-                              []() -> PF_Err { return PF_Err_NONE; });
-          };
-          return IterateWorld<Pixel>(host.settings().iterator_threads, src, area, refcon, pix_fn,
-                                     dst, report, call);
-        });
+    CallHost& host = call->host();
+    const auto extent = [&] {
+      ServiceArgs args{area != nullptr ? "area" : "whole", {progress_base, progress_final}};
+      if (dst != nullptr) {
+        args.ints.push_back(dst->width);
+        args.ints.push_back(dst->height);
+      }
+      return args;
+    };
+    return Serve(*call, service, extent, [&]() -> PF_Err {
+      for (const PF_EffectWorld* world : {src, dst}) {
+        const PF_PixelFormat format =
+            world != nullptr ? World::FormatOf(*world) : PF_PixelFormat_INVALID;
+        if (format != PF_PixelFormat_INVALID && format != PixelFormatOf<Pixel>::value &&
+            host.settings().refuse_wrong_depth) {
+          return PF_Err_BAD_CALLBACK_PARAM;
+        }
+      }
+      const RowPool::RowDone report = [&](A_long rows_done, A_long row_count) -> PF_Err {
+        const HostCodeScope host_code;
+        const auto done = [&] {
+          const auto current = static_cast<A_long>(
+              progress_base + (int64_t{progress_final} - progress_base) * rows_done / row_count);
+          return ServiceArgs{"", {current, progress_final}};
+        };
+        return Serve(*call, "progress", done, []() -> PF_Err { return PF_Err_NONE; });
+      };
+      return IterateWorld<Pixel>(host.settings().iterator_threads, src, area, refcon, pix_fn, dst,
+                                 report, call);
+    });
   });
 }
 

@@ -1,7 +1,9 @@
 #include "simhost/suites/param_suites.h"
 
+#include "simhost/core/call.h"
+#include "simhost/core/call_host.h"
 #include "simhost/core/service_guard.h"
-#include "simhost/run/host.h"
+#include "simhost/params/param_store.h"
 
 namespace simhost {
 namespace {
@@ -12,16 +14,17 @@ PF_Err UpdateParamUI(PF_ProgPtr effect_ref, PF_ParamIndex index, const PF_ParamD
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    Host& host = call->host();
-    const std::vector<int64_t> ints = def != nullptr
-                                          ? std::vector<int64_t>{index, def->ui_flags, def->flags}
-                                          : std::vector<int64_t>{index};
-    return host.Serve(call, "PF_UpdateParamUI", "", ints, [&]() -> PF_Err {
+    ParamStore& params = call->host().Reach<ParamStore>();
+    const auto look = [&] {
+      return def != nullptr ? ServiceArgs{"", {index, def->ui_flags, def->flags}}
+                            : ServiceArgs{"", {index}};
+    };
+    return Serve(*call, "PF_UpdateParamUI", look, [&]() -> PF_Err {
       if (def == nullptr) {
         return PF_Err_BAD_CALLBACK_PARAM;
       }
       // The input layer's look is the host's own.
-      if (index < 1 || !host.params().ui().Update(index, *def)) {
+      if (index < 1 || !params.ui().Update(index, *def)) {
         return PF_Err_INVALID_INDEX;
       }
       return PF_Err_NONE;
@@ -36,18 +39,18 @@ PF_Err GetFloatingPointColorFromColorDef(PF_ProgPtr effect_ref, const PF_ParamDe
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    Host& host = call->host();
+    ParamStore& params = call->host().Reach<ParamStore>();
     const std::optional<Call::OpenCheckout> checkout = call->FindCheckout(def);
-    const std::vector<int64_t> ints =
-        checkout ? std::vector<int64_t>{checkout->index, checkout->what_time}
-                 : std::vector<int64_t>{};
-    return host.Serve(call, "PF_GetFloatingPointColorFromColorDef", "", ints, [&]() -> PF_Err {
+    const auto checked_out = [&] {
+      return checkout ? ServiceArgs{"", {checkout->index, checkout->what_time}} : ServiceArgs{};
+    };
+    return Serve(*call, "PF_GetFloatingPointColorFromColorDef", checked_out, [&]() -> PF_Err {
       if (def == nullptr || color == nullptr || def->param_type != PF_Param_COLOR) {
         return PF_Err_BAD_CALLBACK_PARAM;
       }
       if (checkout) {
-        *color = host.params().timelines().FloatColorAt(checkout->index, checkout->what_time,
-                                                        checkout->time_scale);
+        *color = params.timelines().FloatColorAt(checkout->index, checkout->what_time,
+                                                 checkout->time_scale);
         return PF_Err_NONE;
       }
       // A definition the host did not check out carries only its 8-bit colour.

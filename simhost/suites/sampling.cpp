@@ -1,10 +1,11 @@
 #include "simhost/suites/sampling.h"
 
 #include "hostapi/pf_entry.h"
+#include "simhost/core/call.h"
+#include "simhost/core/call_host.h"
 #include "simhost/core/service_guard.h"
 #include "simhost/pixels/sample_kernels.h"
 #include "simhost/pixels/world.h"
-#include "simhost/run/host.h"
 
 namespace simhost {
 namespace {
@@ -88,21 +89,23 @@ template <typename Pixel, Kind kind>
 template <typename Pixel, Kind kind>
 [[gnu::noinline]] PF_Err SampleObserved(Call* call, PF_Fixed x, PF_Fixed y, const PF_SampPB* params,
                                         Pixel* dst) noexcept {
-  Host& host = call->host();
+  CallHost& host = call->host();
   return Guarded([&]() -> PF_Err {
-    std::vector<int64_t> ints{x, y};
-    if (kind == Kind::kArea && params != nullptr) {
-      ints.push_back(params->x_radius);
-      ints.push_back(params->y_radius);
-    }
-    return host.Serve(call, kServiceNames<Pixel>[static_cast<int>(kind)], "", std::move(ints),
-                      [&] { return SampleInto<Pixel, kind>(host.settings(), params, x, y, dst); });
+    const auto position = [&] {
+      ServiceArgs args{"", {x, y}};
+      if (kind == Kind::kArea && params != nullptr) {
+        args.ints.push_back(params->x_radius);
+        args.ints.push_back(params->y_radius);
+      }
+      return args;
+    };
+    return Serve(*call, kServiceNames<Pixel>[static_cast<int>(kind)], position,
+                 [&] { return SampleInto<Pixel, kind>(host.settings(), params, x, y, dst); });
   });
 }
 
-// The sample with every check in its order: the call looked up, the observed service when a
-// fault is armed or the log is on, the block and the world. Out of line, for the entry's rare
-// cases.
+// The sample with every check in its order: the call looked up, the observed service when an
+// instrument watches calls, the block and the world. Out of line, for the entry's rare cases.
 template <typename Pixel, Kind kind>
 [[gnu::noinline]] PF_Err SampleChecked(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y,
                                        const PF_SampPB* params, Pixel* dst) noexcept {
@@ -110,15 +113,15 @@ template <typename Pixel, Kind kind>
   if (call == nullptr) {
     return PF_Err_BAD_CALLBACK_PARAM;
   }
-  Host& host = call->host();
-  if (host.faults().AnyArmed() || host.log().enabled()) {
+  CallHost& host = call->host();
+  if (host.observers().watching_calls()) {
     return SampleObserved<Pixel, kind>(call, x, y, params, dst);
   }
   return SampleInto<Pixel, kind>(host.settings(), params, x, y, dst);
 }
 
-// Called once per output pixel. The usual case (the call this thread found last, nobody
-// listening, a world this host made at the suite's depth) is told by a few loads; anything else
+// Called once per output pixel. The usual case (the call this thread found last, no instrument
+// watching, a world this host made at the suite's depth) is told by a few loads; anything else
 // goes to SampleChecked, which decides it from the start. Every way out of the usual case is a
 // jump, so the common path saves no registers for a call it would come back from.
 template <typename Pixel, Kind kind>
@@ -129,9 +132,8 @@ PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* pa
       [[unlikely]] {
     return SampleChecked<Pixel, kind>(effect_ref, x, y, params, dst);
   }
-  Host& host = *found->host;
   const PF_EffectWorld& src = *params->src;
-  if (host.faults().AnyArmed() || host.log().enabled() || src.reserved_long3 != World::kWorldTag ||
+  if (found->host->observers().watching_calls() || src.reserved_long3 != World::kWorldTag ||
       src.reserved_long1 != PixelFormatOf<Pixel>::value) [[unlikely]] {
     return SampleChecked<Pixel, kind>(effect_ref, x, y, params, dst);
   }

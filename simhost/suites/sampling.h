@@ -15,8 +15,8 @@
 //
 // Every call is a host service named after its entry ("nn_sample", "subpixel_sample16",
 // "area_sample_float", ...) with the position as its arguments, so a test can fail the k-th one.
-// While the call log is off and no fault is armed, a sample skips the bookkeeping and the guard
-// around host code entirely.
+// While no instrument attached to the host watches calls, a sample skips the bookkeeping and the
+// guard around host code entirely.
 #pragma once
 
 #include "simhost/core/suite_registry.h"

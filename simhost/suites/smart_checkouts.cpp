@@ -6,8 +6,8 @@
 
 #include "hostapi/pixel_formats.h"
 #include "simhost/core/call.h"
+#include "simhost/core/call_host.h"
 #include "simhost/core/service_guard.h"
-#include "simhost/run/host.h"
 
 namespace simhost {
 namespace {
@@ -139,30 +139,32 @@ PF_Err SmartSession::CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A
       return PF_Err_BAD_CALLBACK_PARAM;
     }
     const PF_LRect asked = request != nullptr ? request->rect : PF_LRect{};
-    return call->host().Serve(call, "checkout_layer", "",
-                              {index, checkout_id, asked.left, asked.top, asked.right, asked.bottom,
-                               what_time, time_step, time_scale},
-                              [&]() -> PF_Err {
-                                SmartSession* session = Of(call);
-                                if (session == nullptr || call->cmd != PF_Cmd_SMART_PRE_RENDER ||
-                                    request == nullptr || result == nullptr) {
-                                  return PF_Err_BAD_CALLBACK_PARAM;
-                                }
-                                // Parameter 0 is the only layer the effect has.
-                                if (index != 0) {
-                                  return PF_Err_INVALID_INDEX;
-                                }
-                                const PF_LRect clipped = Clip(asked, session->checkout_rect_);
-                                *result = PF_CheckoutResult{};
-                                result->result_rect = clipped;
-                                result->max_result_rect = session->checkout_rect_;
-                                result->par = session->pixel_aspect_ratio_;
-                                result->ref_width = session->layer_rect_.right;
-                                result->ref_height = session->layer_rect_.bottom;
-                                std::lock_guard lock(session->mutex_);
-                                session->checkouts_[checkout_id] = Checkout{clipped, what_time};
-                                return PF_Err_NONE;
-                              });
+    const auto request_args = [&] {
+      return ServiceArgs{"",
+                         {index, checkout_id, asked.left, asked.top, asked.right, asked.bottom,
+                          what_time, time_step, time_scale}};
+    };
+    return Serve(*call, "checkout_layer", request_args, [&]() -> PF_Err {
+      SmartSession* session = Of(call);
+      if (session == nullptr || call->cmd != PF_Cmd_SMART_PRE_RENDER || request == nullptr ||
+          result == nullptr) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      // Parameter 0 is the only layer the effect has.
+      if (index != 0) {
+        return PF_Err_INVALID_INDEX;
+      }
+      const PF_LRect clipped = Clip(asked, session->checkout_rect_);
+      *result = PF_CheckoutResult{};
+      result->result_rect = clipped;
+      result->max_result_rect = session->checkout_rect_;
+      result->par = session->pixel_aspect_ratio_;
+      result->ref_width = session->layer_rect_.right;
+      result->ref_height = session->layer_rect_.bottom;
+      std::lock_guard lock(session->mutex_);
+      session->checkouts_[checkout_id] = Checkout{clipped, what_time};
+      return PF_Err_NONE;
+    });
   });
 }
 
@@ -173,7 +175,8 @@ PF_Err SmartSession::CheckoutLayerPixels(PF_ProgPtr effect_ref, A_long checkout_
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    return call->host().Serve(call, "checkout_layer_pixels", "", {checkout_id}, [&]() -> PF_Err {
+    const auto id = [&] { return ServiceArgs{"", {checkout_id}}; };
+    return Serve(*call, "checkout_layer_pixels", id, [&]() -> PF_Err {
       if (pixels == nullptr) {
         return PF_Err_BAD_CALLBACK_PARAM;
       }
@@ -185,8 +188,9 @@ PF_Err SmartSession::CheckoutLayerPixels(PF_ProgPtr effect_ref, A_long checkout_
       std::lock_guard lock(session->mutex_);
       const auto found = session->inputs_.find(checkout_id);
       if (found == session->inputs_.end()) {
-        call->host().ledger().Violation("pixels of layer checkout " + std::to_string(checkout_id) +
-                                        " asked for, but the pre-render never checked it out");
+        call->host().observers().Violation("pixels of layer checkout " +
+                                           std::to_string(checkout_id) +
+                                           " asked for, but the pre-render never checked it out");
         return PF_Err_BAD_CALLBACK_PARAM;
       }
       Input& input = found->second;
@@ -207,33 +211,33 @@ PF_Err SmartSession::CheckinLayerPixels(PF_ProgPtr effect_ref, A_long checkout_i
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    return call->host().ServeGiveBack(
-        call, "checkin_layer_pixels", "", {checkout_id}, [&]() -> PF_Err {
-          SmartSession* session = Of(call);
-          if (session == nullptr || call->cmd != PF_Cmd_SMART_RENDER) {
-            return PF_Err_BAD_CALLBACK_PARAM;
-          }
-          std::lock_guard lock(session->mutex_);
-          const auto found = session->inputs_.find(checkout_id);
-          if (found == session->inputs_.end()) {
-            call->host().ledger().Violation("check-in of layer checkout " +
-                                            std::to_string(checkout_id) + " never checked out");
-            return PF_Err_BAD_CALLBACK_PARAM;
-          }
-          Input& input = found->second;
-          if (input.own) {
-            // The pixels are the host's again: whatever still reads them reads poison.
-            input.own->Poison();
-          } else {
-            // Other renders go on reading the shared pixels: the record is emptied instead.
-            input.record.data = nullptr;
-            input.record.width = 0;
-            input.record.height = 0;
-            input.record.rowbytes = 0;
-            input.record.extent_hint = PF_LRect{};
-          }
-          return PF_Err_NONE;
-        });
+    const auto id = [&] { return ServiceArgs{"", {checkout_id}}; };
+    return ServeGiveBack(*call, "checkin_layer_pixels", id, [&]() -> PF_Err {
+      SmartSession* session = Of(call);
+      if (session == nullptr || call->cmd != PF_Cmd_SMART_RENDER) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      std::lock_guard lock(session->mutex_);
+      const auto found = session->inputs_.find(checkout_id);
+      if (found == session->inputs_.end()) {
+        call->host().observers().Violation("check-in of layer checkout " +
+                                           std::to_string(checkout_id) + " never checked out");
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      Input& input = found->second;
+      if (input.own) {
+        // The pixels are the host's again: whatever still reads them reads poison.
+        input.own->Poison();
+      } else {
+        // Other renders go on reading the shared pixels: the record is emptied instead.
+        input.record.data = nullptr;
+        input.record.width = 0;
+        input.record.height = 0;
+        input.record.rowbytes = 0;
+        input.record.extent_hint = PF_LRect{};
+      }
+      return PF_Err_NONE;
+    });
   });
 }
 
@@ -243,18 +247,21 @@ PF_Err SmartSession::CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** outp
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    return call->host().Serve(call, "checkout_output", "", {}, [&]() -> PF_Err {
-      if (output == nullptr) {
-        return PF_Err_BAD_CALLBACK_PARAM;
-      }
-      *output = nullptr;
-      SmartSession* session = Of(call);
-      if (session == nullptr || call->cmd != PF_Cmd_SMART_RENDER || session->output_ == nullptr) {
-        return PF_Err_BAD_CALLBACK_PARAM;
-      }
-      *output = session->output_->def();
-      return PF_Err_NONE;
-    });
+    return Serve(
+        *call, "checkout_output", [] { return ServiceArgs{}; },
+        [&]() -> PF_Err {
+          if (output == nullptr) {
+            return PF_Err_BAD_CALLBACK_PARAM;
+          }
+          *output = nullptr;
+          SmartSession* session = Of(call);
+          if (session == nullptr || call->cmd != PF_Cmd_SMART_RENDER ||
+              session->output_ == nullptr) {
+            return PF_Err_BAD_CALLBACK_PARAM;
+          }
+          *output = session->output_->def();
+          return PF_Err_NONE;
+        });
   });
 }
 

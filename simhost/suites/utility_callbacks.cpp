@@ -6,9 +6,10 @@
 #include <string>
 
 #include "hostapi/visit_pixel_format.h"
+#include "simhost/core/call.h"
 #include "simhost/core/service_guard.h"
 #include "simhost/pixels/convert_pixel.h"
-#include "simhost/run/host.h"
+#include "simhost/pixels/world.h"
 #include "simhost/threads/worker_pool.h"
 
 namespace simhost {
@@ -94,21 +95,23 @@ PF_Err Fill(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rec
       return PF_Err_BAD_CALLBACK_PARAM;
     }
     const PF_Pixel8 c = color != nullptr ? *color : PF_Pixel8{0, 0, 0, 0};
-    return call->host().Serve(
-        call, "fill", RectText(dst_rect), {c.alpha, c.red, c.green, c.blue}, [&]() -> PF_Err {
-          if (world == nullptr || world->data == nullptr) {
-            return PF_Err_BAD_CALLBACK_PARAM;
-          }
-          const PF_Rect rect = Clip(dst_rect, world->width, world->height);
-          // The colour at the world's depth, converted as the host converts a layer.
-          return VisitPixelFormat(
-              World::FormatOf(*world),
-              [&](auto depth) -> PF_Err {
-                FillRect(*world, rect, ConvertPixel<typename decltype(depth)::Pixel>(c));
-                return PF_Err_NONE;
-              },
-              []() -> PF_Err { return PF_Err_BAD_CALLBACK_PARAM; });
-        });
+    const auto where = [&] {
+      return ServiceArgs{RectText(dst_rect), {c.alpha, c.red, c.green, c.blue}};
+    };
+    return Serve(*call, "fill", where, [&]() -> PF_Err {
+      if (world == nullptr || world->data == nullptr) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      const PF_Rect rect = Clip(dst_rect, world->width, world->height);
+      // The colour at the world's depth, converted as the host converts a layer.
+      return VisitPixelFormat(
+          World::FormatOf(*world),
+          [&](auto depth) -> PF_Err {
+            FillRect(*world, rect, ConvertPixel<typename decltype(depth)::Pixel>(c));
+            return PF_Err_NONE;
+          },
+          []() -> PF_Err { return PF_Err_BAD_CALLBACK_PARAM; });
+    });
   });
 }
 
@@ -121,46 +124,45 @@ PF_Err Copy(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    return call->host().Serve(
-        call, "copy", RectText(src_r) + " to " + RectText(dst_r), {}, [&]() -> PF_Err {
-          if (src == nullptr || dst == nullptr || src->data == nullptr || dst->data == nullptr) {
-            return PF_Err_BAD_CALLBACK_PARAM;
-          }
-          const PF_PixelFormat format = World::FormatOf(*src);
-          if (format == PF_PixelFormat_INVALID || format != World::FormatOf(*dst)) {
-            return PF_Err_BAD_CALLBACK_PARAM;
-          }
-          const std::size_t pixel_size = World::PixelSize(format);
-          const PF_Rect from = Clip(src_r, src->width, src->height);
-          const A_long to_x = dst_r != nullptr ? dst_r->left : 0;
-          const A_long to_y = dst_r != nullptr ? dst_r->top : 0;
-          const PF_Rect to{to_x, to_y, to_x + (from.right - from.left),
-                           to_y + (from.bottom - from.top)};
-          const PF_Rect inside = Clip(&to, dst->width, dst->height);
-          const std::size_t row_bytes =
-              static_cast<std::size_t>(inside.right - inside.left) * pixel_size;
-          const A_long sx = from.left + (inside.left - to.left);
-          const auto source_row = [&](A_long y) {
-            return PixelAddress(*src, sx, from.top + (y - to.top), pixel_size);
-          };
-          const auto copy_rows = [&](A_long first, A_long end) {
-            for (A_long y = first; y < end; ++y) {
-              std::memmove(PixelAddress(*dst, inside.left, y, pixel_size), source_row(y),
-                           row_bytes);
-            }
-          };
-          // A large copy between two worlds goes in bands of rows on the host's threads; one
-          // within a world keeps its order, row after row.
-          if (inside.bottom > inside.top &&
-              Overlap(source_row(inside.top), source_row(inside.bottom - 1) + row_bytes,
-                      PixelAddress(*dst, inside.left, inside.top, pixel_size),
-                      PixelAddress(*dst, inside.left, inside.bottom - 1, pixel_size) + row_bytes)) {
-            copy_rows(inside.top, inside.bottom);
-            return PF_Err_NONE;
-          }
-          RowsInBands(inside.top, inside.bottom, row_bytes, copy_rows);
-          return PF_Err_NONE;
-        });
+    const auto where = [&] { return ServiceArgs{RectText(src_r) + " to " + RectText(dst_r), {}}; };
+    return Serve(*call, "copy", where, [&]() -> PF_Err {
+      if (src == nullptr || dst == nullptr || src->data == nullptr || dst->data == nullptr) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      const PF_PixelFormat format = World::FormatOf(*src);
+      if (format == PF_PixelFormat_INVALID || format != World::FormatOf(*dst)) {
+        return PF_Err_BAD_CALLBACK_PARAM;
+      }
+      const std::size_t pixel_size = World::PixelSize(format);
+      const PF_Rect from = Clip(src_r, src->width, src->height);
+      const A_long to_x = dst_r != nullptr ? dst_r->left : 0;
+      const A_long to_y = dst_r != nullptr ? dst_r->top : 0;
+      const PF_Rect to{to_x, to_y, to_x + (from.right - from.left),
+                       to_y + (from.bottom - from.top)};
+      const PF_Rect inside = Clip(&to, dst->width, dst->height);
+      const std::size_t row_bytes =
+          static_cast<std::size_t>(inside.right - inside.left) * pixel_size;
+      const A_long sx = from.left + (inside.left - to.left);
+      const auto source_row = [&](A_long y) {
+        return PixelAddress(*src, sx, from.top + (y - to.top), pixel_size);
+      };
+      const auto copy_rows = [&](A_long first, A_long end) {
+        for (A_long y = first; y < end; ++y) {
+          std::memmove(PixelAddress(*dst, inside.left, y, pixel_size), source_row(y), row_bytes);
+        }
+      };
+      // A large copy between two worlds goes in bands of rows on the host's threads; one
+      // within a world keeps its order, row after row.
+      if (inside.bottom > inside.top &&
+          Overlap(source_row(inside.top), source_row(inside.bottom - 1) + row_bytes,
+                  PixelAddress(*dst, inside.left, inside.top, pixel_size),
+                  PixelAddress(*dst, inside.left, inside.bottom - 1, pixel_size) + row_bytes)) {
+        copy_rows(inside.top, inside.bottom);
+        return PF_Err_NONE;
+      }
+      RowsInBands(inside.top, inside.bottom, row_bytes, copy_rows);
+      return PF_Err_NONE;
+    });
   });
 }
 

@@ -1,8 +1,10 @@
 #include "simhost/suites/world_suite.h"
 
+#include "simhost/core/call_host.h"
 #include "simhost/core/current_call.h"
 #include "simhost/core/service_guard.h"
-#include "simhost/run/host.h"
+#include "simhost/pixels/world.h"
+#include "simhost/pixels/world_table.h"
 
 namespace simhost {
 namespace {
@@ -14,14 +16,19 @@ PF_Err NewWorld(PF_ProgPtr effect_ref, A_long width, A_long height, PF_Boolean c
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    Host& host = call->host();
-    return host.Serve(
-        call, "PF_NewWorld", "", {width, height, clear_pix, pixel_format}, [&]() -> PF_Err {
+    CallHost& host = call->host();
+    return Serve(
+        *call, "PF_NewWorld",
+        [&] {
+          return ServiceArgs{"", {width, height, clear_pix, pixel_format}};
+        },
+        [&]() -> PF_Err {
           if (world == nullptr || width < 0 || height < 0 || World::PixelSize(pixel_format) == 0) {
             return PF_Err_BAD_CALLBACK_PARAM;
           }
-          *world = host.worlds().Make(call->serial(), width, height, pixel_format, clear_pix != 0);
-          host.ledger().WorldCreated();
+          *world = host.Reach<WorldTable>().Make(call->serial(), width, height, pixel_format,
+                                                 clear_pix != 0);
+          host.observers().WorldCreated();
           return PF_Err_NONE;
         });
   });
@@ -33,16 +40,16 @@ PF_Err DisposeWorld(PF_ProgPtr effect_ref, PF_EffectWorld* world) {
     if (call == nullptr) {
       return PF_Err_BAD_CALLBACK_PARAM;
     }
-    Host& host = call->host();
-    const std::vector<int64_t> size = world != nullptr
-                                          ? std::vector<int64_t>{world->width, world->height}
-                                          : std::vector<int64_t>{};
-    return host.ServeGiveBack(call, "PF_DisposeWorld", "", size, [&]() -> PF_Err {
-      if (world == nullptr || !host.worlds().Dispose(*world)) {
-        host.ledger().Violation("dispose of a world never made or already disposed");
+    CallHost& host = call->host();
+    const auto size = [&] {
+      return world != nullptr ? ServiceArgs{"", {world->width, world->height}} : ServiceArgs{};
+    };
+    return ServeGiveBack(*call, "PF_DisposeWorld", size, [&]() -> PF_Err {
+      if (world == nullptr || !host.Reach<WorldTable>().Dispose(*world)) {
+        host.observers().Violation("dispose of a world never made or already disposed");
         return PF_Err_BAD_CALLBACK_PARAM;
       }
-      host.ledger().WorldDisposed();
+      host.observers().WorldDisposed();
       return PF_Err_NONE;
     });
   });
@@ -65,7 +72,8 @@ PF_Err GetPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* pixel_format)
     if (call == nullptr) {
       return answer();
     }
-    return call->host().Serve(call, "PF_GetPixelFormat", "", {}, answer);
+    return Serve(
+        *call, "PF_GetPixelFormat", [] { return ServiceArgs{}; }, answer);
   });
 }
 

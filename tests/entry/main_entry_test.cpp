@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "support/effect_host.h"
 #include "support/std_in_data.h"
 
@@ -27,7 +27,7 @@ constexpr char kAboutText[] =
     "Simulate raindrops rippling the layer as a surface.";
 
 TEST(AboutTest, EmptyIncomingMessageGivesTheFiveLines) {
-  simhost::Host host(&MainEntry);
+  simhost::InstrumentedHost host(&MainEntry);
   auto call = host.NewCall(PF_Cmd_ABOUT);
   EXPECT_EQ(host.Run(*call), PF_Err_NONE);
   EXPECT_STREQ(call->out_data.return_msg, kAboutText);
@@ -39,7 +39,7 @@ TEST(AboutTest, IncomingMessageIsAppendedAndTheWholeCutAfter255Characters) {
   };
   const Case cases[] = {{"!"}, {std::string(40, 'x')}, {std::string(255, 'y')}};
   for (const Case& c : cases) {
-    simhost::Host host(&MainEntry);
+    simhost::InstrumentedHost host(&MainEntry);
     auto call = host.NewCall(PF_Cmd_ABOUT);
     std::strcpy(call->out_data.return_msg, c.incoming.c_str());
     EXPECT_EQ(host.Run(*call), PF_Err_NONE);
@@ -83,7 +83,7 @@ int RecordingSprintf(A_char* buffer, const A_char* format, ...) {
 }
 
 TEST(AboutTest, FormatsWithTheHostsSprintf) {
-  simhost::Host host(&MainEntry);
+  simhost::InstrumentedHost host(&MainEntry);
   auto call = host.NewCall(PF_Cmd_ABOUT);
   PF_UtilCallbacks utils = *host.utils();
   utils.ansi.sprintf = &RecordingSprintf;
@@ -105,7 +105,7 @@ TEST(GlobalSetupTest, OrsFlagsIntoWhatTheHostPassedAndSetsTheVersion) {
       {static_cast<A_long>(0x40000000), static_cast<A_long>(0x00100000)},
   };
   for (const Case& c : cases) {
-    simhost::Host host(&MainEntry);
+    simhost::InstrumentedHost host(&MainEntry);
     auto call = host.NewCall(PF_Cmd_GLOBAL_SETUP);
     call->out_data.out_flags = c.out_flags;
     call->out_data.out_flags2 = c.out_flags2;
@@ -128,7 +128,7 @@ TEST(DispatchTest, UnansweredSelectorsSucceedAndTouchNothing) {
                               -1,
                               INT_MIN};
   for (const PF_Cmd cmd : selectors) {
-    simhost::Host host(&MainEntry);
+    simhost::InstrumentedHost host(&MainEntry);
     auto call = host.NewCall(cmd);
     std::memset(&call->out_data, 0x5A, sizeof call->out_data);
     const PF_OutData before = call->out_data;
@@ -143,7 +143,7 @@ TEST(DispatchTest, ContextCommandsWithoutBasicSuiteFailWith516) {
                               PF_Cmd_UPDATE_PARAMS_UI, PF_Cmd_QUERY_DYNAMIC_FLAGS,
                               PF_Cmd_SMART_PRE_RENDER, PF_Cmd_SMART_RENDER};
   for (const PF_Cmd cmd : selectors) {
-    simhost::Host host(&MainEntry);
+    simhost::InstrumentedHost host(&MainEntry);
     auto call = host.NewCall(cmd);
     call->in_data.pica_basicP = nullptr;
     EXPECT_EQ(host.Run(*call), PF_Err_BAD_CALLBACK_PARAM) << cmd;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "entry/main_entry.h"
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "support/frame_host.h"
 
 static bool operator==(const PF_LRect& a, const PF_LRect& b) {
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SmartRenderWorldsTest, testing::ValuesIn(kSmartR
 TEST_P(SmartRenderWorldsTest, RunsNoDriverAndTouchesTheOutputOnlyToFillIt) {
   const SmartRenderCase& c = GetParam();
   FrameHost frame(16, 12);
-  simhost::Host& host = frame.host();
+  simhost::InstrumentedHost& host = frame.host();
   auto call = host.NewCall(PF_Cmd_SMART_RENDER);
   call->SetInputWorld(testing_support::CodedLayer(c.input_width, c.input_height));
   call->SetOutputWorld(
@@ -297,7 +297,7 @@ TEST(SmartRenderTest, NullWorldFromTheHostIsNoErrorAndANullInputFillsTheOutput) 
   for (bool null_input : {true, false}) {
     SCOPED_TRACE(null_input ? "null input" : "null output");
     FrameHost frame(16, 12);
-    simhost::Host& host = frame.host();
+    simhost::InstrumentedHost& host = frame.host();
     auto call = host.NewCall(PF_Cmd_SMART_RENDER);
     call->SetOutputWorld(simhost::World(16, 12, PF_PixelFormat_ARGB32, false));
     call->output = nullptr;
@@ -338,7 +338,7 @@ TEST(SmartRenderTest, FailedPixelOrOutputCheckoutEndsTheRenderWithItsCodeAndDraw
 
 TEST(SmartRenderTest, FillResultIsTheResultOfAnEmptyRequest) {
   FrameHost frame(16, 12);
-  simhost::Host& host = frame.host();
+  simhost::InstrumentedHost& host = frame.host();
   host.faults().FailCall("fill", 1, kHostError);
   auto call = host.NewCall(PF_Cmd_SMART_RENDER);
   StandInWorlds seen;

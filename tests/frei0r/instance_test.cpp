@@ -6,8 +6,9 @@
 
 #include <fstream>
 
-#include "frei0r_module.h"
 #include "entry/main_entry.h"
+#include "frei0r_module.h"
+#include "simhost/instruments/faults.h"
 
 namespace plinket_frei0r {
 namespace {
@@ -111,16 +112,19 @@ Frame Render(Instance& instance, double seconds, const Frame& in) {
 
 TEST(Frei0rInstance, AnEffectErrorPassesTheInputThroughAndIsReportedOnce) {
   Reports reports;
+  // Made before the instance, whose host it is attached to and must outlive.
+  simhost::Faults faults;
   Instance instance(State(), 32, 18, reports.reporter());
   const Frame in = PatternFrame(32, 18, 3);
   const Frame rendered = Render(instance, 0.1, in);
   ASSERT_NE(rendered, in);
 
-  instance.host().faults().FailWorldAllocation(1);
+  instance.host().observers().Attach(faults);
+  faults.FailWorldAllocation(1);
   EXPECT_EQ(Render(instance, 0.1, in), in);
   ASSERT_EQ(reports.lines.size(), 1u);
   EXPECT_NE(reports.lines[0].find("error 4"), std::string::npos) << reports.lines[0];
-  instance.host().faults().FailWorldAllocation(1);
+  faults.FailWorldAllocation(1);
   EXPECT_EQ(Render(instance, 0.2, in), in);
   EXPECT_EQ(reports.lines.size(), 1u);
   // The next frame without a fault renders again.

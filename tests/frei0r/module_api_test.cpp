@@ -235,7 +235,6 @@ TEST(Frei0rModule, StraightAlphaRoundTripsWithinOneLevel) {
 // host for an opaque layer (where straight and premultiplied colour agree on the way in).
 Frame HostRender(const Frame& in, int width, int height, int frame, double drip_rate) {
   simhost::Host host(&MainEntry);
-  host.log().SetEnabled(false);
   host.settings().layer_width = width;
   host.settings().layer_height = height;
   EXPECT_EQ(host.Run(PF_Cmd_GLOBAL_SETUP), PF_Err_NONE);

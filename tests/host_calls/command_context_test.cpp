@@ -13,7 +13,7 @@
 #include "entry/render_dispatch.h"
 #include "host_calls/command_guard.h"
 #include "host_calls/host_error.h"
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "support/alloc_probe.h"
 
 namespace {
@@ -44,7 +44,7 @@ const SuiteCase kSuites[] = {
 // the wrong address.
 struct FakeSuites {
   char tables[std::size(kSuites)] = {};
-  explicit FakeSuites(simhost::Host& host) {
+  explicit FakeSuites(simhost::InstrumentedHost& host) {
     for (std::size_t i = 0; i < std::size(kSuites); ++i) {
       host.suites().Register(kSuites[i].name, kSuites[i].version, &tables[i]);
     }
@@ -58,7 +58,7 @@ CommandContext MakeContext(simhost::Call& call, PF_EffectWorld* output) {
 TEST(SuiteCacheTest, EachGetterAcquiresItsSuiteOnceAndTheContextReleasesIt) {
   for (std::size_t i = 0; i < std::size(kSuites); ++i) {
     const SuiteCase& c = kSuites[i];
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     FakeSuites fakes(host);
     auto call = host.NewCall(PF_Cmd_RENDER);
     host.Run(*call, [&](simhost::Call& running) {
@@ -81,7 +81,7 @@ TEST(SuiteCacheTest, EachGetterAcquiresItsSuiteOnceAndTheContextReleasesIt) {
 }
 
 TEST(SuiteCacheTest, AbsentSuiteThrows516AndTheOthersAreStillReleased) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   FakeSuites fakes(host);
   host.faults().MakeSuiteAbsent(kAEGPLightSuite, 1);
   auto call = host.NewCall(PF_Cmd_RENDER);
@@ -102,7 +102,7 @@ TEST(SuiteCacheTest, AbsentSuiteThrows516AndTheOthersAreStillReleased) {
 
 // A failed acquisition is not remembered: the next request asks the host again.
 TEST(SuiteCacheTest, FailedAcquireThrows516AndTheNextRequestAsksAgain) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   host.faults().FailCall("AcquireSuite", 1, kSPSuiteNotFoundError);
   auto call = host.NewCall(PF_Cmd_RENDER);
   host.Run(*call, [&](simhost::Call& running) {
@@ -117,7 +117,7 @@ TEST(SuiteCacheTest, FailedAcquireThrows516AndTheNextRequestAsksAgain) {
 }
 
 TEST(CommandContextTest, WithoutBasicSuiteConstructionThrows516) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   auto call = host.NewCall(PF_Cmd_RENDER);
   call->in_data.pica_basicP = nullptr;
   const PF_Err err = RunGuarded([&] {
@@ -130,7 +130,7 @@ TEST(CommandContextTest, WithoutBasicSuiteConstructionThrows516) {
 TEST(QueryPixelFormatTest, AsksTheHostOnceAndGivesTheSuiteBack) {
   for (const PF_PixelFormat format :
        {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128}) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     host.settings().pixel_format = format;
     auto call = host.NewCall(PF_Cmd_RENDER);
     host.Run(*call, [&](simhost::Call& running) {
@@ -162,7 +162,7 @@ TEST(QueryPixelFormatTest, WithoutWorldSuiteTheDeepFlagDecides) {
       {PF_PixelFormat_ARGB128, PF_WorldFlag_WRITEABLE, PF_PixelFormat_ARGB32},
   };
   for (const Case& c : cases) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     host.settings().pixel_format = c.world_format;
     host.faults().MakeSuiteAbsent(kPFWorldSuite, kPFWorldSuiteVersion2);
     auto call = host.NewCall(PF_Cmd_RENDER);
@@ -183,7 +183,7 @@ TEST(QueryPixelFormatTest, WithoutWorldSuiteTheDeepFlagDecides) {
 // world for 8 or 16 bits.
 TEST(QueryPixelFormatTest, WithoutWorldSuiteASmartRendersFormatIsNotGuessed) {
   for (const A_long flags : {A_long{0}, A_long{PF_WorldFlag_DEEP}}) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     host.settings().pixel_format = PF_PixelFormat_ARGB128;
     host.faults().MakeSuiteAbsent(kPFWorldSuite, kPFWorldSuiteVersion2);
     auto call = host.NewCall(PF_Cmd_RENDER);
@@ -204,7 +204,7 @@ TEST(QueryPixelFormatTest, WithoutWorldSuiteASmartRendersFormatIsNotGuessed) {
 TEST(SuiteCacheTest, ASuiteHandedOutWithAnErrorIsNotUsedButGivenBack) {
   for (bool through_cache : {true, false}) {
     SCOPED_TRACE(through_cache ? "suite cache" : "format query");
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     host.faults().HandSuiteWithError(kPFWorldSuite, kPFWorldSuiteVersion2, kSPSuiteNotFoundError);
     auto call = host.NewCall(PF_Cmd_RENDER);
     host.Run(*call, [&](simhost::Call& running) {
@@ -225,7 +225,7 @@ TEST(SuiteCacheTest, ASuiteHandedOutWithAnErrorIsNotUsedButGivenBack) {
 // A world the host cannot name leaves the format INVALID, so the next query asks again, and the
 // dispatch refuses to render.
 TEST(QueryPixelFormatTest, AnInvalidAnswerIsAskedAgainAndNotRendered) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   auto call = host.NewCall(PF_Cmd_RENDER);
   PF_EffectWorld foreign{};
   foreign.data = call->output->data;
@@ -308,7 +308,7 @@ TEST(QueryPixelFormatTest, OnlyAClearAnswerIsAskedAndAnySuiteThatCameBackIsRelea
 }
 
 TEST(QueryPixelFormatTest, NoOutputWorldAnswersInvalidWithoutHostCalls) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   auto call = host.NewCall(PF_Cmd_QUERY_DYNAMIC_FLAGS);
   host.Run(*call, [&](simhost::Call& running) {
     CommandContext context = MakeContext(running, nullptr);
@@ -343,7 +343,7 @@ TEST(CommandGuardTest, WhatACommandThrowsBecomesItsResult) {
 // An allocation failure deep in a command, with suites and a checked-out parameter already
 // taken, still gives everything back before the code leaves.
 TEST(CommandGuardTest, AllocationFailureInsideAContextGivesItsSuitesBack) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   FakeSuites fakes(host);
   auto call = host.NewCall(PF_Cmd_RENDER);
   alloc_probe::Scope probe;

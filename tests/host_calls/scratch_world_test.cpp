@@ -10,7 +10,7 @@
 #include "entry/main_entry.h"
 #include "host_calls/command_context.h"
 #include "host_calls/command_guard.h"
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "simhost/suites/world_suite.h"
 #include "support/effect_host.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 // Runs body with a context inside a render call of host; returns what the guarded body returns.
 template <typename Body>
-PF_Err WithContext(simhost::Host& host, Body&& body) {
+PF_Err WithContext(simhost::InstrumentedHost& host, Body&& body) {
   auto call = host.NewCall(PF_Cmd_RENDER);
   return host.Run(*call, [&](simhost::Call& running) {
     return RunGuarded([&] {
@@ -32,7 +32,7 @@ PF_Err WithContext(simhost::Host& host, Body&& body) {
 TEST(ScratchWorldTest, CreateHoldsAHostWorldOfTheAskedSizeAndFormat) {
   for (const PF_PixelFormat format :
        {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128}) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     WithContext(host, [&](CommandContext& context) {
       ScratchWorld scratch(&context);
       EXPECT_EQ(scratch.World(), nullptr);
@@ -58,7 +58,7 @@ TEST(ScratchWorldTest, CreateHoldsAHostWorldOfTheAskedSizeAndFormat) {
 }
 
 TEST(ScratchWorldTest, ClearFalseIsHandedToTheHost) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   WithContext(host, [&](CommandContext& context) {
     ScratchWorld scratch(&context);
     EXPECT_EQ(scratch.Create(3, 2, PF_PixelFormat_ARGB32, false), PF_Err_NONE);
@@ -69,7 +69,7 @@ TEST(ScratchWorldTest, ClearFalseIsHandedToTheHost) {
 }
 
 TEST(ScratchWorldTest, CreateAgainGivesTheOldWorldBackFirst) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   WithContext(host, [&](CommandContext& context) {
     ScratchWorld scratch(&context);
     EXPECT_EQ(scratch.Create(4, 4, PF_PixelFormat_ARGB32, true), PF_Err_NONE);
@@ -90,7 +90,7 @@ TEST(ScratchWorldTest, CreateAgainGivesTheOldWorldBackFirst) {
 }
 
 TEST(ScratchWorldTest, ReleaseOfAnEmptyWorldCallsNothing) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   WithContext(host, [&](CommandContext& context) {
     ScratchWorld scratch(&context);
     EXPECT_EQ(scratch.Release(), PF_Err_NONE);
@@ -100,7 +100,7 @@ TEST(ScratchWorldTest, ReleaseOfAnEmptyWorldCallsNothing) {
 }
 
 TEST(ScratchWorldTest, FailedCreateHoldsNothing) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   host.faults().FailWorldAllocation();
   WithContext(host, [&](CommandContext& context) {
     ScratchWorld scratch(&context);
@@ -116,7 +116,7 @@ TEST(ScratchWorldTest, FailedCreateHoldsNothing) {
 // The host's dispose error is reported, but the world counts as given back: a second release
 // calls nothing, and a create after a failed release makes nothing.
 TEST(ScratchWorldTest, FailedDisposeIsReportedAndTheWorldCountsAsReleased) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   WithContext(host, [&](CommandContext& context) {
     ScratchWorld scratch(&context);
     EXPECT_EQ(scratch.Create(2, 2, PF_PixelFormat_ARGB32, true), PF_Err_NONE);
@@ -138,7 +138,7 @@ TEST(ScratchWorldTest, FailedDisposeIsReportedAndTheWorldCountsAsReleased) {
 
 TEST(ScratchWorldTest, ScopeEndGivesTheWorldBackAlsoWhenAnExceptionPasses) {
   for (const bool throws : {false, true}) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     const PF_Err err = WithContext(host, [&](CommandContext& context) -> PF_Err {
       ScratchWorld scratch(&context);
       scratch.Create(5, 5, PF_PixelFormat_ARGB64, true);
@@ -180,7 +180,7 @@ const PF_WorldSuite2 kWorldSuiteWithoutPixels{&NewWorldWithoutPixels, &DisposeWo
 // A world handed back without pixels is of no use: it goes back to the host at once and the
 // creation fails as a world the host could not make would, so no caller reads through it.
 TEST(ScratchWorldTest, AWorldWithoutPixelsIsGivenBackAndCountsAsOutOfMemory) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   host.suites().Register(kPFWorldSuite, kPFWorldSuiteVersion2, &kWorldSuiteWithoutPixels);
   WithContext(host, [&](CommandContext& context) {
     ScratchWorld scratch(&context);
@@ -205,7 +205,7 @@ TEST(ScratchWorldTest, ARenderWhoseHeightFieldComesWithoutPixelsEndsOutOfMemory)
 }
 
 TEST(ScratchWorldTest, MissingWorldSuiteThrows516) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   host.faults().MakeSuiteAbsent(kPFWorldSuite, kPFWorldSuiteVersion2);
   const PF_Err err = WithContext(host, [&](CommandContext& context) {
     ScratchWorld scratch(&context);

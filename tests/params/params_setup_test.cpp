@@ -11,7 +11,7 @@
 
 #include "entry/main_entry.h"
 #include "params/param_index.h"
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ class FreshInstanceTest : public testing::Test {
   }
   PF_ParamDef Declared(PF_ParamIndex index) { return *host_.params().Declared(index); }
 
-  simhost::Host host_{&MainEntry};
+  simhost::InstrumentedHost host_{&MainEntry};
   std::unique_ptr<simhost::Call> call_;
   PF_Err result_ = -1;
 };
@@ -215,7 +215,7 @@ TEST_F(FreshInstanceTest, ShowsTheEffectLightAsADistantLightWithPositionDisabled
 TEST(ParamsSetupTest, ARefusedAddEndsTheSetUpWithItsErrorLeavingNumParamsAlone) {
   // The k-th add fails: k - 1 controls stay with the host.
   for (const int k : {1, 2, 13, 22}) {
-    simhost::Host host(&MainEntry);
+    simhost::InstrumentedHost host(&MainEntry);
     host.faults().FailCall("add_param", k, PF_Err_OUT_OF_MEMORY);
     auto call = host.NewCall(PF_Cmd_PARAMS_SETUP);
     call->out_data.num_params = 99;
@@ -230,7 +230,7 @@ TEST(ParamsSetupTest, CopiesNamesWithTheHostsStrcpy) {
   // Group ends keep their empty names without a copy.
   static int copies = 0;
   copies = 0;
-  simhost::Host host(&MainEntry);
+  simhost::InstrumentedHost host(&MainEntry);
   auto call = host.NewCall(PF_Cmd_PARAMS_SETUP);
   PF_UtilCallbacks utils = *host.utils();
   utils.ansi.strcpy = [](A_char* dest, const A_char* src) {

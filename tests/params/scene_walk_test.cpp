@@ -16,7 +16,7 @@
 #include "host_calls/host_error.h"
 #include "light/light_rig.h"
 #include "render/light_building.h"
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ struct Gathered {
   std::vector<LightSource> lights;
 };
 
-Gathered Gather(simhost::Host& host, A_long time = 0) {
+Gathered Gather(simhost::InstrumentedHost& host, A_long time = 0) {
   Gathered g;
   auto call = host.NewCall(PF_Cmd_RENDER);
   host.Run(*call, [&](simhost::Call& c) {
@@ -86,7 +86,7 @@ void ExpectVector(const Vector3& v, double x, double y, double z, const std::str
 }
 
 TEST(SceneLights, OnlyTheEffectLayerIsNotWalked) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   const Gathered g = Gather(host);
   EXPECT_FALSE(g.result);
   EXPECT_EQ(host.log().Count("AEGP_GetCompNumLayers"), 1u);
@@ -116,7 +116,7 @@ TEST(SceneLights, WhichLayersOfferLight) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     c.build(host.composition());
     const Gathered g = Gather(host, 30);
     EXPECT_EQ(g.result, c.result) << c.name;
@@ -127,7 +127,7 @@ TEST(SceneLights, WhichLayersOfferLight) {
 }
 
 TEST(SceneLights, AmbientLightIsColourTimesIntensity) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   Layer ambient = Light(AEGP_LightType_AMBIENT, {});
   ambient.streams.intensity = 50.0;
   ambient.streams.color = simhost::LightColor{1.0, 0.5, 0.25};
@@ -143,7 +143,7 @@ TEST(SceneLights, AmbientLightIsColourTimesIntensity) {
 }
 
 TEST(SceneLights, FirstNineteenOfTwentyFiveInIndexOrder) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   for (int i = 1; i <= 25; ++i) {
     host.composition().Add(Light(AEGP_LightType_POINT, {static_cast<double>(i), 0, -10}));
   }
@@ -178,7 +178,7 @@ TEST(SceneLights, LightsInShadingSpace) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     c.build(host.composition());
     const Gathered g = Gather(host);
     ASSERT_EQ(g.light_count, 1) << c.name;
@@ -190,7 +190,7 @@ TEST(SceneLights, LightsInShadingSpace) {
 }
 
 TEST(SceneLights, LightColourIsStreamColourTimesIntensity) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   Layer l = Light(AEGP_LightType_PARALLEL, {0, 0, -10});
   l.streams.intensity = -50.0;
   l.streams.color = simhost::LightColor{1.0, 0.5, 0.0};
@@ -207,7 +207,7 @@ TEST(SceneLights, LightColourIsStreamColourTimesIntensity) {
 // The cone's angle and feather come from their own streams; their cosines, and the feather's
 // lower limit, are worked on plain values in tests/light/effect_light_test.cpp.
 TEST(SceneLights, SpotConeFromItsAngleAndFeatherStreams) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   Layer l = Light(AEGP_LightType_SPOT, {0, 0, -10});
   l.streams.cone_angle = 60;
   l.streams.cone_feather = 50;
@@ -219,7 +219,7 @@ TEST(SceneLights, SpotConeFromItsAngleAndFeatherStreams) {
   EXPECT_NEAR(g.lights[0].cone_cos_inner, std::cos(15 * k), 1e-12);
 }
 
-std::vector<simhost::LoggedCall> AegpCalls(simhost::Host& host) {
+std::vector<simhost::LoggedCall> AegpCalls(simhost::InstrumentedHost& host) {
   std::vector<simhost::LoggedCall> calls;
   for (const simhost::LoggedCall& call : host.log().Entries()) {
     if (call.service.rfind("AEGP_", 0) == 0) {
@@ -230,7 +230,7 @@ std::vector<simhost::LoggedCall> AegpCalls(simhost::Host& host) {
 }
 
 TEST(SceneLights, HostCallsInOrderAtTheCompositionTime) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   host.composition().layer(0).start_time = 2.0;
   host.composition().Add(Light(AEGP_LightType_SPOT, {0, 0, -10}));
   // A negative render time is converted as 0, which the layer's start moves to 60.
@@ -269,7 +269,7 @@ TEST(SceneLights, HostCallsInOrderAtTheCompositionTime) {
 }
 
 TEST(SceneLights, FailedCallEndsTheWalkKeepingEarlierLights) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   for (int i = 1; i <= 3; ++i) {
     host.composition().Add(Light(AEGP_LightType_POINT, {static_cast<double>(i), 0, -10}));
   }
@@ -286,12 +286,12 @@ TEST(SceneLights, FailedCallEndsTheWalkKeepingEarlierLights) {
 // failure ends the walk with false, a suite that cannot be had throws its code, and the lights
 // kept only grow as the failure moves later.
 TEST(SceneLights, EachHostCallFailedInTurn) {
-  const auto build = [](simhost::Host& host) {
+  const auto build = [](simhost::InstrumentedHost& host) {
     host.composition().Add(Light(AEGP_LightType_AMBIENT, {}));
     host.composition().Add(Light(AEGP_LightType_POINT, {1, 0, -10}));
     host.composition().Add(Light(AEGP_LightType_SPOT, {2, 0, -10}));
   };
-  simhost::Host clean;
+  simhost::InstrumentedHost clean;
   build(clean);
   ASSERT_TRUE(Gather(clean).result);
   // Every host call up to the walk's last; the suite releases after it cannot change the walk.
@@ -305,7 +305,7 @@ TEST(SceneLights, EachHostCallFailedInTurn) {
 
   int kept_before = 0;
   for (std::size_t k = 1; k <= total; ++k) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     build(host);
     host.faults().FailAnyCall(static_cast<int>(k), PF_Err_INTERNAL_STRUCT_DAMAGED);
     try {
@@ -323,7 +323,7 @@ TEST(SceneLights, EachHostCallFailedInTurn) {
 }
 
 TEST(SceneLights, MissingSuiteThrowsOnlyWhenNeeded) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   host.faults().MakeSuiteAbsent(kAEGPStreamSuite, kAEGPStreamSuiteVersion4);
   EXPECT_FALSE(Gather(host).result);
   host.composition().Add(Light(AEGP_LightType_POINT, {0, 0, -10}));
@@ -333,7 +333,7 @@ TEST(SceneLights, MissingSuiteThrowsOnlyWhenNeeded) {
 
 TEST(SceneLights, NullEffectLayerOrCompositionGivesFalse) {
   for (const bool null_layer : {true, false}) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     host.composition().Add(Light(AEGP_LightType_POINT, {0, 0, -10}));
     host.composition().effect_layer_answers_null = null_layer;
     host.composition().parent_comp_answers_null = !null_layer;

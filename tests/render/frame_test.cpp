@@ -36,7 +36,7 @@ simhost::World InputOf(const FrameHost& frame, PF_PixelFormat format) {
 
 // Iterations of the pixel stage, over the whole output; the replay's rings go through the 8-bit
 // iterator too, over an area (a column of the height field).
-std::size_t IterationsLogged(simhost::Host& host) {
+std::size_t IterationsLogged(simhost::InstrumentedHost& host) {
   return host.log().Count("iterate", "whole") + host.log().Count("iterate16", "whole") +
          host.log().Count("iterate_float", "whole");
 }

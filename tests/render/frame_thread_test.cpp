@@ -45,7 +45,7 @@ TEST(FrameThreadTest, OneThreadAndAllCoresGiveIdenticalFramesAtEveryDepth) {
 
 TEST(FrameThreadTest, FramesRenderedAtOnceEqualTheSameFramesRenderedOneByOne) {
   FrameHost frame(40, 30);
-  frame.host().log().SetEnabled(false);
+  frame.host().Detach();
   std::vector<simhost::RenderRequest> requests;
   for (A_long time = 290; time < 302; ++time) {
     const std::size_t i = requests.size();

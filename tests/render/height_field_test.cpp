@@ -35,7 +35,7 @@ TEST(HeightField, IsAZeroedFloatPerPixelOfTheOutputWorld) {
   });
   ASSERT_EQ(err, PF_Err_NONE);
 
-  simhost::Host& host = replay.host();
+  simhost::InstrumentedHost& host = replay.host();
   const auto made = host.log().Of("PF_NewWorld");
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].ints, (std::vector<int64_t>{19, 7, 0, PF_PixelFormat_ARGB32}));
@@ -61,7 +61,7 @@ TEST(HeightField, FailuresReturnTheHostsCodeAndHoldNoWorld) {
   };
   for (const FailureCase& c : cases) {
     ReplayHost replay;
-    simhost::Host& host = replay.host();
+    simhost::InstrumentedHost& host = replay.host();
     switch (c.failing) {
       case Failing::kAllocation:
         host.faults().FailWorldAllocation();

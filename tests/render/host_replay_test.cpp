@@ -43,7 +43,7 @@ struct ExpectedFrame {
 
 // The field a replay at 30 frames per second and N = 30 should build on the 64 x 48 layer from
 // these frames, in the order given (the replay goes from the newest past frame back).
-Heights ExpectedField(simhost::Host& host, const std::vector<ExpectedFrame>& frames) {
+Heights ExpectedField(simhost::InstrumentedHost& host, const std::vector<ExpectedFrame>& frames) {
   PF_InData in{};
   in.utils = host.utils();
   in.downsample_x = {1, 1};
@@ -77,7 +77,7 @@ void ExpectSameHeights(const Heights& actual, const Heights& expected) {
 
 // The replay's own reports. The iterator that adds the rings reports too, but always at the
 // replay's total, which the replay's reports (steps back, below half the total) never reach.
-std::vector<std::vector<int64_t>> ProgressReports(simhost::Host& host) {
+std::vector<std::vector<int64_t>> ProgressReports(simhost::InstrumentedHost& host) {
   std::vector<std::vector<int64_t>> reports;
   for (const simhost::LoggedCall& entry : host.log().Of("progress")) {
     if (entry.ints[0] != entry.ints[1]) {
@@ -87,7 +87,7 @@ std::vector<std::vector<int64_t>> ProgressReports(simhost::Host& host) {
   return reports;
 }
 
-double SliderAt(simhost::Host& host, PF_ParamIndex index, A_long time) {
+double SliderAt(simhost::InstrumentedHost& host, PF_ParamIndex index, A_long time) {
   return static_cast<double>(host.params().ValueAt(index, time, 1, 30)->u.fd.value) / 65536.0;
 }
 
@@ -228,7 +228,7 @@ TEST(DropReplay, BetweenGridPointsTheAgeCountsThePartOfAStepSinceTheGrid) {
 
 TEST(DropReplay, AnimatedParametersShapeOnlyTheDropsOfTheFramesTheyAreReadAt) {
   ReplayHost replay;
-  simhost::Host& host = replay.host();
+  simhost::InstrumentedHost& host = replay.host();
   host.params().SetKeyframes("Drip Rate", DripOnlyAt({285, 295}), 30);
   host.params().SetKeyframes("Spreading", {{280, 60.0}, {300, 140.0}}, 30);
   host.params().SetKeyframes("Rippling", {{280, 360.0}, {300, 720.0}}, 30);

@@ -18,7 +18,7 @@
 #include "host_calls/command_context.h"
 #include "host_calls/host_error.h"
 #include "params/param_index.h"
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "support/alloc_probe.h"
 #include "support/effect_host.h"
 
@@ -81,7 +81,7 @@ class LightHost {
     Set(kParamSpecular, 100);
   }
 
-  simhost::Host& host() { return host_; }
+  simhost::InstrumentedHost& host() { return host_; }
   void Set(PF_ParamIndex index, const simhost::ParamValue& value) {
     host_.params().SetValue(index, value);
   }
@@ -227,7 +227,7 @@ TEST(EffectLight, EffectOrCompositionLights) {
   struct Case {
     std::string name;
     A_long using_choice;
-    std::function<void(simhost::Host&)> build;
+    std::function<void(simhost::InstrumentedHost&)> build;
     int stored;
     bool ambient;
     // Type of the first stored light, and whether the effect light is last.
@@ -236,12 +236,12 @@ TEST(EffectLight, EffectOrCompositionLights) {
   };
   // clang-format off
   const std::vector<Case> cases = {
-      {"effect light never searches", kUsingEffectLight, [](simhost::Host& h) { h.composition().Add(CompLight(7)); }, 1, true, LightType::kParallel, true},
-      {"no composition lights falls back", kUsingCompLights, [](simhost::Host&) {}, 1, true, LightType::kParallel, true},
-      {"composition light only", kUsingCompLights, [](simhost::Host& h) { h.composition().Add(CompLight(7)); }, 1, false, LightType::kPoint, false},
-      {"black composition light, no fallback", kUsingCompLights, [](simhost::Host& h) { Layer l = CompLight(7); l.streams.intensity = 0.0; h.composition().Add(l); }, 0, false, LightType::kParallel, false},
+      {"effect light never searches", kUsingEffectLight, [](simhost::InstrumentedHost& h) { h.composition().Add(CompLight(7)); }, 1, true, LightType::kParallel, true},
+      {"no composition lights falls back", kUsingCompLights, [](simhost::InstrumentedHost&) {}, 1, true, LightType::kParallel, true},
+      {"composition light only", kUsingCompLights, [](simhost::InstrumentedHost& h) { h.composition().Add(CompLight(7)); }, 1, false, LightType::kPoint, false},
+      {"black composition light, no fallback", kUsingCompLights, [](simhost::InstrumentedHost& h) { Layer l = CompLight(7); l.streams.intensity = 0.0; h.composition().Add(l); }, 0, false, LightType::kParallel, false},
       // The second light's first stream fails: the first light stays beside the effect light.
-      {"failure part-way keeps lights", kUsingCompLights, [](simhost::Host& h) { h.composition().Add(CompLight(7)); h.composition().Add(CompLight(8)); h.faults().FailCall("AEGP_GetLayerStreamValue", 3, PF_Err_INTERNAL_STRUCT_DAMAGED); }, 2, true, LightType::kPoint, true},
+      {"failure part-way keeps lights", kUsingCompLights, [](simhost::InstrumentedHost& h) { h.composition().Add(CompLight(7)); h.composition().Add(CompLight(8)); h.faults().FailCall("AEGP_GetLayerStreamValue", 3, PF_Err_INTERNAL_STRUCT_DAMAGED); }, 2, true, LightType::kPoint, true},
   };
   // clang-format on
   for (const Case& c : cases) {

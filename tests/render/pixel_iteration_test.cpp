@@ -19,12 +19,12 @@
 #include "host_calls/host_error.h"
 #include "light/light_rig.h"
 #include "pixel/pixel_job.h"
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 
 namespace {
 
 using simhost::Call;
-using simhost::Host;
+using Host = simhost::InstrumentedHost;
 using simhost::World;
 
 // Runs body with a command context built from a render call's records, as MainEntry would.
@@ -267,7 +267,7 @@ TYPED_TEST(PixelStage, ThreadCountChangesNoPixel) {
     std::vector<World> outputs;
     for (int threads : {1, 8}) {
       Host host;
-      host.log().SetEnabled(false);
+      host.Detach();
       World field = RippledField(33, 21);
       auto call = RenderCall<TypeParam>(host, 33, 21, quality);
       host.settings().iterator_threads = threads;

@@ -140,7 +140,6 @@ void ExpectOnlyWholeFrames(const std::string& folder) {
 ReferenceHost::ReferenceHost(int width, int height, plinket::PixelDepth render_depth)
     : module(std::make_unique<simhost::Module>(PLINKET_MODULE_PATH)), depth(render_depth) {
   host = std::make_unique<simhost::Host>(module->entry());
-  host->log().SetEnabled(false);
   simhost::HostSettings& settings = host->settings();
   settings.time_scale = 30;
   settings.time_step = 1;

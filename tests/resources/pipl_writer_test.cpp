@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "entry/main_entry.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "simhost/module/module.h"
 #include "simhost/module/pipl_reader.h"
-#include "simhost/run/host.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST(PiplResourceTest, EqualsTheHandWrittenListByteForByte) {
 }
 
 TEST(PiplResourceTest, VersionAndFlagsEqualWhatGlobalSetupAnswers) {
-  simhost::Host host(&MainEntry);
+  simhost::InstrumentedHost host(&MainEntry);
   auto call = host.NewCall(PF_Cmd_GLOBAL_SETUP);
   ASSERT_EQ(host.Run(*call), PF_Err_NONE);
   const std::vector<unsigned char> bytes = Built();

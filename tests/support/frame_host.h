@@ -13,8 +13,8 @@
 
 #include "entry/main_entry.h"
 #include "hostapi/visit_pixel_format.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "simhost/pixels/input_layer.h"
-#include "simhost/run/host.h"
 #include "simhost/run/render_call.h"
 #include "support/effect_host.h"
 
@@ -65,7 +65,7 @@ class FrameHost {
   FrameHost(simhost::HostSettings settings, simhost::World layer)
       : host_(std::move(settings)), layer_(std::move(layer)) {}
 
-  simhost::Host& host() { return host_; }
+  simhost::InstrumentedHost& host() { return host_; }
   const simhost::InputLayer& layer() const { return layer_; }
   void Set(const simhost::ParamRef& param, const simhost::ParamValue& value) {
     host_.params().SetValue(param, value);

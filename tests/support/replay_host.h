@@ -17,7 +17,7 @@
 #include "render/height_field.h"
 #include "render/render_driver.h"
 #include "ripple/drop_replay.h"
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "support/effect_host.h"
 #include "support/render_call.h"
 
@@ -77,7 +77,7 @@ class ReplayHost {
   explicit ReplayHost(simhost::HostSettings settings = ReplaySettings())
       : host_(std::move(settings)) {}
 
-  simhost::Host& host() { return host_; }
+  simhost::InstrumentedHost& host() { return host_; }
 
   // Runs body inside a classic render call at the host's current settings.
   PF_Err InRender(const std::function<PF_Err(RenderRecords&)>& body) {

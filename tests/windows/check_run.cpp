@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "hostapi/visit_pixel_format.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "simhost/pixels/input_layer.h"
 #include "simhost/pixels/world.h"
-#include "simhost/run/host.h"
 #include "simhost/run/render_call.h"
 #include "windows/check_cases.h"
 #include "windows/check_scene.h"
@@ -145,7 +145,7 @@ CheckOutcome RunChecks(const simhost::Module& module) {
   record.facts.push_back({"pipl.listing", OneLine(pipl.name + " | " + pipl.category() + " | " +
                                                   pipl.match_name + " | " + pipl.entry_point)});
 
-  simhost::Host host(module.entry());
+  simhost::InstrumentedHost host(module.entry());
   SetUpHost(host);
   RecordSetUp(host, record);
   SetUpScene(host);

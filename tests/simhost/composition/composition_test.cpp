@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host_calls/command_context.h"
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ TEST(CompositionTransform, AnimatedFieldsGiveTheMatrixAtTheAskedTime) {
 }
 
 // Runs body inside a render call with a command context whose suites the host serves.
-void InCall(simhost::Host& host, const std::function<void(CommandContext&)>& body) {
+void InCall(simhost::InstrumentedHost& host, const std::function<void(CommandContext&)>& body) {
   auto call = host.NewCall(PF_Cmd_RENDER);
   host.Run(*call, [&](simhost::Call& c) {
     CommandContext context(&c.in_data, &c.out_data, c.params.data(), nullptr);
@@ -166,7 +166,7 @@ TEST(CompositionSuites, EffectTimeMovesByTheLayerStart) {
   };
   const Case cases[] = {{0.0, 15, 30, 15}, {1.5, 15, 30, 60}, {-0.5, 15, 30, 0}, {2.0, 7, 24, 55}};
   for (const Case& c : cases) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     host.composition().layer(0).start_time = c.start_time;
     InCall(host, [&](CommandContext& context) {
       A_Time comp_time{};
@@ -181,7 +181,7 @@ TEST(CompositionSuites, EffectTimeMovesByTheLayerStart) {
 }
 
 TEST(CompositionSuites, VideoIsActiveInsideTheSpanWithTheSwitchOn) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   Layer l = LightAt({0, 0, 0});
   l.in_point = 1.0;
   l.out_point = 2.0;
@@ -217,7 +217,7 @@ TEST(CompositionSuites, VideoIsActiveInsideTheSpanWithTheSwitchOn) {
 }
 
 TEST(CompositionSuites, StreamsAnswerTheirValueAtTheTime) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   Layer l = Layer::Light(AEGP_LightType_SPOT, "spot");
   l.streams.intensity.SetKeyframes({{0.0, 0.0}, {2.0, 100.0}});
   l.streams.color.SetKeyframes({{0.0, {1, 0, 0}}, {2.0, {0, 0, 1}}});
@@ -348,7 +348,7 @@ std::vector<AegpCall> EveryAegpCall() {
 
 TEST(CompositionSuites, EveryCallSucceedsAndCanBeFailedOnDemand) {
   for (const AegpCall& aegp : EveryAegpCall()) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     host.composition().Add(LightAt({0, 0, 0}));
     InCall(host, [&](CommandContext& context) {
       EXPECT_EQ(aegp.make(context, host.composition()), 0) << aegp.service;
@@ -364,7 +364,7 @@ TEST(CompositionSuites, EveryCallSucceedsAndCanBeFailedOnDemand) {
 }
 
 TEST(CompositionSuites, StrayHandlesAreRefusedAndRecorded) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   int not_a_layer = 0;
   InCall(host, [&](CommandContext& context) {
     const auto stray_layer = reinterpret_cast<AEGP_LayerH>(&not_a_layer);
@@ -387,7 +387,7 @@ TEST(CompositionSuites, StrayHandlesAreRefusedAndRecorded) {
 }
 
 TEST(CompositionSuites, NullAnswersWithoutError) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   Composition& comp = host.composition();
   comp.Add(LightAt({0, 0, 0}));
   comp.layer(1).answers_null = true;

@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "simhost/suites/smart_checkouts.h"
 
 namespace {
 
 TEST(CallLookup, ALiveCallIsFoundByItsReferenceAndAnEndedOneIsNot) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   auto call = host.NewCall(PF_Cmd_RENDER);
   auto other = host.NewCall(PF_Cmd_RENDER);
   const PF_ProgPtr ref = call->effect_ref();
@@ -32,7 +32,7 @@ TEST(CallLookup, ALiveCallIsFoundByItsReferenceAndAnEndedOneIsNot) {
 // Memory that holds, at every 8-byte step, the word a call's record used to be known by (and
 // the bytes of a real call's record, copied) is still no call.
 TEST(CallLookup, ForeignMemoryThatLooksLikeACallIsRefused) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   auto call = host.NewCall(PF_Cmd_RENDER);
   std::vector<std::uint64_t> words(sizeof(simhost::Call) / 8 + 1, 0x43414c4c504c4b54u);
   EXPECT_EQ(simhost::Call::FromEffectRef(reinterpret_cast<PF_ProgPtr>(words.data())), nullptr);
@@ -43,7 +43,7 @@ TEST(CallLookup, ForeignMemoryThatLooksLikeACallIsRefused) {
 
 // A thread that found a call keeps finding it, and stops the moment another thread ends it.
 TEST(CallLookupThreadTest, ACallEndedOnAnotherThreadIsRefused) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   auto call = host.NewCall(PF_Cmd_RENDER);
   const PF_ProgPtr ref = call->effect_ref();
   std::atomic<int> step{0};
@@ -69,7 +69,7 @@ TEST(CallLookupThreadTest, ACallEndedOnAnotherThreadIsRefused) {
 }
 
 TEST(CallLookup, ManyCallsAtOnceAreEachFound) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   std::vector<std::unique_ptr<simhost::Call>> calls;
   for (int i = 0; i < 40; ++i) {
     calls.push_back(host.NewCall(PF_Cmd_RENDER));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "simhost/suites/world_suite.h"
 
 namespace {
@@ -14,10 +14,10 @@ bool Mentions(const simhost::Ledger& ledger, const std::string& what) {
 }
 
 TEST(LedgerTest, SuitesWorldsAndCheckoutsGivenBackBalance) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   host.params().Add(PF_ParamDef{});
   auto call = host.NewCall(PF_Cmd_RENDER);
-  host.Run(*call, [](simhost::Call& c) {
+  host.Run(*call, [&](simhost::Call& c) {
     const void* suite = nullptr;
     EXPECT_EQ(c.in_data.pica_basicP->AcquireSuite(kPFWorldSuite, 2, &suite), kSPNoError);
     const auto* worlds = static_cast<const PF_WorldSuite2*>(suite);
@@ -27,7 +27,7 @@ TEST(LedgerTest, SuitesWorldsAndCheckoutsGivenBackBalance) {
     PF_ParamDef param{};
     EXPECT_EQ(c.in_data.inter.checkout_param(c.in_data.effect_ref, 1, 0, 1, 30, &param),
               PF_Err_NONE);
-    EXPECT_FALSE(c.host().ledger().Balanced());
+    EXPECT_FALSE(host.ledger().Balanced());
     EXPECT_EQ(c.in_data.inter.checkin_param(c.in_data.effect_ref, &param), PF_Err_NONE);
     EXPECT_EQ(worlds->PF_DisposeWorld(c.in_data.effect_ref, &world), PF_Err_NONE);
     EXPECT_EQ(c.in_data.pica_basicP->ReleaseSuite(kPFWorldSuite, 2), kSPNoError);
@@ -56,7 +56,7 @@ TEST(LedgerTest, EachMisuseIsAViolationThatNamesIt) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     host.params().Add(PF_ParamDef{});
     auto call = host.NewCall(PF_Cmd_RENDER);
     host.Run(*call, c.misuse);
@@ -69,7 +69,7 @@ TEST(LedgerTest, EachMisuseIsAViolationThatNamesIt) {
 // The effect checks a parameter back in whatever its checkout returned; after a failed checkout
 // that is no misuse.
 TEST(LedgerTest, CheckinAfterAFailedCheckoutIsAccepted) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   auto call = host.NewCall(PF_Cmd_RENDER);
   host.Run(*call, [](simhost::Call& c) {
     PF_ParamDef param{};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ const PF_WorldSuite2* AcquireWorldSuite(simhost::Call& c) {
 }
 
 TEST(FaultsTest, AnAbsentSuiteIsNotFoundAndNothingIsHeld) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   host.faults().MakeSuiteAbsent(kPFWorldSuite, 2);
   auto call = host.NewCall(PF_Cmd_RENDER);
   host.Run(*call, [](simhost::Call& c) {
@@ -39,7 +39,7 @@ TEST(FaultsTest, AnAbsentSuiteIsNotFoundAndNothingIsHeld) {
 }
 
 TEST(FaultsTest, UnknownNamesAndVersionsAreNotFound) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   auto call = host.NewCall(PF_Cmd_RENDER);
   host.Run(*call, [](simhost::Call& c) {
     const void* suite = nullptr;
@@ -60,7 +60,7 @@ TEST(FaultsTest, TheKthCallOfAServiceReturnsTheArmedCodeOnce) {
   const Case cases[] = {
       {1, PF_Interrupt_CANCEL}, {3, PF_Interrupt_CANCEL}, {5, PF_Err_OUT_OF_MEMORY}};
   for (const Case& c : cases) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     host.faults().FailCall("progress", c.k, c.error);
     auto call = host.NewCall(PF_Cmd_RENDER);
     std::vector<PF_Err> results;
@@ -83,7 +83,7 @@ TEST(FaultsTest, TheKthCallOfAServiceReturnsTheArmedCodeOnce) {
 
 // k counts from the moment the fault is armed, so a test can arm it between two commands.
 TEST(FaultsTest, KCountsFromArming) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   auto call = host.NewCall(PF_Cmd_RENDER);
   const auto report = [&] {
     PF_Err err = PF_Err_NONE;
@@ -106,7 +106,7 @@ TEST(FaultsTest, TheKthHostCallOfAnyServiceFails) {
   const std::vector<std::string> services = {"AcquireSuite", "PF_NewWorld", "fill",
                                              "PF_DisposeWorld", "ReleaseSuite"};
   for (int k = 1; k <= static_cast<int>(services.size()); ++k) {
-    simhost::Host host;
+    simhost::InstrumentedHost host;
     host.faults().FailAnyCall(k, PF_Err_INTERNAL_STRUCT_DAMAGED);
     auto call = host.NewCall(PF_Cmd_RENDER);
     host.Run(*call, [](simhost::Call& c) {
@@ -139,7 +139,7 @@ TEST(FaultsTest, TheKthHostCallOfAnyServiceFails) {
 }
 
 TEST(FaultsTest, FailedWorldAllocationMakesNoWorld) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   host.faults().FailWorldAllocation(2);
   auto call = host.NewCall(PF_Cmd_RENDER);
   host.Run(*call, [](simhost::Call& c) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST(ModuleTest, ListsTheEffectFromItsPropertyList) {
 TEST(ModuleTest, TheResolvedEntryPointAnswersGlobalSetupWithTheListedVersion) {
   const simhost::Module module(PLINKET_MODULE_PATH);
   ASSERT_NE(module.entry(), nullptr);
-  simhost::Host host(module.entry());
+  simhost::InstrumentedHost host(module.entry());
   auto call = host.NewCall(PF_Cmd_GLOBAL_SETUP);
   ASSERT_EQ(host.Run(*call), PF_Err_NONE);
   EXPECT_EQ(call->out_data.my_version, module.pipl().version);

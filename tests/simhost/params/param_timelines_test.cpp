@@ -13,8 +13,8 @@
 
 #include "entry/main_entry.h"
 #include "params/param_index.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "simhost/params/param_text.h"
-#include "simhost/run/host.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ class InstanceTest : public testing::Test {
     return "accepted";
   }
 
-  simhost::Host host_{&MainEntry};
+  simhost::InstrumentedHost host_{&MainEntry};
 };
 
 TEST_F(InstanceTest, AnimatedControlsMoveLinearlyAndPopupsHold) {
@@ -268,7 +268,7 @@ namespace {
 // Frames render in parallel on one host: each call checks out animated controls at its own
 // times while the others do the same.
 TEST(ParamTimelinesThreadTest, ParallelCallsCheckOutTheirOwnTimes) {
-  simhost::Host host(&MainEntry);
+  simhost::InstrumentedHost host(&MainEntry);
   host.settings().time_scale = kScale;
   ASSERT_EQ(host.Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
   host.params().SetKeyframes("Drip Rate", {{0, 0.0}, {64, 64.0}}, kScale);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "simhost/core/current_call.h"
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "simhost/suites/world_suite.h"
 #include "support/alloc_probe.h"
 
@@ -29,7 +29,7 @@ TEST(HostCallTest, RecordsComeFromTheSettings) {
   settings.downsample_y = {1, 3};
   settings.pixel_aspect_ratio = {4, 3};
   settings.pixel_format = PF_PixelFormat_ARGB64;
-  simhost::Host host(nullptr, settings);
+  simhost::InstrumentedHost host(nullptr, settings);
   auto call = host.NewCall(PF_Cmd_RENDER);
   const PF_InData& in = call->in_data;
   EXPECT_EQ(in.time_scale, 24u);
@@ -55,7 +55,7 @@ TEST(HostCallTest, RecordsComeFromTheSettings) {
 }
 
 TEST(HostCallTest, OnlyRenderCommandsCarryWorlds) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   EXPECT_EQ(host.NewCall(PF_Cmd_USER_CHANGED_PARAM)->output, nullptr);
   EXPECT_EQ(host.NewCall(PF_Cmd_SMART_PRE_RENDER)->input_world(), nullptr);
   auto smart = host.NewCall(PF_Cmd_SMART_RENDER);
@@ -67,7 +67,7 @@ TEST(HostCallTest, OnlyRenderCommandsCarryWorlds) {
 // Parameters the effect adds during PARAMS_SETUP become elements 1.. of every later call, and a
 // checkout delivers the value a test set.
 TEST(HostCallTest, DeclaredParametersReachLaterCallsAndCheckouts) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   auto setup = host.NewCall(PF_Cmd_PARAMS_SETUP);
   const auto declare_two = [](simhost::Call& c) -> PF_Err {
     for (const char* name : {"Drip", "Spread"}) {
@@ -107,7 +107,7 @@ TEST(HostCallTest, DeclaredParametersReachLaterCallsAndCheckouts) {
 }
 
 TEST(HostCallTest, ParameterCountDisagreeingWithTheAddedSetIsAViolation) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   auto setup = host.NewCall(PF_Cmd_PARAMS_SETUP);
   host.Run(*setup, [](simhost::Call& c) {
     PF_ParamDef def{};
@@ -120,7 +120,7 @@ TEST(HostCallTest, ParameterCountDisagreeingWithTheAddedSetIsAViolation) {
 }
 
 TEST(HostCallTest, AnsiBlockIsTheStandardLibrarys) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   const PF_ANSICallbacks& ansi = host.utils()->ansi;
   // Every maths entry, bit for bit, at arguments where no two of the functions agree (a slot
   // wired to its neighbour's function shows), a negative root's NaN among them. The arguments
@@ -166,7 +166,7 @@ TEST(HostCallTest, AnsiBlockIsTheStandardLibrarys) {
 // A host world made for the effect is the host's allocation, not the effect's: the probe sees
 // only what the effect itself allocates, and an armed failure never lands in the host.
 TEST(HostCallTest, TheHostsOwnAllocationsAreNotTheEffects) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   auto call = host.NewCall(PF_Cmd_RENDER);
   alloc_probe::Scope probe;
   host.Run(*call, [&](simhost::Call& c) {
@@ -187,7 +187,7 @@ TEST(HostCallTest, TheHostsOwnAllocationsAreNotTheEffects) {
 }
 
 TEST(HostCallTest, APendingCheckoutFailsLoudlyAtTheEndOfTheCall) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   host.params().Add(PF_ParamDef{});
   auto call = host.NewCall(PF_Cmd_RENDER);
   PF_ParamDef kept{};
@@ -201,7 +201,7 @@ TEST(HostCallTest, APendingCheckoutFailsLoudlyAtTheEndOfTheCall) {
 // Renders of several frames at once on one host: each thread sees its own call, and the shared
 // ledger and log stay exact.
 TEST(HostThreadTest, ConcurrentCallsKeepTheirOwnCurrentCallAndExactBalances) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   constexpr int kThreads = 6;
   constexpr int kRounds = 25;
   std::vector<std::thread> threads;

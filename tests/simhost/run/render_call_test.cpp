@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "simhost/instruments/instrumented_host.h"
 #include "simhost/pixels/world.h"
-#include "simhost/run/host.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -162,7 +162,7 @@ class RenderCallTest : public testing::Test {
     scribble = false;
   }
 
-  simhost::Host host_;
+  simhost::InstrumentedHost host_;
   std::vector<Seen> seen_;
 };
 
@@ -385,7 +385,7 @@ TEST_F(RenderCallTest, RendersOfOneFrameShareItsInputAndCheckInEmptiesTheRecord)
 TEST_F(RenderCallTest, AWriteIntoTheSharedInputIsCaughtAndReachesNoLaterRender) {
   for (const RenderPath path : {RenderPath::kSmart, RenderPath::kClassic}) {
     SCOPED_TRACE(path == RenderPath::kSmart ? "smart" : "classic");
-    simhost::Host host(&RecordingEntry);
+    simhost::InstrumentedHost host(&RecordingEntry);
     const simhost::InputLayer layer(Layer8(12, 10, 3));
     simhost::RenderRequest request;
     request.layer = &layer;
@@ -411,7 +411,7 @@ TEST_F(RenderCallTest, AWriteIntoTheSharedInputIsCaughtAndReachesNoLaterRender) 
 // Frames in flight on several threads, on both paths, check out the same layer at once while
 // its frames' worlds are made, shared and made afresh: each render reads its frame whole.
 TEST(RenderCallThreadTest, FramesInFlightOnSeveralThreadsCheckOutTheSameInput) {
-  simhost::Host host(&RecordingEntry);
+  simhost::InstrumentedHost host(&RecordingEntry);
   std::vector<World> frames;
   frames.push_back(Layer8(64, 48, 1));
   frames.push_back(Layer8(64, 48, 2));

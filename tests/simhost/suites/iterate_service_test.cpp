@@ -6,13 +6,13 @@
 
 #include "hostapi/pf_entry.h"
 #include "simhost/core/current_call.h"
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "simhost/suites/iterate.h"
 
 namespace {
 
 using simhost::Call;
-using simhost::Host;
+using Host = simhost::InstrumentedHost;
 using simhost::World;
 
 struct Stamp {

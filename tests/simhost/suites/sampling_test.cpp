@@ -7,13 +7,13 @@
 
 #include "hostapi/pf_entry.h"
 #include "hostapi/visit_pixel_format.h"
+#include "simhost/instruments/instrumented_host.h"
 #include "simhost/pixels/sample_kernels.h"
-#include "simhost/run/host.h"
 
 namespace {
 
 using simhost::Call;
-using simhost::Host;
+using Host = simhost::InstrumentedHost;
 using simhost::World;
 
 PF_Fixed Fix(double v) {
@@ -107,10 +107,12 @@ TYPED_TEST(SamplingSuites, EntriesAreNearestSubpixelAreaInThatOrder) {
 }
 
 TYPED_TEST(SamplingSuites, BadBlocksAndWorldsOfAnotherDepthAreRefused) {
-  // With the log off a sample skips the host's bookkeeping, not its checks.
-  for (bool log : {true, false}) {
+  // With no instrument watching a sample skips the host's bookkeeping, not its checks.
+  for (bool watched : {true, false}) {
     Host host;
-    host.log().SetEnabled(log);
+    if (!watched) {
+      host.Detach();
+    }
     World src = CoordinateWorld<TypeParam>(4, 4);
     World other(
         4, 4,
@@ -132,9 +134,10 @@ TYPED_TEST(SamplingSuites, BadBlocksAndWorldsOfAnotherDepthAreRefused) {
   }
 }
 
-// The entry decides the usual case (a world of this host at the suite's depth, the log off) by a
-// road of its own; a record the host did not make, or the log on, takes the checked one. Every
-// road gives the plain kernels' bits, on a centre, displaced, across an edge and outside.
+// The entry decides the usual case (a world of this host at the suite's depth, nobody watching)
+// by a road of its own; a record the host did not make, or instruments watching, take the
+// checked one. Every road gives the plain kernels' bits, on a centre, displaced, across an edge
+// and outside.
 TYPED_TEST(SamplingSuites, EveryRoadThroughTheEntryGivesThePlainSample) {
   struct Position {
     double x, y, x_radius, y_radius;
@@ -142,9 +145,11 @@ TYPED_TEST(SamplingSuites, EveryRoadThroughTheEntryGivesThePlainSample) {
   const Position positions[] = {{2, 3, 0.5, 0.5},          {2.75, 3.25, 0.5, 0.5},
                                 {1.375, 0.625, 1.5, 0.25}, {-0.5, 1.25, 0.5, 0.5},
                                 {5.5, 4.75, 1, 1},         {7, 1, 0.5, 0.5}};
-  for (bool log : {false, true}) {
+  for (bool watched : {false, true}) {
     Host host;
-    host.log().SetEnabled(log);
+    if (!watched) {
+      host.Detach();
+    }
     World src = CoordinateWorld<TypeParam>(6, 5);
     // The same pixels under a record without the host's mark, as an effect might build one.
     PF_EffectWorld foreign = *src.def();
@@ -167,7 +172,7 @@ TYPED_TEST(SamplingSuites, EveryRoadThroughTheEntryGivesThePlainSample) {
             ASSERT_EQ(Entry<TypeParam>(suite, entry)(c.effect_ref(), x, y, &block, &out),
                       PF_Err_NONE);
             EXPECT_EQ(std::memcmp(&out, &want[entry], sizeof out), 0)
-                << "entry " << entry << " at " << p.x << ", " << p.y << (log ? ", log on" : "")
+                << "entry " << entry << " at " << p.x << ", " << p.y << (watched ? ", watched" : "")
                 << (record == &foreign ? ", foreign record" : "");
           }
         }
@@ -180,7 +185,7 @@ TYPED_TEST(SamplingSuites, EveryRoadThroughTheEntryGivesThePlainSample) {
 // refused, however recently it was sampled through.
 TEST(SamplingSuites, AReferenceIsRefusedOnceItsCallHasEnded) {
   Host host;
-  host.log().SetEnabled(false);
+  host.Detach();
   World src = CoordinateWorld<PF_Pixel8>(4, 4);
   PF_SampPB block{};
   block.src = src.def();
@@ -198,10 +203,12 @@ TEST(SamplingSuites, AReferenceIsRefusedOnceItsCallHasEnded) {
   EXPECT_EQ(out.red, 7);
 }
 
-TEST(SamplingSuites, KthCallFailsEvenWithTheLogOff) {
+TEST(SamplingSuites, KthCallFailsAlsoWithoutTheLog) {
   for (bool log : {true, false}) {
     Host host;
-    host.log().SetEnabled(log);
+    if (!log) {
+      host.observers().Detach(host.log());
+    }
     World src = CoordinateWorld<PF_Pixel8>(4, 4);
     host.faults().FailCall("area_sample", 3, PF_Err_INTERNAL_STRUCT_DAMAGED);
     WithSuite<PF_Pixel8>(host, [&](Call& c, const PF_Sampling8Suite1& suite) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "simhost/run/host.h"
+#include "simhost/instruments/instrumented_host.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ double Red(const simhost::World& world, A_long x, A_long y) {
 
 // Runs body on the in_data of a command of host.
 template <typename Body>
-void InCall(simhost::Host& host, Body&& body) {
+void InCall(simhost::InstrumentedHost& host, Body&& body) {
   auto call = host.NewCall(PF_Cmd_RENDER);
   host.Run(*call, [&](simhost::Call& c) {
     body(c.in_data);
@@ -35,7 +35,7 @@ void InCall(simhost::Host& host, Body&& body) {
 }
 
 TEST(FillTest, NullColourAndRectClearTheWholeWorldAtEveryDepth) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   simhost::World w8(3, 2, PF_PixelFormat_ARGB32, false);
   simhost::World w16(3, 2, PF_PixelFormat_ARGB64, false);
   simhost::World wf(3, 2, PF_PixelFormat_ARGB128, false);
@@ -62,7 +62,7 @@ TEST(FillTest, NullColourAndRectClearTheWholeWorldAtEveryDepth) {
 }
 
 TEST(FillTest, AColourGoesToTheWorldsDepthInsideTheClippedRect) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   simhost::World w8(4, 3, PF_PixelFormat_ARGB32);
   simhost::World w16(4, 3, PF_PixelFormat_ARGB64);
   simhost::World wf(4, 3, PF_PixelFormat_ARGB128);
@@ -88,7 +88,7 @@ TEST(FillTest, AColourGoesToTheWorldsDepthInsideTheClippedRect) {
 // A fill of several megabytes goes in bands of rows on the host's threads, a colour of equal
 // bytes (black) as one of unequal ones: every pixel of the rectangle takes it, nothing else does.
 TEST(FillTest, ALargeFillCoversItsRectAndNothingElse) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   const PF_Pixel8 color{255, 0, 128, 51};
   struct Case {
     PF_PixelFormat format;
@@ -131,7 +131,7 @@ TEST(FillTest, ALargeFillCoversItsRectAndNothingElse) {
 }
 
 TEST(CopyTest, WholeWorldsCopyPixelForPixelAtEveryDepth) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   simhost::World s8(5, 4, PF_PixelFormat_ARGB32), d8(5, 4, PF_PixelFormat_ARGB32, false);
   simhost::World s16(5, 4, PF_PixelFormat_ARGB64), d16(5, 4, PF_PixelFormat_ARGB64, false);
   simhost::World sf(5, 4, PF_PixelFormat_ARGB128), df(5, 4, PF_PixelFormat_ARGB128, false);
@@ -154,7 +154,7 @@ TEST(CopyTest, WholeWorldsCopyPixelForPixelAtEveryDepth) {
 }
 
 TEST(CopyTest, ASourceRectLandsOnTheDestinationRectsCornerClipped) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   simhost::World src(5, 4, PF_PixelFormat_ARGB32);
   simhost::World dst(3, 3, PF_PixelFormat_ARGB32);
   EncodeCoordinates<PF_Pixel8>(src);
@@ -172,7 +172,7 @@ TEST(CopyTest, ASourceRectLandsOnTheDestinationRectsCornerClipped) {
 // A copy of several megabytes goes in bands of rows on the host's threads: every pixel still
 // lands where the rectangles put it, and nothing outside them is touched.
 TEST(CopyTest, ALargeCopyLandsEveryRowWhereASmallOneWould) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   simhost::World src(640, 500, PF_PixelFormat_ARGB128);
   simhost::World dst(630, 510, PF_PixelFormat_ARGB128, false);
   EncodeCoordinates<PF_PixelFloat>(src);
@@ -197,7 +197,7 @@ TEST(CopyTest, ALargeCopyLandsEveryRowWhereASmallOneWould) {
 }
 
 TEST(CopyTest, MismatchedDepthsAndForeignWorldsAreRefused) {
-  simhost::Host host;
+  simhost::InstrumentedHost host;
   simhost::World a(2, 2, PF_PixelFormat_ARGB32);
   simhost::World b(2, 2, PF_PixelFormat_ARGB64);
   PF_EffectWorld foreign = *a.def();
