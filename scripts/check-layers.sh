@@ -4,9 +4,16 @@
 #
 #   core -> host_calls -> params -> ripple, light, pixel -> render -> entry
 #
-# and the folders beside the effect use only what they are built on. The build enforces the same
-# (each library's include path holds only its own headers and its dependencies'); this check
-# says in one line what went wrong and where, also for an include the build has not compiled yet.
+# the simulated host's folders too:
+#
+#   threads -> pixels -> core -> suites -> run -> instruments
+#
+# (params and composition below suites and run, module on its own), and the folders beside them
+# use only what they are built on. The build enforces the same (each library's include path
+# holds only its own headers and its dependencies'); this check says in one line what went
+# wrong and where, also for an include the build has not compiled yet. An include names its
+# folder by its first part ("core/...", "hostapi/..."), or by its first two within the
+# simulated host ("simhost/core/..."); "simhost" alone allows every folder of it.
 #
 #   bash scripts/check-layers.sh [ROOT]
 set -euo pipefail
@@ -24,7 +31,15 @@ declare -A may_use=(
   [src/pixel]="light core hostapi"
   [src/render]="params ripple light pixel host_calls core hostapi"
   [src/entry]="render params ripple light pixel host_calls core resources hostapi"
-  [simhost]="hostapi"
+  [simhost/threads]="hostapi"
+  [simhost/pixels]="simhost/threads hostapi"
+  [simhost/params]="hostapi"
+  [simhost/composition]="hostapi"
+  [simhost/module]="hostapi"
+  [simhost/core]="simhost/pixels simhost/threads hostapi"
+  [simhost/suites]="simhost/core simhost/params simhost/composition simhost/pixels simhost/threads hostapi"
+  [simhost/run]="simhost/suites simhost/core simhost/params simhost/composition simhost/pixels simhost/threads hostapi"
+  [simhost/instruments]="simhost/run simhost/core hostapi"
   [text]=""
   [scene]="simhost text hostapi"
   [renderer]="scene simhost text hostapi"
@@ -43,10 +58,12 @@ for folder in "${!may_use[@]}"; do
     line=${rest%%:*}
     included=$(sed -E 's/^[^"]*"([^"]*)".*/\1/' <<<"${rest#*:}")
     top=${included%%/*}
+    below=${included#*/}
+    two=$top/${below%%/*}
     if [[ $included != */* || $included == *..* ]]; then
       echo "${file#"$root"/}:$line: includes \"$included\", which names no folder of a layer"
       faults=$((faults + 1))
-    elif [[ $allowed != *" $top "* ]]; then
+    elif [[ $allowed != *" $top "* && $allowed != *" $two "* ]]; then
       echo "${file#"$root"/}:$line: includes \"$included\", but $own may use only: ${may_use[$folder]:-nothing but itself}"
       faults=$((faults + 1))
     fi
