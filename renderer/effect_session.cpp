@@ -13,16 +13,16 @@ namespace plinket {
 
 namespace {
 
-simhost::ParamValue HostValue(const ParamValue& value) {
+simhost::ControlValue HostValue(const ParamValue& value) {
   struct Visitor {
-    simhost::ParamValue operator()(double number) const { return number; }
-    simhost::ParamValue operator()(const PopupChoice& choice) const { return choice.choice; }
-    simhost::ParamValue operator()(const Rgb8& rgb) const {
+    simhost::ControlValue operator()(double number) const { return number; }
+    simhost::ControlValue operator()(const PopupChoice& choice) const { return choice.choice; }
+    simhost::ControlValue operator()(const Rgb8& rgb) const {
       return simhost::Rgba(static_cast<float>(rgb.red / 255.0),
                            static_cast<float>(rgb.green / 255.0),
                            static_cast<float>(rgb.blue / 255.0));
     }
-    simhost::ParamValue operator()(const PointPixels& point) const {
+    simhost::ControlValue operator()(const PointPixels& point) const {
       return simhost::LayerPoint{point.x, point.y};
     }
   };

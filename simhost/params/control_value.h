@@ -24,15 +24,15 @@ struct ChoiceName {
   std::string text;
 };
 
-class ParamValue {
+class ControlValue {
  public:
   enum class Kind { kNumber, kPoint, kColor, kChoiceName };
 
-  ParamValue(double number) : kind_(Kind::kNumber), number_(number) {}
-  ParamValue(int number) : kind_(Kind::kNumber), number_(static_cast<double>(number)) {}
-  ParamValue(LayerPoint point) : kind_(Kind::kPoint), point_(point) {}
-  ParamValue(PF_PixelFloat color) : kind_(Kind::kColor), color_(color) {}
-  ParamValue(ChoiceName choice) : kind_(Kind::kChoiceName), choice_(std::move(choice.text)) {}
+  ControlValue(double number) : kind_(Kind::kNumber), number_(number) {}
+  ControlValue(int number) : kind_(Kind::kNumber), number_(static_cast<double>(number)) {}
+  ControlValue(LayerPoint point) : kind_(Kind::kPoint), point_(point) {}
+  ControlValue(PF_PixelFloat color) : kind_(Kind::kColor), color_(color) {}
+  ControlValue(ChoiceName choice) : kind_(Kind::kChoiceName), choice_(std::move(choice.text)) {}
 
   Kind kind() const { return kind_; }
   // Each is null unless the value is of that kind.
@@ -74,7 +74,7 @@ class ParamRef {
 // A keyframe at a host time, counted in the time scale given with the keyframes.
 struct Keyframe {
   A_long time = 0;
-  ParamValue value;
+  ControlValue value;
 };
 
 }  // namespace simhost

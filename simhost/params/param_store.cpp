@@ -87,7 +87,7 @@ std::optional<PF_ParamDef> ParamStore::ValueAt(PF_ParamIndex index, A_long what_
   return def;
 }
 
-void ParamStore::SetValue(const ParamRef& param, const ParamValue& value) {
+void ParamStore::SetValue(const ParamRef& param, const ControlValue& value) {
   EnsureInstance();
   timelines_.SetValue(param, value);
 }
@@ -100,7 +100,7 @@ void ParamStore::SetKeyframes(const ParamRef& param, const std::vector<Keyframe>
 
 void ParamStore::SetValueText(const ParamRef& param, std::string_view text) {
   EnsureInstance();
-  timelines_.SetValue(param, ParseParamValue(timelines_, param, text));
+  timelines_.SetValue(param, ParseControlValue(timelines_, param, text));
 }
 
 ParamTimelines& ParamStore::timelines() {

@@ -48,7 +48,7 @@ class ParamStore {
                                      PF_RationalScale downsample_y = {1, 1}) const;
 
   // Values by index or declared name; ParamError with a message for the user when refused.
-  void SetValue(const ParamRef& param, const ParamValue& value);
+  void SetValue(const ParamRef& param, const ControlValue& value);
   void SetKeyframes(const ParamRef& param, const std::vector<Keyframe>& keyframes,
                     A_u_long time_scale);
   // Reads value text in the control's own form (see param_text.h) and sets it.

@@ -70,8 +70,8 @@ std::optional<PF_PixelFloat> HexColorFrom(std::string_view text) {
 
 }  // namespace
 
-ParamValue ParseParamValue(const ParamTimelines& timelines, const ParamRef& param,
-                           std::string_view text) {
+ControlValue ParseControlValue(const ParamTimelines& timelines, const ParamRef& param,
+                               std::string_view text) {
   const PF_ParamDef def = timelines.Declaration(param);
   const std::string name = def.name;
   // Built by appending: GCC 12 at -O3 warns falsely about "\"" + std::string (its bug 105329).

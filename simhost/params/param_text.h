@@ -14,7 +14,7 @@ namespace simhost {
 std::string_view Trim(std::string_view text);
 
 // Throws ParamError naming the control and the form it expects.
-ParamValue ParseParamValue(const ParamTimelines& timelines, const ParamRef& param,
-                           std::string_view text);
+ControlValue ParseControlValue(const ParamTimelines& timelines, const ParamRef& param,
+                               std::string_view text);
 
 }  // namespace simhost

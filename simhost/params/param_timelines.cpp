@@ -211,7 +211,7 @@ std::vector<std::string> ParamTimelines::Choices(const ParamRef& param) const {
 }
 
 ParamTimelines::Sample ParamTimelines::Accept(const Control& control,
-                                              const ParamValue& value) const {
+                                              const ControlValue& value) const {
   const PF_ParamDef& def = control.def;
   const PF_ParamIndex index = static_cast<PF_ParamIndex>(&control - controls_.data());
   const std::string name = NameOf(def, index);
@@ -311,7 +311,7 @@ ParamTimelines::Sample ParamTimelines::Accept(const Control& control,
   return sample;
 }
 
-void ParamTimelines::SetValue(const ParamRef& param, const ParamValue& value) {
+void ParamTimelines::SetValue(const ParamRef& param, const ControlValue& value) {
   const std::lock_guard lock(mutex_);
   Control& control = controls_[static_cast<std::size_t>(FindIndex(param))];
   control.constant = Accept(control, value);
@@ -418,7 +418,7 @@ ParamTimelines::Sample ParamTimelines::At(const Control& control, double seconds
   return sample;
 }
 
-ParamValue ParamTimelines::ToValue(const Control& control, const Sample& sample) const {
+ControlValue ParamTimelines::ToValue(const Control& control, const Sample& sample) const {
   switch (control.def.param_type) {
     case PF_Param_POINT:
       return LayerPoint{sample.v[0], sample.v[1]};
@@ -430,7 +430,8 @@ ParamValue ParamTimelines::ToValue(const Control& control, const Sample& sample)
   }
 }
 
-ParamValue ParamTimelines::ValueAt(const ParamRef& param, A_long time, A_u_long time_scale) const {
+ControlValue ParamTimelines::ValueAt(const ParamRef& param, A_long time,
+                                     A_u_long time_scale) const {
   const std::lock_guard lock(mutex_);
   const Control& control = Find(param);
   return ToValue(control, At(control, Seconds(time, time_scale)));

@@ -50,7 +50,7 @@ class ParamTimelines {
   std::vector<std::string> Choices(const ParamRef& param) const;
 
   // A constant value from now on; keyframes are dropped.
-  void SetValue(const ParamRef& param, const ParamValue& value);
+  void SetValue(const ParamRef& param, const ControlValue& value);
   // Keyframes at host times in time_scale, in any order; at least one, no two at the same time.
   void SetKeyframes(const ParamRef& param, const std::vector<Keyframe>& keyframes,
                     A_u_long time_scale);
@@ -62,7 +62,7 @@ class ParamTimelines {
   bool Animated(const ParamRef& param) const;
 
   // The value at a host time, in the units it is set in (choices as numbers).
-  ParamValue ValueAt(const ParamRef& param, A_long time, A_u_long time_scale) const;
+  ControlValue ValueAt(const ParamRef& param, A_long time, A_u_long time_scale) const;
   // A colour control's float colour at a host time.
   PF_PixelFloat FloatColorAt(const ParamRef& param, A_long time, A_u_long time_scale) const;
   // Fills def as checkout_param delivers it; points scaled by the downsample factors.
@@ -90,9 +90,9 @@ class ParamTimelines {
 
   const Control& Find(const ParamRef& param) const;
   PF_ParamIndex FindIndex(const ParamRef& param) const;
-  Sample Accept(const Control& control, const ParamValue& value) const;
+  Sample Accept(const Control& control, const ControlValue& value) const;
   Sample At(const Control& control, double seconds) const;
-  ParamValue ToValue(const Control& control, const Sample& sample) const;
+  ControlValue ToValue(const Control& control, const Sample& sample) const;
 
   mutable std::mutex mutex_;
   std::vector<Control> controls_;

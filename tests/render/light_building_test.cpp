@@ -82,7 +82,7 @@ class LightHost {
   }
 
   simhost::InstrumentedHost& host() { return host_; }
-  void Set(PF_ParamIndex index, const simhost::ParamValue& value) {
+  void Set(PF_ParamIndex index, const simhost::ControlValue& value) {
     host_.params().SetValue(index, value);
   }
 
@@ -184,8 +184,8 @@ TEST(EffectLight, EveryControlReadAtTheRendersTime) {
   settings.current_time = 60;
   LightHost host(settings);
   simhost::ParamStore& params = host.host().params();
-  const auto animate = [&](PF_ParamIndex index, const simhost::ParamValue& at_zero,
-                           const simhost::ParamValue& at_sixty) {
+  const auto animate = [&](PF_ParamIndex index, const simhost::ControlValue& at_zero,
+                           const simhost::ControlValue& at_sixty) {
     params.SetKeyframes(index, {{0, at_zero}, {60, at_sixty}}, settings.time_scale);
   };
   animate(kParamAmbient, 0.0, 40.0);

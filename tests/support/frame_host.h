@@ -67,7 +67,7 @@ class FrameHost {
 
   simhost::InstrumentedHost& host() { return host_; }
   const simhost::InputLayer& layer() const { return layer_; }
-  void Set(const simhost::ParamRef& param, const simhost::ParamValue& value) {
+  void Set(const simhost::ParamRef& param, const simhost::ControlValue& value) {
     host_.params().SetValue(param, value);
   }
 
