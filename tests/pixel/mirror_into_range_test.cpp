@@ -71,33 +71,32 @@ TEST(MirrorIntoRange, TileIndexAtTheEdgeOfTheIntegerRangeStillFolds) {
   EXPECT_EQ(MirrorIntoRange(-2147483648.5, 1, 1, 0), 0);
 }
 
-// The fold as it was before positions in the first tile skipped the division: every position
-// takes the tile index from the quotient.
-double FoldByDivision(double s, double extent, double period, double offset) {
-  const double quotient = s / period;
-  if (!std::isfinite(period) || !(quotient > -2147483648.0 && quotient < 2147483648.0)) {
-    if (!(s > 0.0)) {
-      return 0.0;
+// Mirrored tiling is a triangle wave: with extent = period + 2 x offset, a position s lies at
+// u = s modulo 2 x period along one rise and fall, and folds to offset + u on the rise and
+// offset + 2 x period - u on the fall. For positions and lengths in quarters of a pixel every
+// step is exact, so the fold must give these very values.
+TEST(MirrorIntoRange, FoldsAsATriangleWaveOverManyTiles) {
+  struct Fold {
+    double period, offset;
+  };
+  for (const Fold& f : {Fold{639, 0}, Fold{635, 2}, Fold{3, 3}, Fold{0.75, 0.25}}) {
+    const double extent = f.period + 2 * f.offset;
+    for (double s = -3000; s <= 3000; s += 0.25) {
+      double u = std::fmod(s, 2 * f.period);
+      if (u < 0) {
+        u += 2 * f.period;
+      }
+      const double wave = f.offset + (u <= f.period ? u : 2 * f.period - u);
+      ASSERT_EQ(MirrorIntoRange(s, extent, f.period, f.offset), wave)
+          << "s " << s << " period " << f.period << " offset " << f.offset;
     }
-    return s > extent ? extent : s;
   }
-  auto m = static_cast<std::int32_t>(quotient);
-  double r = s - static_cast<double>(m) * period;
-  if (r < 0.0) {
-    r = r + period;
-    m = m - 1;
-  }
-  double t = r + offset;
-  if ((m & 1) != 0) {
-    t = extent - t;
-  }
-  return t;
 }
 
-// At and across both edges of the first tile (the last few doubles below a period and the first
-// above it), with signed zeros, negative and degenerate periods, the fold gives the bits of the
-// division's.
-TEST(MirrorIntoRange, FirstTileGivesTheBitsOfTheDivision) {
+// The first tile's short road, at and across both edges of the tile (the last few doubles below a
+// period and the first above it), with signed zeros, negative and degenerate periods, gives the
+// bits of the long road every tile takes.
+TEST(MirrorIntoRange, FirstTileGivesTheBitsOfTheFoldFromAnyTile) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   struct Fold {
@@ -130,10 +129,10 @@ TEST(MirrorIntoRange, FirstTileGivesTheBitsOfTheDivision) {
     }
     for (const double s : positions) {
       const double folded = MirrorIntoRange(s, f.extent, f.period, f.offset);
-      const double divided = FoldByDivision(s, f.extent, f.period, f.offset);
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(folded), std::bit_cast<std::uint64_t>(divided))
+      const double any_tile = MirrorFromAnyTile(s, f.extent, f.period, f.offset);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(folded), std::bit_cast<std::uint64_t>(any_tile))
           << "s " << s << " extent " << f.extent << " period " << f.period << " offset " << f.offset
-          << ": " << folded << " against " << divided;
+          << ": " << folded << " against " << any_tile;
     }
   }
 }
