@@ -5,7 +5,11 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "entry/main_entry.h"
 #include "frei0r/straight_alpha.h"
@@ -56,26 +60,24 @@ TEST(Frei0rModule, DescribesAFilterWithEveryControl) {
   EXPECT_EQ(plugin.minor_version, 8);
   EXPECT_NE(std::string(plugin.explanation).find("raindrops"), std::string::npos);
 
-  const std::vector<std::pair<std::string, int>> expected = {{"Drip Rate", F0R_PARAM_DOUBLE},
-                                                             {"Longevity (sec)", F0R_PARAM_DOUBLE},
-                                                             {"Rippling", F0R_PARAM_DOUBLE},
-                                                             {"Displacement", F0R_PARAM_DOUBLE},
-                                                             {"Ripple Height", F0R_PARAM_DOUBLE},
-                                                             {"Spreading", F0R_PARAM_DOUBLE},
-                                                             {"Using", F0R_PARAM_BOOL},
-                                                             {"Light Intensity", F0R_PARAM_DOUBLE},
-                                                             {"Light Color", F0R_PARAM_COLOR},
-                                                             {"Light Type", F0R_PARAM_BOOL},
-                                                             {"Light Height", F0R_PARAM_DOUBLE},
-                                                             {"Light Position", F0R_PARAM_POSITION},
-                                                             {"Light Direction", F0R_PARAM_DOUBLE},
-                                                             {"Ambient", F0R_PARAM_DOUBLE},
-                                                             {"Diffuse", F0R_PARAM_DOUBLE},
-                                                             {"Specular", F0R_PARAM_DOUBLE},
-                                                             {"Roughness", F0R_PARAM_DOUBLE},
-                                                             {"Metal", F0R_PARAM_DOUBLE},
-                                                             {"Frame Rate", F0R_PARAM_DOUBLE},
-                                                             {"Scene File", F0R_PARAM_STRING}};
+  // The effect's own controls, in the order it declares them, each as the frei0r type that
+  // carries its kind (a two-choice popup as a boolean; groups carry none), then the filter's own.
+  const std::map<PF_ParamType, int> carried = {{PF_Param_FIX_SLIDER, F0R_PARAM_DOUBLE},
+                                               {PF_Param_ANGLE, F0R_PARAM_DOUBLE},
+                                               {PF_Param_POPUP, F0R_PARAM_BOOL},
+                                               {PF_Param_COLOR, F0R_PARAM_COLOR},
+                                               {PF_Param_POINT, F0R_PARAM_POSITION}};
+  std::vector<std::pair<std::string, int>> expected;
+  simhost::Host host(&MainEntry);
+  ASSERT_EQ(host.Run(PF_Cmd_PARAMS_SETUP), PF_Err_NONE);
+  for (PF_ParamIndex index = 1; index <= host.params().Count(); ++index) {
+    const PF_ParamDef def = *host.params().Declared(index);
+    if (def.param_type != PF_Param_GROUP_START && def.param_type != PF_Param_GROUP_END) {
+      expected.emplace_back(def.name, carried.at(def.param_type));
+    }
+  }
+  expected.emplace_back("Frame Rate", F0R_PARAM_DOUBLE);
+  expected.emplace_back("Scene File", F0R_PARAM_STRING);
   ASSERT_EQ(plugin.num_params, static_cast<int>(expected.size()));
   for (int i = 0; i < plugin.num_params; ++i) {
     f0r_param_info_t info{};

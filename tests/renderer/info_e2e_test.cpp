@@ -24,6 +24,9 @@ std::string RowOf(const std::string& listing, const std::string& name) {
   return {};
 }
 
+// The listing's own forms, a control of each kind; which controls there are, with their ids and
+// ranges, is the parameter set-up's test (tests/params/params_setup_test.cpp). Every control the
+// JSON listing names has its row.
 TEST(ParamsCommand, ListsEveryControlWithItsRangesDefaultsAndChoices) {
   const ProcessResult run = RunPlinket({"params"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -34,26 +37,13 @@ TEST(ParamsCommand, ListsEveryControlWithItsRangesDefaultsAndChoices) {
   // clang-format off
   const Row rows[] = {
       {"Drip Rate", {"slider", "0 to 100", "0 to 5", " 1"}},
-      {"Longevity (sec)", {"slider", "0 to 100", "0 to 6", " 1"}},
       {"Rippling", {"angle", "any", "360 deg"}},
-      {"Displacement", {"slider", "-1024 to 1024", "-50 to 50", "20"}},
-      {"Ripple Height", {"slider", "0 to 200", "0 to 200", "100"}},
-      {"Spreading", {"slider", "0 to 5000", "0 to 200", "100"}},
       {"Light", {"group"}},
       {"Using", {"popup", "1 (Effect Light)", "choices: 1 Effect Light | 2 AE Lights", "cannot be animated"}},
-      {"Light Intensity", {"slider", "0 to 1000", "0 to 150", "100"}},
       {"Light Color", {"colour", "255,255,255 (#ffffff)"}},
-      {"Light Type", {"popup", "1 (Distant Light)", "2 Point Light", "cannot be animated"}},
-      {"Light Height", {"slider", "-100 to 100", "0 to 100", "65"}},
       {"Light Position", {"point", "25%,25% of the layer", "starts disabled"}},
-      {"Light Direction", {"angle", "-45 deg"}},
-      {"Shading", {"group"}},
-      {"Ambient", {"slider", "0 to 200", "0 to 100", "100"}},
-      {"Diffuse", {"slider", "0 to 100", " 0"}},
-      {"Specular", {"slider", "0 to 100", "100"}},
       // At the precision the host shows it (3): the raw 65 / 65536 as 0.001, 983 / 65536 as 0.015.
       {"Roughness", {"slider", "0.001 to 0.5", "0.001 to 0.25", "0.015"}},
-      {"Metal", {"slider", "0 to 100", "100"}},
   };
   // clang-format on
   for (const Row& row : rows) {
@@ -66,6 +56,13 @@ TEST(ParamsCommand, ListsEveryControlWithItsRangesDefaultsAndChoices) {
   // Controls inside a group are indented under it.
   EXPECT_EQ(RowOf(run.out, "Using").rfind("  Using", 0), 0u);
   EXPECT_EQ(RowOf(run.out, "Drip Rate").rfind("Drip Rate", 0), 0u);
+
+  const ProcessResult json = RunPlinket({"params", "--json"});
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  for (const nlohmann::json& control : nlohmann::json::parse(json.out).at("controls")) {
+    const std::string name = control.at("name");
+    EXPECT_FALSE(RowOf(run.out, name).empty()) << name << " missing from\n" << run.out;
+  }
 }
 
 TEST(ParamsCommand, JsonGivesScriptsTheExactValuesAndThePrecision) {
