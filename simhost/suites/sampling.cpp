@@ -1,6 +1,7 @@
 #include "simhost/suites/sampling.h"
 
 #include "hostapi/pf_entry.h"
+#include "hostapi/visit_pixel_format.h"
 #include "simhost/core/call.h"
 #include "simhost/core/call_host.h"
 #include "simhost/core/service_guard.h"
@@ -150,19 +151,22 @@ PF_Err Sample(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const PF_SampPB* pa
   return SampleOutOfLine<Pixel, kind>(params, x, y, dst);
 }
 
-template <typename Suite, typename Pixel>
-constexpr Suite kSuite{&Sample<Pixel, Kind::kNearest>, &Sample<Pixel, Kind::kSubpixel>,
-                       &Sample<Pixel, Kind::kArea>};
+template <typename Pixel>
+constexpr typename DepthFacts<Pixel>::SamplingSuite kSuite{
+    &Sample<Pixel, Kind::kNearest>, &Sample<Pixel, Kind::kSubpixel>, &Sample<Pixel, Kind::kArea>};
+
+template <typename Pixel>
+void Register(SuiteRegistry& registry) {
+  registry.Register(DepthFacts<Pixel>::kSamplingSuiteName, kPFSamplingSuiteVersion1,
+                    &kSuite<Pixel>);
+}
 
 }  // namespace
 
 void RegisterSamplingSuites(SuiteRegistry& registry) {
-  registry.Register(kPFSampling8Suite, kPFSamplingSuiteVersion1,
-                    &kSuite<PF_Sampling8Suite1, PF_Pixel8>);
-  registry.Register(kPFSampling16Suite, kPFSamplingSuiteVersion1,
-                    &kSuite<PF_Sampling16Suite1, PF_Pixel16>);
-  registry.Register(kPFSamplingFloatSuite, kPFSamplingSuiteVersion1,
-                    &kSuite<PF_SamplingFloatSuite1, PF_PixelFloat>);
+  Register<PF_Pixel8>(registry);
+  Register<PF_Pixel16>(registry);
+  Register<PF_PixelFloat>(registry);
 }
 
 }  // namespace simhost
