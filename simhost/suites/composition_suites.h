@@ -3,7 +3,7 @@
 // video activity, object types, layer-to-world transforms), "AEGP Light Suite" 1 (light types)
 // and "AEGP Stream Suite" 4 (light stream values). Every function is a host call through the
 // host's one door, so it is logged under its own name and can be failed on demand; a handle the
-// host never gave out is refused and recorded in the ledger.
+// host never gave out is refused and told to the host's instruments as a misuse.
 #pragma once
 
 #include "simhost/core/suite_registry.h"
