@@ -59,7 +59,8 @@ TEST(ParamsCommand, ListsEveryControlWithItsRangesDefaultsAndChoices) {
 
   const ProcessResult json = RunPlinket({"params", "--json"});
   ASSERT_EQ(json.exit_code, 0) << json.err;
-  for (const nlohmann::json& control : nlohmann::json::parse(json.out).at("controls")) {
+  const nlohmann::json listing = nlohmann::json::parse(json.out);
+  for (const nlohmann::json& control : listing.at("controls")) {
     const std::string name = control.at("name");
     EXPECT_FALSE(RowOf(run.out, name).empty()) << name << " missing from\n" << run.out;
   }
