@@ -8,7 +8,7 @@
 #pragma once
 
 #include "renderer/frame_format.h"
-#include "simhost/world.h"
+#include "simhost/pixels/world.h"
 
 namespace plinket {
 

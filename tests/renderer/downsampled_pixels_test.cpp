@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "simhost/input_layer.h"
-#include "simhost/world.h"
+#include "simhost/pixels/input_layer.h"
+#include "simhost/pixels/world.h"
 
 namespace plinket {
 namespace {
