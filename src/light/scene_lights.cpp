@@ -1,5 +1,6 @@
 #include "light/scene_lights.h"
 
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -19,10 +20,14 @@ void AddSceneLight(LightRig& rig, const SceneLight& light, const HostMaths& math
   // The light's z axis is the way it shines; reversed it points toward the lamp, and its z
   // turns from the composition's away-from-viewer sense to shading space's toward-viewer
   // sense. A scaled parent lengthens the axis, so it is brought back to unit length; the
-  // origin row is the lamp's true composition position whatever the scale.
+  // origin row is the lamp's true composition position whatever the scale. A parent scaled to
+  // 0 (or an axis too long to measure) leaves no length to divide by: the axis stays as the
+  // host gave it, where 0 / 0 would make a NaN that lets every pixel into a spot's cone.
   const Vector3 axis{-m[2][0], -m[2][1], m[2][2]};
   const double length = maths.sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
-  d.direction = {axis.x / length, axis.y / length, axis.z / length};
+  d.direction = length > 0.0 && std::isfinite(length)
+                    ? Vector3{axis.x / length, axis.y / length, axis.z / length}
+                    : axis;
   d.position = {m[3][0], m[3][1], -m[3][2]};
   switch (light.type) {
     case SceneLightType::kParallel:

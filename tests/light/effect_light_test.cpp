@@ -153,6 +153,22 @@ TEST(LightStage, CompositionLightsIntoShadingSpace) {
   EXPECT_EQ(rig.ambient_sum().green, 0.5 * 0.25);
 }
 
+// An axis that cannot be brought to unit length, folded to nothing by a parent scaled to 0 or
+// too long for its length to be taken, keeps the host's values rather than turning to NaN.
+TEST(LightStage, CompositionLightAxisWithoutALengthStaysAsGiven) {
+  testing_support::StdInData in;
+  for (const double z : {0.0, 1e300}) {
+    LightRig rig(in.maths(), 0.5, 1, 1, 0, 10);
+    SceneLight spot = LayerLight(AEGP_LightType_SPOT);
+    spot.transform.mat[2][2] = z;
+    AddSceneLight(rig, spot, in.maths());
+    ASSERT_EQ(rig.light_count(), 1);
+    EXPECT_EQ(rig.light(0).direction.x, 0.0) << z;
+    EXPECT_EQ(rig.light(0).direction.y, 0.0) << z;
+    EXPECT_EQ(rig.light(0).direction.z, z);
+  }
+}
+
 // The cone's half-angle gives the outer cosine; the feather, a percentage of it, moves the inner
 // edge toward the axis.
 TEST(LightStage, SpotConeCosinesFromAngleAndFeather) {

@@ -54,24 +54,37 @@ TEST_P(SceneRenderTest, CompositionAmbientLightReplacesTheEffectLight) {
     const char* using_choice;
     AEGP_LightType type;
     double intensity;
+    // The light hangs from a parent scaled to 0, and the surface takes diffuse light.
+    bool zero_scaled_parent;
     // What the source is multiplied by: the composition's ambient light at its intensity, or
     // the effect light's white ambient light at full strength. A composition whose one light
-    // is black leaves the surface black: it did offer a light, so there is no fallback.
+    // is black leaves the surface black: it did offer a light, so there is no fallback. A spot
+    // light folded to a point by its parent has no axis to shine along and lights nothing.
     double factor;
   };
   // clang-format off
   const Case cases[] = {
-      {"AE Lights", AEGP_LightType_AMBIENT, 50, 0.5},
-      {"AE Lights", AEGP_LightType_POINT, 0, 0.0},
-      {"Effect Light", AEGP_LightType_AMBIENT, 50, 1.0},
+      {"AE Lights", AEGP_LightType_AMBIENT, 50, false, 0.5},
+      {"AE Lights", AEGP_LightType_POINT, 0, false, 0.0},
+      {"Effect Light", AEGP_LightType_AMBIENT, 50, false, 1.0},
+      {"AE Lights", AEGP_LightType_SPOT, 100, true, 0.0},
   };
   // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.using_choice) + " at " + std::to_string(c.intensity));
+    SCOPED_TRACE(std::string(c.using_choice) + " at " + std::to_string(c.intensity) +
+                 (c.zero_scaled_parent ? " under a parent scaled to 0" : ""));
     FrameHost frame;
     FlatAmbientMaterial(frame);
     frame.Set("Using", simhost::ChoiceName{c.using_choice});
-    frame.host().composition().Add(CompLight(c.type, c.intensity));
+    simhost::Layer light = CompLight(c.type, c.intensity);
+    if (c.zero_scaled_parent) {
+      frame.Set("Diffuse", 100.0);
+      simhost::Layer parent = simhost::Layer::Av("null");
+      parent.transform.position = light.transform.position;
+      parent.transform.scale = simhost::Point3{0, 0, 0};
+      light.transform.parent = frame.host().composition().Add(parent);
+    }
+    frame.host().composition().Add(light);
     const simhost::RenderResult result = frame.Render(GetParam());
     ASSERT_EQ(result.err, PF_Err_NONE);
     const simhost::World input =

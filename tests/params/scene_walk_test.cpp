@@ -175,6 +175,9 @@ TEST(SceneLights, LightsInShadingSpace) {
       {"uniformly scaled parent", [](Composition& c) { Layer l = Aimed(AEGP_LightType_SPOT, {0, 0, -100}, {100, 0, 0}); l.transform.parent = AddParent(c, {200, 200, 200}); c.Add(l); }, LightType::kSpot, {-kHalfRoot2, 0, kHalfRoot2}, {10, 20, 200}},
       // Stretched three times along x, the light shines along (3, 0, 1) of the composition.
       {"parent stretched along x", [](Composition& c) { Layer l = Aimed(AEGP_LightType_PARALLEL, {0, 0, -100}, {100, 0, 0}); l.transform.parent = AddParent(c, {300, 100, 100}); c.Add(l); }, LightType::kParallel, {-3 / std::sqrt(10.0), 0, 1 / std::sqrt(10.0)}, {10, 20, 100}},
+      // A parent scaled to 0 folds the light onto the parent's origin and leaves its axis no
+      // length: the direction stays the host's zero vector, not a NaN.
+      {"parent scaled to 0", [](Composition& c) { Layer l = Aimed(AEGP_LightType_SPOT, {0, 0, -100}, {100, 0, 0}); l.transform.parent = AddParent(c, {0, 0, 0}); c.Add(l); }, LightType::kSpot, {0, 0, 0}, {10, 20, 0}},
   };
   // clang-format on
   for (const Case& c : cases) {
