@@ -1,5 +1,6 @@
 #include "ripple/drop_replay.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -65,33 +66,11 @@ PF_Err ReplayDrops(const FrameTiming& timing, const PixelScale& scale,
     }
   }
 
-  // The rings that reach the field, in replay order; counted first so the list too is sized once.
-  const auto for_each_ring = [&](auto&& on_ring) {
-    for (const ReplayScratch::PastDrops& frame : past) {
-      frame.drops.ForEach(geometry, [&](const Drop& drop) {
-        Ring ring;
-        if (PlaceRing(scale, drop.centre, drop.amplitude, drop.radius, frame.wave_factor,
-                      height_field.width(), height_field.height(), ring)) {
-          on_ring(ring);
-        }
-      });
-    }
-  };
-  std::size_t count = 0;
-  for_each_ring([&](const Ring&) { ++count; });
-  if (count == 0) {
-    return PF_Err_NONE;
-  }
-  std::vector<Ring>& rings = scratch.rings;
-  rings.clear();
-  rings.reserve(count);
-  for_each_ring([&](const Ring& ring) { rings.push_back(ring); });
-
   class AddRings final : public BandWork {
    public:
-    AddRings(const std::vector<Ring>& all, const HostMaths& host_maths, const PixelScale& pixels,
+    AddRings(const std::vector<Ring>& batch, const HostMaths& host_maths, const PixelScale& pixels,
              const HeightFieldView& field)
-        : rings_(all), maths_(host_maths), scale_(pixels), field_(field) {}
+        : rings_(batch), maths_(host_maths), scale_(pixels), field_(field) {}
     void Add(A_long band) const override {
       const A_long first_row = band * kReplayBandRows;
       const A_long last_row = first_row + kReplayBandRows - 1;
@@ -108,7 +87,47 @@ PF_Err ReplayDrops(const FrameTiming& timing, const PixelScale& scale,
     const PixelScale& scale_;
     const HeightFieldView& field_;
   };
+
+  // The rings that reach the field go on in batches of at most kReplayBatchRings, each batch
+  // over every band before the next is gathered, so a storm needs no more room than a shower
+  // and every height still takes its rings in replay order.
+  std::vector<Ring>& rings = scratch.rings;
+  rings.clear();
+  // A frame has at most ceil(K) drops, so the list is sized once and never grows.
+  double most_rings = 0.0;
+  for (const ReplayScratch::PastDrops& frame : past) {
+    most_rings += std::ceil(frame.drops.candidates);
+  }
+  const std::size_t capacity = most_rings < static_cast<double>(kReplayBatchRings)
+                                   ? static_cast<std::size_t>(most_rings)
+                                   : kReplayBatchRings;
   const AddRings work(rings, maths, scale, height_field);
   const A_long bands = (height_field.height() + kReplayBandRows - 1) / kReplayBandRows;
-  return host.ForEachBand(bands, progress_total, work);
+  const auto add_batch = [&] {
+    const PF_Err result = host.ForEachBand(bands, progress_total, work);
+    rings.clear();
+    return result;
+  };
+  for (const ReplayScratch::PastDrops& frame : past) {
+    PF_Err err = PF_Err_NONE;
+    frame.drops.ForEach(geometry, [&](const Drop& drop) {
+      Ring ring;
+      if (err != PF_Err_NONE ||
+          !PlaceRing(scale, drop.centre, drop.amplitude, drop.radius, frame.wave_factor,
+                     height_field.width(), height_field.height(), ring)) {
+        return;
+      }
+      if (rings.capacity() == 0) {
+        rings.reserve(capacity);
+      }
+      rings.push_back(ring);
+      if (rings.size() == kReplayBatchRings) {
+        err = add_batch();
+      }
+    });
+    if (err != PF_Err_NONE) {
+      return err;
+    }
+  }
+  return rings.empty() ? PF_Err_NONE : add_batch();
 }

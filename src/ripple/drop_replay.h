@@ -5,6 +5,7 @@
 // answer from the host.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "core/frame_timing.h"
@@ -28,8 +29,9 @@ struct PastFrame {
 
 PastFrame PastFrameAt(const FrameTiming& timing, A_long steps_back);
 
-// The replay's lists: the drop records of the past frames and the rings they place on the field,
-// each sized once per render. The caller keeps them, so their memory goes back when it says.
+// The replay's lists: the drop records of the past frames and a batch of the rings they place
+// on the field, each sized once per render. The caller keeps them, so their memory goes back
+// when it says.
 struct ReplayScratch {
   struct PastDrops {
     FrameDrops drops;
@@ -42,11 +44,14 @@ struct ReplayScratch {
 // longevity_frames: the life of a drop in local frame steps. height_field: the cleared field.
 // Each past frame reads drip rate, then (when it has candidates) rippling, ripple height and
 // spreading, then reports progress (when its amplitude is positive). Only then, when any ring
-// reaches the field, are the rings added, in bands of kReplayBandRows rows on the host's
-// threads (ForEachBand), each band taking every ring that reaches it in replay order, so every
-// height gets the additions a ring-by-ring replay gives it, in the same order. Returns 0, or
-// the answer to a progress report that asked to stop.
+// reaches the field, are the rings added, in batches of at most kReplayBatchRings rings in
+// replay order, each batch in bands of kReplayBandRows rows on the host's threads
+// (ForEachBand), each band taking every ring of the batch that reaches it in replay order, so
+// every height gets the additions a ring-by-ring replay gives it, in the same order, and the
+// replay's memory does not grow with the rain. Returns 0, or the answer to a progress report
+// or to ForEachBand that asked to stop.
 constexpr A_long kReplayBandRows = 8;
+constexpr std::size_t kReplayBatchRings = 16384;
 PF_Err ReplayDrops(const FrameTiming& timing, const PixelScale& scale,
                    const RenderGeometry& geometry, double longevity_frames, const HostMaths& maths,
                    ReplayCallbacks& host, const HeightFieldView& height_field,

@@ -9,6 +9,7 @@
 
 #include "hostapi/visit_pixel_format.h"
 #include "params/param_index.h"
+#include "support/alloc_probe.h"
 #include "support/frame_host.h"
 
 namespace {
@@ -260,6 +261,25 @@ TEST_P(FrameDepthTest, AnOpaqueLayerStaysOpaqueUnderStrongRainAtEveryScale) {
       }
     }
   }
+}
+
+// A storm (Drip Rate 100 over 6 seconds, every ring wide enough to cover the layer: some 180 000
+// rings) renders with the effect's heap on the render thread held under 4 MB, a bound that
+// does not grow with the rain; the rings all gathered at once took about 10 MB.
+TEST(FrameMemoryTest, AStormRendersInTheMemoryOfAShower) {
+  FrameHost frame(8, 8);
+  frame.Set("Drip Rate", 100.0);
+  frame.Set("Longevity (sec)", 6.0);
+  frame.Set("Spreading", 5000.0);
+  simhost::RenderResult result;
+  {
+    const alloc_probe::Scope probe;
+    alloc_probe::LimitBytes(4 << 20);
+    result = frame.Render(PF_PixelFormat_ARGB32);
+  }
+  ASSERT_EQ(result.err, PF_Err_NONE);
+  EXPECT_GT(frame.host().log().Count("iterate") - IterationsLogged(frame.host()), 10u)
+      << "the storm's rings in more than ten batches";
 }
 
 // A 15 fps layer in a 30 fps composition: the replay steps back by the layer's own frame step,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <string>
 #include <vector>
 
 #include "host_calls/call_records.h"
@@ -302,44 +303,67 @@ namespace {
 
 // The rings added band by band on the host's threads give every height the bits the rings give
 // it one after another on one thread, in replay order, also in heavy rain where rings overlap in
-// many layers and across the bands' edges.
+// many layers and across the bands' edges, and in a storm of more rings than one batch holds,
+// added batch after batch.
 TEST(HostReplayThreadTest, BandsOnManyThreadsGiveTheHeightsOfRingsAddedOneByOne) {
-  for (const int threads : {1, 7}) {
-    simhost::HostSettings settings = testing_support::ReplaySettings();
-    settings.layer_width = 150;
-    settings.layer_height = 90;
-    settings.iterator_threads = threads;
-    ReplayHost replay(settings);
-    replay.host().params().SetValue("Drip Rate", 5.0);
-    replay.host().params().SetValue("Spreading", 40.0);
-    Heights banded;
-    ASSERT_EQ(replay.Replay(300, 60.0, &banded), PF_Err_NONE);
+  struct Case {
+    const char* what;
+    A_long width;
+    A_long height;
+    double drip_rate;
+    double spreading;
+    double longevity_frames;
+    std::size_t batches;
+  };
+  const Case cases[] = {
+      {"heavy rain", 150, 90, 5.0, 40.0, 60.0, 1},
+      // About a thousand drops a frame, every ring over the whole field.
+      {"storm", 24, 16, 100.0, 5000.0, 20.0, 2},
+  };
+  for (const Case& c : cases) {
+    for (const int threads : {1, 7}) {
+      SCOPED_TRACE(std::string(c.what) + " on " + std::to_string(threads) + " threads");
+      simhost::HostSettings settings = testing_support::ReplaySettings();
+      settings.layer_width = c.width;
+      settings.layer_height = c.height;
+      settings.iterator_threads = threads;
+      ReplayHost replay(settings);
+      replay.host().params().SetValue("Drip Rate", c.drip_rate);
+      replay.host().params().SetValue("Spreading", c.spreading);
+      Heights banded;
+      ASSERT_EQ(replay.Replay(300, c.longevity_frames, &banded), PF_Err_NONE);
+      EXPECT_EQ(replay.host().log().Count("iterate"), c.batches);
 
-    Heights one_by_one;
-    const PF_Err err = replay.InRender([&](testing_support::RenderRecords& r) {
-      ScratchWorld gathered(&r.context);
-      ScratchWorld field(&r.context);
-      PF_Err result = CreateHeightField(r.context, gathered);
-      if (result == PF_Err_NONE) {
-        result = CreateHeightField(r.context, field);
-      }
-      if (result != PF_Err_NONE) {
+      Heights one_by_one;
+      const PF_Err err = replay.InRender([&](testing_support::RenderRecords& r) {
+        ScratchWorld gathered(&r.context);
+        ScratchWorld field(&r.context);
+        PF_Err result = CreateHeightField(r.context, gathered);
+        if (result == PF_Err_NONE) {
+          result = CreateHeightField(r.context, field);
+        }
+        if (result != PF_Err_NONE) {
+          return result;
+        }
+        // The same past frames, gathered by a replay into a field set aside, then their drops
+        // added ring by ring.
+        r.frame.longevity_frames = c.longevity_frames;
+        ReplayScratch lists;
+        result = ReplayFrameDrops(r.context, r.frame, gathered, lists);
+        const HeightFieldView view(*field.World());
+        for (const ReplayScratch::PastDrops& frame : lists.past) {
+          frame.drops.ForEach(r.frame.geometry, [&](const Drop& drop) {
+            RippleKernel(r.frame.maths, r.frame.scale, drop.centre, drop.amplitude, drop.radius,
+                         frame.wave_factor, view);
+          });
+        }
+        one_by_one = testing_support::CopyHeights(*field.World());
         return result;
-      }
-      // The same rings, gathered by a replay into a field set aside, then added one by one.
-      r.frame.longevity_frames = 60.0;
-      ReplayScratch lists;
-      result = ReplayFrameDrops(r.context, r.frame, gathered, lists);
-      const HeightFieldView view(*field.World());
-      for (const Ring& ring : lists.rings) {
-        AddRingRows(r.frame.maths, r.frame.scale, ring, ring.first_row, ring.last_row, view);
-      }
-      one_by_one = testing_support::CopyHeights(*field.World());
-      return result;
-    });
-    ASSERT_EQ(err, PF_Err_NONE);
-    EXPECT_GT(banded.NonZeroCount(), 1000) << threads;
-    ExpectSameHeights(banded, one_by_one);
+      });
+      ASSERT_EQ(err, PF_Err_NONE);
+      EXPECT_GT(banded.NonZeroCount(), c.width * c.height / 2);
+      ExpectSameHeights(banded, one_by_one);
+    }
   }
 }
 
