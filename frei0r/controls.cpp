@@ -1,6 +1,7 @@
 #include "frei0r/controls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -76,8 +77,7 @@ Control Choice(const PF_ParamDef& def, const std::string& name) {
   Control c;
   c.type = F0R_PARAM_BOOL;
   c.kind = ControlKind::kChoice;
-  c.off_choice = choices[0];
-  c.on_choice = choices[1];
+  c.choices = choices;
   c.default_number = def.u.pd.dephault == 2 ? 1.0 : 0.0;
   c.explanation = "off: " + choices[0] + ", on: " + choices[1];
   return c;
@@ -128,6 +128,19 @@ Control SceneFile() {
   return c;
 }
 
+Control TimeUnit() {
+  Control c;
+  c.name = "Time Unit";
+  c.type = F0R_PARAM_STRING;
+  c.kind = ControlKind::kTimeUnit;
+  c.choices = {kTimeUnitAutomatic, kTimeUnitSeconds, kTimeUnitMilliseconds};
+  c.default_text = kTimeUnitAutomatic;
+  c.explanation =
+      "what the host's times count: automatic (milliseconds from ffmpeg's frei0r filter, "
+      "seconds from any other host), seconds or milliseconds (default automatic)";
+  return c;
+}
+
 }  // namespace
 
 std::vector<Control> MakeControls(const std::vector<PF_ParamDef>& defs) {
@@ -162,12 +175,24 @@ std::vector<Control> MakeControls(const std::vector<PF_ParamDef>& defs) {
   }
   controls.push_back(FrameRate());
   controls.push_back(SceneFile());
+  controls.push_back(TimeUnit());
   return controls;
 }
 
 double HostNumber(const Control& control, double value) {
   const double host = control.at_zero + value * (control.at_one - control.at_zero);
   return std::clamp(host, control.lowest, control.highest);
+}
+
+const std::string* FindChoice(const Control& control, std::string_view text) {
+  const auto same = [text](const std::string& choice) {
+    return std::equal(choice.begin(), choice.end(), text.begin(), text.end(), [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) ==
+             std::tolower(static_cast<unsigned char>(b));
+    });
+  };
+  const auto found = std::find_if(control.choices.begin(), control.choices.end(), same);
+  return found == control.choices.end() ? nullptr : &*found;
 }
 
 }  // namespace plinket_frei0r

@@ -1,7 +1,9 @@
 // The frei0r view of the effect's controls: every control that takes a value, named as the
-// effect names it, plus "Frame Rate" (the clock that puts frei0r's seconds on the frame grid)
-// and "Scene File" (the composition's lights for "Using" = "AE Lights"). Built once from the
-// parameter set the effect declared at parameter set-up.
+// effect names it, plus "Frame Rate" (the clock that puts frei0r's seconds on the frame grid),
+// "Scene File" (the composition's lights for "Using" = "AE Lights") and "Time Unit" (what the
+// host's times count). Built once from the parameter set the effect declared at parameter
+// set-up; the list is the one place the filter's controls are declared, each with its name,
+// frei0r type, default and choices.
 //
 // Mapping of a frei0r value onto the host's value (host units: sliders in their display unit,
 // angles in degrees, points in full-resolution layer pixels, colours 0..1 per channel):
@@ -12,19 +14,30 @@
 //  - colour: a frei0r colour, each channel clamped to 0..1;
 //  - point: a frei0r position in 0..1 of the layer's width and height;
 //  - Frame Rate: the value x 100 frames per second (0.3 is 30), clamped to 1 to 1000; rates
-//    near 29.97, 23.976 and 59.94 are the exact ratios 30000/1001, 24000/1001, 60000/1001.
+//    near 29.97, 23.976 and 59.94 are the exact ratios 30000/1001, 24000/1001, 60000/1001;
+//  - Time Unit: a frei0r string, one of its choices (letter case ignored).
 #pragma once
 
 #include "frei0r/frei0r_api.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hostapi/pf_params.h"
 
 namespace plinket_frei0r {
 
-enum class ControlKind { kSlider, kAngle, kChoice, kColor, kPoint, kFrameRate, kSceneFile };
+enum class ControlKind {
+  kSlider,
+  kAngle,
+  kChoice,
+  kColor,
+  kPoint,
+  kFrameRate,
+  kSceneFile,
+  kTimeUnit
+};
 
 struct Control {
   std::string name;
@@ -39,11 +52,11 @@ struct Control {
   double at_one = 1;
   double lowest = 0;
   double highest = 1;
-  // Popups: the two choices.
-  std::string off_choice;
-  std::string on_choice;
+  // The values a control takes by name: a popup's two (off, then on), Time Unit's words.
+  std::vector<std::string> choices;
   // The default as a frei0r value.
   double default_number = 0;
+  std::string default_text;
   f0r_param_color_t default_color{1, 1, 1};
   f0r_param_position_t default_position{0, 0};
 };
@@ -55,5 +68,13 @@ std::vector<Control> MakeControls(const std::vector<PF_ParamDef>& defs);
 
 // A frei0r number onto the host's number for a slider, angle or frame rate: linear, clamped.
 double HostNumber(const Control& control, double value);
+
+// The choice text names, as the control spells it (letter case ignored), or nullptr.
+const std::string* FindChoice(const Control& control, std::string_view text);
+
+// Time Unit's choices.
+inline constexpr const char* kTimeUnitAutomatic = "automatic";
+inline constexpr const char* kTimeUnitSeconds = "seconds";
+inline constexpr const char* kTimeUnitMilliseconds = "milliseconds";
 
 }  // namespace plinket_frei0r

@@ -20,8 +20,9 @@ namespace {
 
 struct Frei0rInstance {
   Instance instance;
-  // Decided at the first update: the host that calls is the same for the instance's life.
-  double seconds_per_unit = 0;
+  // The unit Time Unit's automatic choice stands for, decided at the first update: the host
+  // that calls is the same for the instance's life.
+  double automatic_seconds_per_unit = 0;
 };
 
 }  // namespace
@@ -96,11 +97,14 @@ PLINKET_FREI0R_EXPORT void f0r_update(f0r_instance_t instance, double time, cons
     return;
   }
   auto* self = static_cast<Frei0rInstance*>(instance);
-  if (self->seconds_per_unit == 0) {
-    self->seconds_per_unit = plinket_frei0r::SecondsPerHostUnit(__builtin_return_address(0));
+  if (self->automatic_seconds_per_unit == 0) {
+    self->automatic_seconds_per_unit =
+        plinket_frei0r::SecondsPerHostUnit(__builtin_return_address(0));
   }
   try {
-    self->instance.Update(time * self->seconds_per_unit, inframe, outframe);
+    self->instance.Update(
+        time * self->instance.SecondsPerHostUnit(self->automatic_seconds_per_unit), inframe,
+        outframe);
   } catch (...) {
     // Only a report that could not be written gets here; the frame was already passed on.
   }

@@ -40,6 +40,14 @@ std::size_t IndexOf(const std::vector<Control>& controls, ControlKind kind) {
   return static_cast<std::size_t>(Find(controls, kind) - controls.data());
 }
 
+std::string JoinedChoices(const Control& control) {
+  std::string joined;
+  for (const std::string& choice : control.choices) {
+    joined += (joined.empty() ? "" : ", ") + choice;
+  }
+  return joined;
+}
+
 }  // namespace
 
 Instance::Instance(const ModuleState& module, int width, int height, Reporter report)
@@ -59,6 +67,7 @@ Instance::Instance(const ModuleState& module, int width, int height, Reporter re
     value.number = control.default_number;
     value.color = control.default_color;
     value.position = control.default_position;
+    value.text = control.default_text;
     values_.push_back(value);
   }
   MakeHost();
@@ -109,6 +118,7 @@ void Instance::Push(const Control& control, const ControlValue& value) {
       break;
     case ControlKind::kFrameRate:
     case ControlKind::kSceneFile:
+    case ControlKind::kTimeUnit:
       // The module's own: read at each update.
       break;
   }
@@ -146,6 +156,16 @@ void Instance::SetValue(int index, const void* value) {
         return;
       }
       next.text = text;
+      if (!control.choices.empty()) {
+        const std::string* choice = FindChoice(control, next.text);
+        if (choice == nullptr) {
+          ReportOnce(choice_reported_, control.name + " \"" + next.text + "\" is none of " +
+                                           JoinedChoices(control) + "; it stays " +
+                                           values_[static_cast<std::size_t>(index)].text);
+          return;
+        }
+        next.text = *choice;
+      }
       break;
     }
     default:
@@ -213,6 +233,14 @@ void Instance::LoadSceneIfChanged() {
     MakeHost();
     ReportOnce(scene_reported_, std::string(error.what()) + "; the effect's own light is used");
   }
+}
+
+double Instance::SecondsPerHostUnit(double automatic) const {
+  const std::string& unit = values_[IndexOf(module_.controls, ControlKind::kTimeUnit)].text;
+  if (unit == kTimeUnitSeconds) {
+    return 1.0;
+  }
+  return unit == kTimeUnitMilliseconds ? 0.001 : automatic;
 }
 
 FrameClock Instance::Clock() const {

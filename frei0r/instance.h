@@ -3,7 +3,8 @@
 // frame per update through the smart path at the frame's time.
 //
 // Bad input never stops the host that loaded the module: a NaN or infinite value keeps the
-// previous one; a scene file that cannot be read is reported once and the effect's own light is
+// previous one, and so does a word that is none of a control's choices (reported once); a scene
+// file that cannot be read is reported once and the effect's own light is
 // used; an effect error on a frame passes the input through unchanged and is reported once.
 #pragma once
 
@@ -47,6 +48,10 @@ class Instance {
   // Renders frame (width x height RGBA8888) at time in seconds into out.
   void Update(double seconds, const std::uint32_t* frame, std::uint32_t* out);
 
+  // Seconds per unit of the host's time as Time Unit says; automatic, the unit the caller's
+  // library was recognised by.
+  double SecondsPerHostUnit(double automatic) const;
+
  private:
   void MakeHost();
   void Push(const Control& control, const ControlValue& value);
@@ -66,6 +71,7 @@ class Instance {
   std::string scene_loaded_;
   bool scene_reported_ = false;
   bool render_reported_ = false;
+  bool choice_reported_ = false;
 };
 
 }  // namespace plinket_frei0r

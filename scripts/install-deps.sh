@@ -3,8 +3,9 @@
 # renderer and the frei0r filter needs, with ffmpeg for its previews: all the demo needs. With
 # --tests also what the test command needs: the test and benchmark libraries, clang-format,
 # clang with its fuzzer and sanitizer runtimes, the Windows cross-compiler and wine, Slurm with
-# munge for the farm test, man-db for the installed man page, and GStreamer and melt, the
-# frei0r hosts the filter is tested in, and debootstrap for the test on a fresh Debian system.
+# munge for the farm test, man-db for the installed man page, GStreamer and melt, the
+# frei0r hosts the filter is tested in, patchelf, with which that test gives ffmpeg its filter
+# library under another name, and debootstrap for the test on a fresh Debian system.
 # Packages already present are left alone.
 #
 # Usage: install-deps.sh [--tests]
@@ -22,7 +23,7 @@ test_packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   slurm-wlm munge man-db
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-  melt
+  melt patchelf
   debootstrap
 )
 case ${1:-} in

@@ -3,10 +3,12 @@
 # each render a short clip with controls away from their defaults, writing both the frames the
 # filter was given and the frames it made; every frame made must equal `plinket render` of the
 # given frames at 8 bits with the same controls, to within one level (the straight-alpha round
-# trip's rounding). `seeking` has ffmpeg ask for frames out of order and twice; `listing`
-# checks the controls as ffmpeg and GStreamer list them.
+# trip's rounding). `seeking` has ffmpeg ask for frames out of order and twice; `renamed` has
+# copies of ffmpeg under other names, and one with its filter library under another name, hand
+# the filter the times ffmpeg hands it, and "Time Unit" said outright; `listing` checks the
+# controls as ffmpeg and GStreamer list them.
 #
-#   hosts.sh ffmpeg|seeking|gstreamer|melt|listing PLINKET_BINARY FREI0R_FOLDER SOURCE_DIR
+#   hosts.sh ffmpeg|seeking|renamed|gstreamer|melt|listing PLINKET_BINARY FREI0R_FOLDER SOURCE_DIR
 #
 # Every program runs under a time limit; a missing program fails the test.
 set -euo pipefail
@@ -55,11 +57,11 @@ expect_rain() {
   return 0
 }
 
-# The controls in frei0r's order: the effect's own, then the module's two.
+# The controls in frei0r's order: the effect's own, then the module's three.
 expected_names=("Drip Rate" "Longevity (sec)" "Rippling" "Displacement" "Ripple Height"
   "Spreading" "Using" "Light Intensity" "Light Color" "Light Type" "Light Height"
   "Light Position" "Light Direction" "Ambient" "Diffuse" "Specular" "Roughness" "Metal"
-  "Frame Rate" "Scene File")
+  "Frame Rate" "Scene File" "Time Unit")
 
 case $case_name in
   ffmpeg)
@@ -105,6 +107,54 @@ case $case_name in
     oiiotool ord_0001.png ord_0002.png --diff >/dev/null 2>&1 &&
       fail "frames 1 and 2 are the same: the time does not reach the effect"
     echo "frames out of order and repeated equal the frames rendered in order"
+    ;;
+  renamed)
+    need ffmpeg
+    need patchelf
+    # A still picture, so a frame depends on its time alone, through ffmpeg and through copies
+    # of it: two under the names builds and packages give it, and one whose libavfilter is a
+    # copy named libffmpeg.so, as a program bundling its own FFmpeg may carry it. Each hands the
+    # filter milliseconds, as ffmpeg does, so its frames must be ffmpeg's to the byte.
+    ffmpeg_program=$(command -v ffmpeg)
+    run ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=160x90:rate=30 -frames:v 1 \
+      -pix_fmt rgba card.png
+    mkdir bin
+    cp "$ffmpeg_program" bin/ffmpeg-7.1
+    cp "$ffmpeg_program" bin/ffmpeg.real
+    cp "$ffmpeg_program" bin/bundled
+    filter_library=$(patchelf --print-needed "$ffmpeg_program" | grep '^libavfilter\.so') ||
+      fail "ffmpeg links no libavfilter"
+    library_file=$(ldd "$ffmpeg_program" | awk -v name="$filter_library" '$1 == name { print $3 }')
+    [[ -f $library_file ]] || fail "cannot find $filter_library"
+    cp "$library_file" bin/libffmpeg.so
+    patchelf --replace-needed "$filter_library" "$work/bin/libffmpeg.so" bin/bundled
+    # Renders 4 frames with program $1 and frei0r values $3 into $2_NNNN.png.
+    render_with() {
+      run "$1" -nostdin -v error -loop 1 -framerate 30 -i card.png -frames:v 4 \
+        -vf "format=rgba,frei0r=plinket:$3" -start_number 0 "$2_%04d.png"
+    }
+    same_frames() {
+      for ((f = 0; f < 4; ++f)); do
+        cmp -s "$(printf '%s_%04d.png' "$1" "$f")" "$(printf '%s_%04d.png' "$2" "$f")" || return 1
+      done
+    }
+    params="0.6|0.5|1|0.8"
+    render_with ffmpeg ref "$params"
+    cmp -s ref_0001.png ref_0002.png && fail "frames 1 and 2 are the same: the time does not reach the effect"
+    for program in ffmpeg-7.1 ffmpeg.real bundled; do
+      render_with "bin/$program" "$program" "$params"
+      same_frames ref "$program" || fail "$program hands the filter other times than ffmpeg"
+    done
+    echo "renamed copies of ffmpeg, and one with its filter library renamed, give ffmpeg's frames"
+    # Time Unit is the last control: every value before it (Scene File empty), then the unit.
+    # milliseconds is what automatic found; seconds takes ffmpeg's milliseconds for seconds.
+    all="$params|0.5|0.5|n|0.6667|1/1/1|n|0.65|0.25/0.25|0.4375|1|0|1|0.0562|1|0.3|"
+    render_with ffmpeg automatic "$all|automatic"
+    render_with ffmpeg milliseconds "$all|milliseconds"
+    render_with ffmpeg seconds "$all|seconds"
+    same_frames automatic milliseconds || fail "Time Unit milliseconds differs from automatic in ffmpeg"
+    same_frames automatic seconds && fail "Time Unit seconds gives ffmpeg's frames: it is not read"
+    echo "Time Unit said outright reads ffmpeg's times as it says"
     ;;
   gstreamer)
     need gst-launch-1.0
@@ -162,9 +212,10 @@ PROFILE
     grep -q "name:plinket .*num_params:$count" ffmpeg.log ||
       { cat ffmpeg.log >&2; fail "ffmpeg does not list $count parameters of plinket"; }
     # ffmpeg names a parameter when it refuses its value: an unparsable value in each place
-    # in turn (valid values before it) shows the name ffmpeg has for that place.
+    # in turn (valid values before it) shows the name ffmpeg has for that place; the last two,
+    # strings, take any value.
     valid=()
-    for ((i = 0; i < count - 1; ++i)); do
+    for ((i = 0; i < count - 2; ++i)); do
       params=$(IFS='|'; echo "${valid[*]:-}")
       params=${params:+$params|}nonsense
       if timeout "$limit" ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=32x18:rate=30 \
@@ -185,7 +236,7 @@ PROFILE
     for name in drip-rate longevity--sec- rippling displacement ripple-height spreading using \
       light-intensity light-color-r light-color-g light-color-b light-type light-height \
       light-position-x light-position-Y light-direction ambient diffuse specular roughness \
-      metal frame-rate scene-file; do
+      metal frame-rate scene-file time-unit; do
       grep -qE "^  $name +: [^ ]" gst.txt ||
         { cat gst.txt >&2; fail "GStreamer lists no property $name with its explanation"; }
     done

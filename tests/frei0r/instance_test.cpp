@@ -159,5 +159,29 @@ TEST(Frei0rInstance, AnUnreadableSceneIsReportedOnceAndTheEffectLightUsed) {
   EXPECT_EQ(reports.lines.size(), 1u);
 }
 
+TEST(Frei0rInstance, ATimeUnitOfNoneOfItsChoicesIsReportedOnceAndKeepsTheUnit) {
+  Reports reports;
+  Instance instance(State(), 32, 18, reports.reporter());
+  const int unit = IndexOf("Time Unit");
+  EXPECT_EQ(instance.SecondsPerHostUnit(0.001), 0.001);
+  const char* text = "MILLISECONDS";
+  instance.SetValue(unit, &text);
+  EXPECT_EQ(instance.SecondsPerHostUnit(1), 0.001);
+  for (const char* wrong : {"minutes", "ms"}) {
+    instance.SetValue(unit, &wrong);
+    EXPECT_EQ(instance.SecondsPerHostUnit(1), 0.001) << wrong;
+  }
+  const char* said = nullptr;
+  instance.GetValue(unit, &said);
+  EXPECT_STREQ(said, "milliseconds");
+  ASSERT_EQ(reports.lines.size(), 1u);
+  EXPECT_EQ(reports.lines[0],
+            "Time Unit \"minutes\" is none of automatic, seconds, milliseconds; it stays "
+            "milliseconds");
+  text = "seconds";
+  instance.SetValue(unit, &text);
+  EXPECT_EQ(instance.SecondsPerHostUnit(0.001), 1);
+}
+
 }  // namespace
 }  // namespace plinket_frei0r

@@ -78,6 +78,7 @@ TEST(Frei0rModule, DescribesAFilterWithEveryControl) {
   }
   expected.emplace_back("Frame Rate", F0R_PARAM_DOUBLE);
   expected.emplace_back("Scene File", F0R_PARAM_STRING);
+  expected.emplace_back("Time Unit", F0R_PARAM_STRING);
   ASSERT_EQ(plugin.num_params, static_cast<int>(expected.size()));
   for (int i = 0; i < plugin.num_params; ++i) {
     f0r_param_info_t info{};
@@ -131,6 +132,10 @@ TEST(Frei0rModule, StartsAtTheEffectsDefaults) {
   module.get_param_value(instance.handle, &scene, module.Index("Scene File"));
   ASSERT_NE(scene, nullptr);
   EXPECT_STREQ(scene, "");
+  const char* unit = nullptr;
+  module.get_param_value(instance.handle, &unit, module.Index("Time Unit"));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_STREQ(unit, "automatic");
 }
 
 TEST(Frei0rModule, NonFiniteValuesKeepThePreviousOne) {
@@ -202,6 +207,29 @@ TEST(Frei0rModule, FramesDependOnlyOnTheirTime) {
   // On a 25 fps clock the same times fall elsewhere: 4/30 s lies inside frame 3.
   editor.Set("Frame Rate", 0.25);
   EXPECT_NE(editor.Update(4 / 30.0, inputs[4]), in_order[4]);
+}
+
+// This test program holds no libavfilter, so automatic reads its times as seconds; a host that
+// counts in milliseconds says so with Time Unit, and its 200 is then 0.2 s.
+TEST(Frei0rModule, TimeUnitSaysWhatTheHostsTimesCount) {
+  Frei0rModule module;
+  const Frame in = PatternFrame(32, 18);
+  const Instance automatic(module, 32, 18);
+  automatic.Set("Drip Rate", 0.8);
+  const Frame at_a_fifth = automatic.Update(0.2, in);
+  ASSERT_NE(at_a_fifth, automatic.Update(0.3, in));
+  struct Case {
+    const char* unit;
+    double time;
+  };
+  const Case cases[] = {{"milliseconds", 200}, {"Milliseconds", 200}, {"seconds", 0.2}};
+  for (const Case& c : cases) {
+    const Instance told(module, 32, 18);
+    told.Set("Drip Rate", 0.8);
+    const char* unit = c.unit;
+    module.set_param_value(told.handle, &unit, module.Index("Time Unit"));
+    EXPECT_EQ(told.Update(c.time, in), at_a_fifth) << c.unit;
+  }
 }
 
 TEST(Frei0rModule, StraightAlphaRoundTripsWithinOneLevel) {
