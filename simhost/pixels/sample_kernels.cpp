@@ -54,6 +54,24 @@ struct Sum {
     p.blue = ToChannel<Pixel>(blue);
     return p;
   }
+
+  // For an integer depth: Finish, unless a channel lies within margin of a half, where the
+  // rounding of the weights may have put it on the wrong side (false, *out left as it was). That
+  // is when v + 0.5 - margin and v + 0.5 + margin truncate to different whole numbers; the sums
+  // are never negative, so truncating is the floor.
+  template <typename Pixel>
+  bool FinishAwayFromHalves(double margin, Pixel* out) const {
+    const double low = 0.5 - margin;
+    const double high = 0.5 + margin;
+    const auto near = [low, high](double v) {
+      return static_cast<std::int32_t>(v + low) != static_cast<std::int32_t>(v + high);
+    };
+    if (near(alpha) || near(red) || near(green) || near(blue)) {
+      return false;
+    }
+    *out = Finish<Pixel>();
+    return true;
+  }
 };
 
 #if PLINKET_SAMPLE_LANES
@@ -98,6 +116,38 @@ struct LaneSum {
     _mm_storel_pd(&sum.green, green_blue);
     _mm_storeh_pd(&sum.blue, green_blue);
     return sum.Finish<Pixel>();
+  }
+
+  // Sum's FinishAwayFromHalves, two channels at a time. Away from a half, v + 0.5 - margin,
+  // v + 0.5 and v + 0.5 + margin all truncate to the same whole number, so the one at hand is
+  // the truncation Finish takes, and clamping it to the depth's maximum gives Finish's channel.
+  template <typename Pixel>
+  bool FinishAwayFromHalves(double margin, Pixel* out) const {
+    const __m128d low = _mm_set1_pd(0.5 - margin);
+    const __m128d high = _mm_set1_pd(0.5 + margin);
+    // Alpha, red, green, blue as 32-bit lanes.
+    const __m128i lows = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_add_pd(alpha_red, low)),
+                                            _mm_cvttpd_epi32(_mm_add_pd(green_blue, low)));
+    const __m128i highs = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_add_pd(alpha_red, high)),
+                                             _mm_cvttpd_epi32(_mm_add_pd(green_blue, high)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(lows, highs)) != 0xFFFF) {
+      return false;
+    }
+    const __m128i most = _mm_set1_epi32(static_cast<int>(ChannelRange<Pixel>::kMax));
+    const __m128i over = _mm_cmpgt_epi32(highs, most);
+    const __m128i channels = _mm_or_si128(_mm_and_si128(over, most), _mm_andnot_si128(over, highs));
+    if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
+      const __m128i words = _mm_packs_epi32(channels, channels);
+      const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+      std::memcpy(out, &bytes, sizeof bytes);
+    } else {
+      // 0..32768 is beyond a signed 16-bit lane's reach: packed 32768 lower, then moved back.
+      const __m128i offset = _mm_set1_epi32(0x8000);
+      const __m128i words = _mm_packs_epi32(_mm_sub_epi32(channels, offset), offset);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                       _mm_xor_si128(words, _mm_set1_epi16(static_cast<short>(0x8000))));
+    }
+    return true;
   }
 };
 #else
@@ -203,6 +253,20 @@ class AxisWeights {
 // than a larger buffer on the stack.
 constexpr std::int64_t kMaxBoxColumns = 256;
 
+// How near a half an integer depth's area sum in doubles must come to be worked out again in
+// whole numbers. Each of the sum's roundings errs by at most 2^-53 of a term, and the terms add
+// up to at most 2^16 (the channel's range, the weights summing to at most 1), so a sum of n
+// terms errs by less than (n + 8) x 2^-37; the margin is 32 times that, counting at least as
+// many terms as a box of the fast road can hold, so that both roads draw the line in one place.
+constexpr double kMarginPerTerm = 0x1p-32;
+constexpr double kFastAreaMargin =
+    static_cast<double>(kMaxBoxColumns * kMaxBoxColumns + 8) * kMarginPerTerm;
+double AreaMargin(const AxisWeights& columns, const AxisWeights& rows) {
+  const std::int64_t terms = std::max<std::int64_t>(columns.last() - columns.first() + 1, 0) *
+                             std::max<std::int64_t>(rows.last() - rows.first() + 1, 0);
+  return static_cast<double>(std::max(terms, kMaxBoxColumns * kMaxBoxColumns) + 8) * kMarginPerTerm;
+}
+
 // One axis's weights, pixels first..last, worked out once per sample.
 struct BoxAxis {
   std::int64_t first = 0;
@@ -216,6 +280,98 @@ struct BoxAxis {
   }
   double Weight(std::int64_t i) const { return weights[i - first]; }
 };
+
+// One axis of a box in whole numbers: a position and a radius in 16.16 put both box edges on
+// the 2^-16 grid, so each pixel's share of the box is a whole number of steps of it, and the
+// box's width too (1 and 1 for a point sample). The pixels are those of AxisWeights.
+class ExactAxis {
+ public:
+  ExactAxis(PF_Fixed centre, PF_Fixed radius, std::int64_t count) {
+    if (radius > 0) {
+      low_edge_ = std::int64_t{centre} - radius;
+      high_edge_ = std::int64_t{centre} + radius;
+      width_ = 2 * std::int64_t{radius};
+      first_ = (low_edge_ + 0x8000) >> 16;
+      last_ = (high_edge_ + 0x8000) >> 16;
+    } else {
+      point_ = true;
+      first_ = last_ = (std::int64_t{centre} + 0x8000) >> 16;
+    }
+    first_ = std::max<std::int64_t>(first_, 0);
+    last_ = std::min<std::int64_t>(last_, count - 1);
+  }
+
+  std::int64_t first() const { return first_; }
+  std::int64_t last() const { return last_; }
+  std::int64_t width() const { return width_; }
+  std::int64_t Share(std::int64_t i) const {
+    if (point_) {
+      return 1;
+    }
+    const std::int64_t low = std::max(low_edge_, i * 0x10000 - 0x8000);
+    const std::int64_t high = std::min(high_edge_, i * 0x10000 + 0x8000);
+    return high > low ? high - low : 0;
+  }
+
+ private:
+  bool point_ = false;
+  std::int64_t low_edge_ = 0, high_edge_ = 0, width_ = 1;
+  std::int64_t first_ = 0, last_ = -1;
+};
+
+// The area sample of an integer depth worked out exactly: the sum of share x share x channel
+// over the box's area, rounded halves up. A pixel's share is at most 2^16 along an axis, a box
+// at most 2^32 across and a channel below 2^16, so every sum stays below 2^82.
+template <typename Pixel>
+Pixel SampleAreaExact(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixed x_radius,
+                      PF_Fixed y_radius) {
+  // Both compilers the host is built with, for its 64-bit targets, have 128-bit integers.
+  __extension__ typedef unsigned __int128 Wide;
+  const ExactAxis columns(x, x_radius, src.width);
+  const ExactAxis rows(y, y_radius, src.height);
+  Wide sums[4] = {0, 0, 0, 0};
+  for (std::int64_t j = rows.first(); j <= rows.last(); ++j) {
+    const Wide row_share = static_cast<Wide>(rows.Share(j));
+    const Pixel* row = PixelAt<Pixel>(src, 0, j);
+    for (std::int64_t i = columns.first(); i <= columns.last(); ++i) {
+      const Wide share = row_share * static_cast<Wide>(columns.Share(i));
+      const Pixel& p = row[i];
+      sums[0] += share * p.alpha;
+      sums[1] += share * p.red;
+      sums[2] += share * p.green;
+      sums[3] += share * p.blue;
+    }
+  }
+  const Wide area = static_cast<Wide>(columns.width()) * static_cast<Wide>(rows.width());
+  using Channel = typename ChannelRange<Pixel>::Channel;
+  const auto channel = [area](Wide sum) {
+    const Wide rounded = (2 * sum + area) / (2 * area);
+    constexpr auto kMax = static_cast<Wide>(ChannelRange<Pixel>::kMax);
+    return static_cast<Channel>(rounded < kMax ? rounded : kMax);
+  };
+  Pixel p;
+  p.alpha = channel(sums[0]);
+  p.red = channel(sums[1]);
+  p.green = channel(sums[2]);
+  p.blue = channel(sums[3]);
+  return p;
+}
+
+// An area sample from its sum in doubles; an integer depth's sum within margin of a half takes
+// the exact form instead.
+template <typename Pixel, typename Sums>
+Pixel FinishArea(const Sums& sum, double margin, const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y,
+                 PF_Fixed x_radius, PF_Fixed y_radius) {
+  if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
+    return sum.template Finish<Pixel>();
+  } else {
+    Pixel p;
+    if (sum.FinishAwayFromHalves(margin, &p)) {
+      return p;
+    }
+    return SampleAreaExact<Pixel>(src, x, y, x_radius, y_radius);
+  }
+}
 
 }  // namespace
 
@@ -305,7 +461,7 @@ Pixel SampleAreaPlain(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixe
       sum.Add(row[i], row_weight * columns.Weight(i));
     }
   }
-  return sum.Finish<Pixel>();
+  return FinishArea<Pixel>(sum, AreaMargin(columns, rows), src, x, y, x_radius, y_radius);
 }
 
 template <typename Pixel>
@@ -386,7 +542,7 @@ Pixel SampleAreaOutOfLine(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_
         sum.Add(row[i], row_weight * columns.Weight(i));
       }
     }
-    result = sum.Finish<Pixel>();
+    result = FinishArea<Pixel>(sum, kFastAreaMargin, src, x, y, x_radius, y_radius);
   }
   return HasNaN(result) ? SampleAreaPlain<Pixel>(src, x, y, x_radius, y_radius) : result;
 }

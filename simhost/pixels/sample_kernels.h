@@ -2,7 +2,9 @@
 // it can be checked on its own. Positions and radii are 16.16 fixed point in the source world's
 // pixel grid, where pixel (i, j) is centred on the integer coordinate (i, j); a pixel outside the
 // world is transparent black. Weights are computed in double; 8- and 16-bit results are rounded
-// to nearest (halves up) and clamped to the depth's range, float results are not clamped.
+// to nearest (halves up) and clamped to the depth's range, float results are not clamped. An
+// area sum that lands near a half is worked out again in whole numbers, so an average that is
+// exactly a half rounds up however the doubles fell.
 //
 // The samplers run once per output pixel, so the subpixel and area samples take shorter roads
 // where those give the very same bits: one tap for a position on a pixel centre, no edge checks

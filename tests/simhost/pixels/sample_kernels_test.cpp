@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "support/padded_world.h"
 
 namespace {
@@ -165,6 +168,51 @@ TEST(SampleKernels, IntegerDepthsRoundToNearestAndClamp) {
   wf.At(1, 0) = {1, 2, 5, 0};
   ExpectArgb(Channels(simhost::SampleSubpixel<PF_PixelFloat>(wf.world, Fix(0.5), 0)),
              {1, 0.75f, 4, 0}, "float unclamped");
+}
+
+// Boxes whose exact averages are halves, which round up. Each pixel's share of a box is a whole
+// number of 2^-16 pixel lengths, so the averages are checked with whole numbers; the weights
+// summed in doubles land a hair below such a half for these boxes and used to round them down.
+template <typename Pixel>
+struct HalfBox {
+  const char* what;
+  // Pixels (column, row, red) of a world otherwise black.
+  std::vector<std::array<int, 3>> pixels;
+  PF_Fixed x, y, x_radius, y_radius;
+  int red;
+};
+
+template <typename Pixel>
+void ExpectHalvesRoundUp(const std::vector<HalfBox<Pixel>>& boxes) {
+  for (const HalfBox<Pixel>& box : boxes) {
+    PaddedWorld<Pixel> w(5, 4);
+    for (const auto& [column, row, red] : box.pixels) {
+      w.At(column, row).red = static_cast<decltype(Pixel{}.red)>(red);
+    }
+    const Pixel plain =
+        simhost::SampleAreaPlain<Pixel>(w.world, box.x, box.y, box.x_radius, box.y_radius);
+    const Pixel sampled =
+        simhost::SampleArea<Pixel>(w.world, box.x, box.y, box.x_radius, box.y_radius);
+    EXPECT_EQ(static_cast<int>(plain.red), box.red) << box.what << ", plain";
+    EXPECT_EQ(static_cast<int>(sampled.red), box.red) << box.what;
+  }
+}
+
+TEST(SampleKernels, AreaAveragesOnAHalfRoundUp) {
+  // A box of half-width 22000 / 65536 centred on the edge x = 1.5 between two pixels takes half
+  // of each; one of three columns centred at x = 2 + 5000 / 65536 with half-width 40000 / 65536
+  // takes 2232, 65536 and 12232 of its 80000: (2232 x 85 + 65536 x 49 + 12232 x 13) / 80000 =
+  // 3560000 / 80000 = 44.5. Around the corner of four pixels it takes a quarter of each.
+  // clang-format off
+  ExpectHalvesRoundUp<PF_Pixel8>({
+      {"(10 + 11) / 2", {{1, 1, 10}, {2, 1, 11}}, 98304, 65536, 22000, 0, 11},
+      {"three columns in unequal shares", {{1, 1, 85}, {2, 1, 49}, {3, 1, 13}}, 136072, 65536, 40000, 0, 45},
+  });
+  ExpectHalvesRoundUp<PF_Pixel16>({
+      {"(16722 + 16723) / 2", {{1, 1, 16722}, {2, 1, 16723}}, 98304, 65536, 22000, 0, 16723},
+      {"(2 x 30000 + 2 x 30001) / 4", {{1, 1, 30000}, {2, 1, 30001}, {1, 2, 30000}, {2, 2, 30001}}, 98304, 98304, 22000, 22000, 30001},
+  });
+  // clang-format on
 }
 
 }  // namespace
