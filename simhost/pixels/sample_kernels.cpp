@@ -133,7 +133,7 @@ struct LaneSum {
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(lows, highs)) != 0xFFFF) {
       return false;
     }
-    const __m128i most = _mm_set1_epi32(static_cast<int>(ChannelRange<Pixel>::kMax));
+    const __m128i most = _mm_set1_epi32(static_cast<int>(DepthFacts<Pixel>::kChannelMax));
     const __m128i over = _mm_cmpgt_epi32(highs, most);
     const __m128i channels = _mm_or_si128(_mm_and_si128(over, most), _mm_andnot_si128(over, highs));
     if constexpr (std::is_same_v<Pixel, PF_Pixel8>) {
@@ -343,10 +343,10 @@ Pixel SampleAreaExact(const PF_EffectWorld& src, PF_Fixed x, PF_Fixed y, PF_Fixe
     }
   }
   const Wide area = static_cast<Wide>(columns.width()) * static_cast<Wide>(rows.width());
-  using Channel = typename ChannelRange<Pixel>::Channel;
+  using Channel = typename DepthFacts<Pixel>::Channel;
   const auto channel = [area](Wide sum) {
     const Wide rounded = (2 * sum + area) / (2 * area);
-    constexpr auto kMax = static_cast<Wide>(ChannelRange<Pixel>::kMax);
+    constexpr auto kMax = static_cast<Wide>(DepthFacts<Pixel>::kChannelMax);
     return static_cast<Channel>(rounded < kMax ? rounded : kMax);
   };
   Pixel p;

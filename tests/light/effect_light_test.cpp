@@ -159,7 +159,7 @@ TEST(LightStage, CompositionLightAxisWithoutALengthStaysAsGiven) {
   testing_support::StdInData in;
   for (const double z : {0.0, 1e300}) {
     LightRig rig(in.maths(), 0.5, 1, 1, 0, 10);
-    SceneLight spot = LayerLight(AEGP_LightType_SPOT);
+    SceneLight spot = LayerLight(SceneLightType::kSpot);
     spot.transform.mat[2][2] = z;
     AddSceneLight(rig, spot, in.maths());
     ASSERT_EQ(rig.light_count(), 1);
