@@ -8,6 +8,7 @@
 # Environment after start_cluster: SLURM_CONF for the client commands, CLUSTER_DIR.
 
 cluster_pids=()
+daemon_pids=()
 
 # A port nobody listens on, so that runs side by side (and other work on the machine) do not
 # meet.
@@ -60,10 +61,30 @@ start_cluster() {
   cluster_pids+=($!)
   wait_for 10 "munged's socket" test -S "$dir/munge/munge.socket"
 
+  export SLURM_CONF=$dir/slurm.conf
+  # Another program may take a free port between our look and the daemon's bind: then the
+  # daemons start again on other ports, a few times at most.
+  local attempt
+  for attempt in 1 2 3; do
+    start_daemons "$cpus" && return 0
+    if ! grep -qs "Address already in use" "$dir"/*.log || ((attempt == 3)); then
+      return 1
+    fi
+    echo "slurm cluster: a port was taken meanwhile; starting again on other ports" >&2
+    stop_daemons
+    rm -f "$dir/slurmctld.log" "$dir/slurmd.log"
+    : >"$dir/daemons.log"
+  done
+}
+
+# Writes slurm.conf with two free ports and starts slurmctld and slurmd; fails when the node does
+# not take jobs in time or a daemon ends first.
+start_daemons() {
+  local cpus=$1 dir=$CLUSTER_DIR user
+  user=$(id -un)
   local controller_port node_port
   controller_port=$(free_port)
   node_port=$(free_port)
-  export SLURM_CONF=$dir/slurm.conf
   cat >"$SLURM_CONF" <<CONF
 ClusterName=plinket
 SlurmctldHost=$cluster_node(127.0.0.1)
@@ -100,7 +121,39 @@ CONF
   cluster_pids+=($!)
   slurmd -D -f "$SLURM_CONF" -N "$cluster_node" >>"$dir/daemons.log" 2>&1 &
   cluster_pids+=($!)
-  wait_for 30 "the node's registration" node_idle
+  daemon_pids=("${cluster_pids[@]: -2}")
+  wait_for 30 "the node's registration" node_idle_or_daemon_gone || return 1
+  node_idle
+}
+
+# True once the node takes jobs, or once one of the daemons has ended (which node_idle then
+# reports as a failure instead of waiting out the time).
+node_idle_or_daemon_gone() {
+  node_idle && return 0
+  local pid
+  for pid in "${daemon_pids[@]}"; do
+    kill -0 "$pid" 2>/dev/null || return 0
+  done
+  return 1
+}
+
+# Stops the two daemons of the last start_daemons and forgets their state.
+stop_daemons() {
+  local pid
+  for pid in "${daemon_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${daemon_pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  local kept=()
+  for pid in "${cluster_pids[@]}"; do
+    [[ " ${daemon_pids[*]} " == *" $pid "* ]] || kept+=("$pid")
+  done
+  cluster_pids=("${kept[@]}")
+  daemon_pids=()
+  rm -rf "${CLUSTER_DIR:?}/state" "$CLUSTER_DIR/spool"
+  mkdir -p "$CLUSTER_DIR/state" "$CLUSTER_DIR/spool"
 }
 
 stop_cluster() {
