@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <tuple>
 
+#include "renderer/format_compressions.h"
 #include "renderer/input_storage.h"
 #include "renderer/number_text.h"
 #include "renderer/run_failure.h"
@@ -30,34 +31,6 @@ std::vector<std::string> NameList(const std::string& text, const std::string& op
   }
 }
 
-struct FormatCompressions {
-  const char* extensions;  // space-separated
-  const char* names;       // ", "-separated, as listed to the user
-  int lowest_quality;
-  int highest_quality;
-};
-
-// The compressions the image library's writers take, for the formats where the choice matters;
-// other formats pass NAME[:QUALITY] to the library unchecked.
-constexpr FormatCompressions kCompressions[] = {
-    {" .exr ", "none, rle, zips, zip, piz, pxr24, b44, b44a, dwaa, dwab", 1, 1000},
-    {" .tif .tiff ", "none, lzw, zip, packbits, jpeg", 1, 100},
-    {" .png ", "zip", 0, 9},
-    {" .jpg .jpeg ", "jpeg", 1, 100},
-    {" .webp ", "webp", 1, 100},
-};
-
-const FormatCompressions* CompressionsOf(const std::string& output) {
-  const std::string extension =
-      " " + OIIO::Strutil::lower(std::filesystem::path(output).extension().string()) + " ";
-  for (const FormatCompressions& format : kCompressions) {
-    if (std::string(format.extensions).find(extension) != std::string::npos) {
-      return &format;
-    }
-  }
-  return nullptr;
-}
-
 void CheckCompression(const std::string& text, const std::string& output) {
   const std::size_t colon = text.find(':');
   const std::string name = text.substr(0, colon);
@@ -72,35 +45,25 @@ void CheckCompression(const std::string& text, const std::string& output) {
     }
     quality = static_cast<int>(*number);
   }
-  const std::string extension =
-      " " + OIIO::Strutil::lower(std::filesystem::path(output).extension().string()) + " ";
-  for (const FormatCompressions& format : kCompressions) {
-    if (std::string(format.extensions).find(extension) == std::string::npos) {
-      continue;
-    }
-    const std::string names = std::string(", ") + format.names + ", ";
-    if (names.find(", " + name + ", ") == std::string::npos) {
-      throw UsageError("--compression \"" + text + "\": " + extension.substr(1) + "files take " +
-                       format.names);
-    }
-    if (colon != std::string::npos &&
-        (quality < format.lowest_quality || quality > format.highest_quality)) {
-      throw UsageError("--compression \"" + text + "\": the quality must lie in " +
-                       std::to_string(format.lowest_quality) + " to " +
-                       std::to_string(format.highest_quality));
-    }
+  const FormatCompressions* format = CompressionsOf(output);
+  if (format == nullptr) {
+    return;
+  }
+  if (!TakesCompression(name, output).value_or(true)) {
+    const std::string extension =
+        OIIO::Strutil::lower(std::filesystem::path(output).extension().string());
+    throw UsageError("--compression \"" + text + "\": " + extension + " files take " +
+                     format->names);
+  }
+  if (colon != std::string::npos &&
+      (quality < format->lowest_quality || quality > format->highest_quality)) {
+    throw UsageError("--compression \"" + text + "\": the quality must lie in " +
+                     std::to_string(format->lowest_quality) + " to " +
+                     std::to_string(format->highest_quality));
   }
 }
 
 }  // namespace
-
-std::optional<bool> TakesCompression(const std::string& name, const std::string& output) {
-  const FormatCompressions* format = CompressionsOf(output);
-  if (format == nullptr) {
-    return std::nullopt;
-  }
-  return (std::string(", ") + format->names + ", ").find(", " + name + ", ") != std::string::npos;
-}
 
 FileSettings CheckFileOptions(const RawOptions& options, const std::string& output) {
   FileSettings settings;

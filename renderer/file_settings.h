@@ -27,10 +27,6 @@ struct FileSettings {
   std::string command_line;
 };
 
-// Whether the output's format (by its extension) has the compression of this name; none when
-// the format's compressions are not listed here, and go to its writer unchecked.
-std::optional<bool> TakesCompression(const std::string& name, const std::string& output);
-
 // Throws UsageError for a malformed list, an unknown data type or one of bits the output's
 // format does not hold (uint10 in PNG), or a compression that the output's format (by its
 // extension; empty for none) does not have.

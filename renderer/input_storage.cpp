@@ -8,7 +8,7 @@
 #include <exception>
 #include <vector>
 
-#include "renderer/file_settings.h"
+#include "renderer/format_compressions.h"
 #include "renderer/library_messages.h"
 
 namespace plinket {
