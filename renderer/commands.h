@@ -1,5 +1,6 @@
-// The commands of the program; each returns the exit code (0 done, 130 interrupted) and
-// throws UsageError or RunError for the one-line fault it stops on.
+// The commands of the program that run the effect; each returns the exit code (0 done, 130
+// interrupted) and throws UsageError or RunError for the one-line fault it stops on. The farm's
+// command is in farm_command.h.
 #pragma once
 
 #include "renderer/command_line.h"
@@ -13,7 +14,5 @@ int RunAbout(const RawOptions& options);
 // "plinket 1.8.0 release, build 0": the version of the module beside the program, which is the
 // program's own.
 int RunVersion(const RawOptions& options);
-// Submits the render as a Slurm job array (or prints its script with --dry-run).
-int RunFarmSlurm(const RawOptions& options);
 
 }  // namespace plinket

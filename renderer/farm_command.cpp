@@ -1,9 +1,10 @@
+#include "renderer/farm_command.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "renderer/child_process.h"
-#include "renderer/commands.h"
 #include "renderer/frame_range.h"
 #include "renderer/run_failure.h"
 #include "renderer/run_settings.h"

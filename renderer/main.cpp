@@ -6,6 +6,7 @@
 
 #include "renderer/command_line.h"
 #include "renderer/commands.h"
+#include "renderer/farm_command.h"
 #include "renderer/run_failure.h"
 
 namespace {
