@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "fuzz/input_text.h"
-#include "renderer/command_line.h"
-#include "renderer/run_failure.h"
-#include "renderer/run_settings.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/cli/command_line.h"
+#include "renderer/cli/run_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> arguments = plinket_fuzz::Lines(plinket_fuzz::AsText(data, size));

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "fuzz/input_text.h"
-#include "renderer/frame_pattern.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/frames/frame_pattern.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = plinket_fuzz::AsText(data, size);

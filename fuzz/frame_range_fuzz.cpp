@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "fuzz/input_text.h"
-#include "renderer/frame_range.h"
-#include "renderer/frame_rate.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/frames/frame_range.h"
+#include "renderer/frames/frame_rate.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <new>
 
 #include "fuzz/scratch_file.h"
-#include "renderer/image_header.h"
-#include "renderer/image_to_layer.h"
-#include "renderer/layer_source.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/image_io/image_header.h"
+#include "renderer/image_io/image_to_layer.h"
+#include "renderer/image_io/layer_source.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "fuzz/input_text.h"
-#include "renderer/number_text.h"
+#include "renderer/base/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text = plinket_fuzz::AsText(data, size);

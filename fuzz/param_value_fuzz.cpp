@@ -10,10 +10,10 @@
 
 #include "entry/main_entry.h"
 #include "fuzz/input_text.h"
-#include "renderer/param_catalog.h"
-#include "renderer/param_settings.h"
-#include "renderer/param_value.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/cli/param_catalog.h"
+#include "renderer/cli/param_settings.h"
+#include "renderer/cli/param_value.h"
 #include "simhost/run/host.h"
 
 namespace {

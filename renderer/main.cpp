@@ -4,10 +4,10 @@
 #include <exception>
 #include <new>
 
-#include "renderer/command_line.h"
-#include "renderer/commands.h"
-#include "renderer/farm_command.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/cli/command_line.h"
+#include "renderer/farm/farm_command.h"
+#include "renderer/run/commands.h"
 
 namespace {
 

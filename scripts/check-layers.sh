@@ -8,12 +8,18 @@
 #
 #   threads -> pixels -> core -> suites -> run -> instruments
 #
-# (params and composition below suites and run, module on its own), and the folders beside them
-# use only what they are built on. The build enforces the same (each library's include path
-# holds only its own headers and its dependencies'); this check says in one line what went
-# wrong and where, also for an include the build has not compiled yet. An include names its
-# folder by its first part ("core/...", "hostapi/..."), or by its first two within the
-# simulated host ("simhost/core/..."); "simhost" alone allows every folder of it.
+# (params and composition below suites and run, module on its own), the renderer's too:
+#
+#   base -> frames -> file_guards -> image_io -> cli -> run, farm -> the program
+#
+# and the folders beside them use only what they are built on. The build enforces the same
+# (each library's include path holds only its own headers and its dependencies'); this check
+# says in one line what went wrong and where, also for an include the build has not compiled
+# yet. An include names its folder by its first part ("core/...", "hostapi/..."), or by its
+# first two within the simulated host and the renderer ("simhost/core/...",
+# "renderer/frames/..."); "simhost" or "renderer" alone allows every folder of it. A file
+# belongs to the nearest folder of the table it lies in (renderer/main.cpp to renderer,
+# renderer/run/render_command.cpp to renderer/run).
 #
 #   bash scripts/check-layers.sh [ROOT]
 set -euo pipefail
@@ -42,19 +48,38 @@ declare -A may_use=(
   [simhost/instruments]="simhost/run simhost/core hostapi"
   [text]=""
   [scene]="simhost text hostapi"
-  [renderer]="scene simhost text hostapi"
+  [renderer/base]="simhost/params hostapi"
+  [renderer/frames]="renderer/base simhost/params hostapi"
+  [renderer/file_guards]="renderer/frames renderer/base simhost/params hostapi"
+  [renderer/image_io]="renderer/file_guards renderer/frames renderer/base simhost hostapi"
+  [renderer/cli]="renderer/image_io renderer/file_guards renderer/frames renderer/base text simhost hostapi"
+  [renderer/run]="renderer/cli renderer/image_io renderer/file_guards renderer/frames renderer/base scene text simhost hostapi"
+  [renderer/farm]="renderer/cli renderer/image_io renderer/file_guards renderer/frames renderer/base text simhost hostapi"
+  [renderer/tools]="renderer/cli renderer/image_io renderer/file_guards renderer/frames renderer/base text simhost hostapi"
+  [renderer]="renderer/run renderer/farm renderer/cli renderer/image_io renderer/file_guards renderer/frames renderer/base scene text simhost hostapi"
   [frei0r]="entry scene simhost hostapi"
   [fuzz]="renderer scene simhost text entry hostapi"
 )
 
+# Sets owner to the folder of the table that file (a path from the root) belongs to.
+owner_of() {
+  owner=${1%/*}
+  while [[ -z ${may_use[$owner]+listed} && $owner == */* ]]; do
+    owner=${owner%/*}
+  done
+}
+
 faults=0
-for folder in "${!may_use[@]}"; do
+# In order, so that a run names its faults in the same order every time.
+for folder in $(printf '%s\n' "${!may_use[@]}" | sort); do
   [[ -d $root/$folder ]] || continue
   own=${folder#src/}
   allowed=" $own ${may_use[$folder]} "
   while IFS= read -r hit; do
     file=${hit%%:*}
     rest=${hit#*:}
+    owner_of "${file#"$root"/}"
+    [[ $owner == "$folder" ]] || continue
     line=${rest%%:*}
     included=$(sed -E 's/^[^"]*"([^"]*)".*/\1/' <<<"${rest#*:}")
     top=${included%%/*}

@@ -1,4 +1,4 @@
-#include "renderer/child_process.h"
+#include "renderer/base/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "renderer/number_text.h"
+#include "renderer/base/number_text.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "renderer/about_listing.h"
+#include "renderer/cli/about_listing.h"
 
 #include <cstdio>
 

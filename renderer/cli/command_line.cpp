@@ -1,4 +1,4 @@
-#include "renderer/command_line.h"
+#include "renderer/cli/command_line.h"
 
 #include <CLI/CLI.hpp>
 
@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
 #include "text/nearest_name.h"
 
 namespace plinket {

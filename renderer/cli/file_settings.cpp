@@ -1,14 +1,14 @@
-#include "renderer/file_settings.h"
+#include "renderer/cli/file_settings.h"
 
 #include <OpenImageIO/strutil.h>
 
 #include <filesystem>
 #include <tuple>
 
-#include "renderer/format_compressions.h"
-#include "renderer/input_storage.h"
-#include "renderer/number_text.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/number_text.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/image_io/format_compressions.h"
+#include "renderer/image_io/input_storage.h"
 
 namespace plinket {
 

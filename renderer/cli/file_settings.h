@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "renderer/command_line.h"
+#include "renderer/cli/command_line.h"
 
 namespace plinket {
 

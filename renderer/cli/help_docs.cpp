@@ -1,9 +1,9 @@
-#include "renderer/help_docs.h"
+#include "renderer/cli/help_docs.h"
 
 #include <cctype>
 #include <sstream>
 
-#include "renderer/command_line.h"
+#include "renderer/cli/command_line.h"
 
 namespace plinket {
 

@@ -1,9 +1,9 @@
-#include "renderer/key_time.h"
+#include "renderer/cli/key_time.h"
 
 #include <cmath>
 
-#include "renderer/number_text.h"
-#include "renderer/param_catalog.h"
+#include "renderer/base/number_text.h"
+#include "renderer/cli/param_catalog.h"
 
 namespace plinket {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "renderer/frame_rate.h"
+#include "renderer/frames/frame_rate.h"
 
 namespace plinket {
 

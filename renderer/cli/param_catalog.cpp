@@ -1,11 +1,11 @@
-#include "renderer/param_catalog.h"
+#include "renderer/cli/param_catalog.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
 #include "simhost/params/param_timelines.h"
 #include "text/nearest_name.h"
 

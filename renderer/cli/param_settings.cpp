@@ -1,9 +1,9 @@
-#include "renderer/param_settings.h"
+#include "renderer/cli/param_settings.h"
 
 #include <algorithm>
 
-#include "renderer/number_text.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/number_text.h"
+#include "renderer/base/run_failure.h"
 
 namespace plinket {
 

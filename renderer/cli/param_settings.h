@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "renderer/frame_range.h"
-#include "renderer/frame_rate.h"
-#include "renderer/key_time.h"
-#include "renderer/param_catalog.h"
-#include "renderer/param_value.h"
+#include "renderer/cli/key_time.h"
+#include "renderer/cli/param_catalog.h"
+#include "renderer/cli/param_value.h"
+#include "renderer/frames/frame_range.h"
+#include "renderer/frames/frame_rate.h"
 
 namespace plinket {
 

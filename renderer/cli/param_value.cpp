@@ -1,9 +1,9 @@
-#include "renderer/param_value.h"
+#include "renderer/cli/param_value.h"
 
 #include <cctype>
 
-#include "renderer/number_text.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/number_text.h"
+#include "renderer/base/run_failure.h"
 #include "text/nearest_name.h"
 
 namespace plinket {

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "hostapi/pf_world.h"
-#include "renderer/param_catalog.h"
+#include "renderer/cli/param_catalog.h"
 
 namespace plinket {
 

@@ -1,4 +1,4 @@
-#include "renderer/params_listing.h"
+#include "renderer/cli/params_listing.h"
 
 #include <algorithm>
 #include <cstdio>

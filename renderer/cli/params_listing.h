@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "renderer/param_catalog.h"
+#include "renderer/cli/param_catalog.h"
 
 namespace plinket {
 

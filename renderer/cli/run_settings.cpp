@@ -1,14 +1,14 @@
-#include "renderer/run_settings.h"
+#include "renderer/cli/run_settings.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
 
-#include "renderer/file_frame_rate.h"
-#include "renderer/image_files.h"
-#include "renderer/number_text.h"
-#include "renderer/preview_maker.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/number_text.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/image_io/file_frame_rate.h"
+#include "renderer/image_io/image_files.h"
+#include "renderer/image_io/preview_maker.h"
 #include "simhost/instruments/faults.h"
 #include "simhost/threads/usable_cpus.h"
 #include "text/nearest_name.h"

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "hostapi/pf_basic.h"
-#include "renderer/command_line.h"
-#include "renderer/file_settings.h"
-#include "renderer/frame_pattern.h"
-#include "renderer/frame_range.h"
-#include "renderer/frame_rate.h"
-#include "renderer/image_read.h"
-#include "renderer/layer_window.h"
-#include "renderer/pixel_depth.h"
+#include "renderer/cli/command_line.h"
+#include "renderer/cli/file_settings.h"
+#include "renderer/frames/frame_pattern.h"
+#include "renderer/frames/frame_range.h"
+#include "renderer/frames/frame_rate.h"
+#include "renderer/image_io/image_read.h"
+#include "renderer/image_io/layer_window.h"
+#include "renderer/image_io/pixel_depth.h"
 
 namespace plinket {
 

@@ -1,15 +1,15 @@
-#include "renderer/farm_command.h"
+#include "renderer/farm/farm_command.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "renderer/child_process.h"
-#include "renderer/frame_range.h"
-#include "renderer/run_failure.h"
-#include "renderer/run_settings.h"
-#include "renderer/sequence_on_disk.h"
-#include "renderer/slurm_job.h"
+#include "renderer/base/child_process.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/cli/run_settings.h"
+#include "renderer/farm/slurm_job.h"
+#include "renderer/frames/frame_range.h"
+#include "renderer/frames/sequence_on_disk.h"
 
 namespace plinket {
 

@@ -3,7 +3,7 @@
 // stops on, as the other commands do.
 #pragma once
 
-#include "renderer/command_line.h"
+#include "renderer/cli/command_line.h"
 
 namespace plinket {
 

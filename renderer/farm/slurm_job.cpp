@@ -1,4 +1,4 @@
-#include "renderer/slurm_job.h"
+#include "renderer/farm/slurm_job.h"
 
 namespace plinket {
 

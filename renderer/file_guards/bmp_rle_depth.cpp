@@ -1,4 +1,4 @@
-#include "renderer/bmp_rle_depth.h"
+#include "renderer/file_guards/bmp_rle_depth.h"
 
 #include <array>
 #include <cstddef>

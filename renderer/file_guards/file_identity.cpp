@@ -1,4 +1,4 @@
-#include "renderer/file_identity.h"
+#include "renderer/file_guards/file_identity.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "renderer/heif_picture_size.h"
+#include "renderer/file_guards/heif_picture_size.h"
 
 #include <libheif/heif.h>
 

@@ -1,11 +1,11 @@
-#include "renderer/input_guard.h"
+#include "renderer/file_guards/input_guard.h"
 
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 
-#include "renderer/number_text.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/number_text.h"
+#include "renderer/base/run_failure.h"
 
 namespace plinket {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "renderer/file_identity.h"
-#include "renderer/frame_pattern.h"
-#include "renderer/frame_range.h"
+#include "renderer/file_guards/file_identity.h"
+#include "renderer/frames/frame_pattern.h"
+#include "renderer/frames/frame_range.h"
 
 namespace plinket {
 

@@ -1,4 +1,4 @@
-#include "renderer/jpeg_iptc_block.h"
+#include "renderer/file_guards/jpeg_iptc_block.h"
 
 #include <cstddef>
 #include <string_view>

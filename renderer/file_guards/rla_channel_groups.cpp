@@ -1,4 +1,4 @@
-#include "renderer/rla_channel_groups.h"
+#include "renderer/file_guards/rla_channel_groups.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "renderer/frame_log.h"
+#include "renderer/frames/frame_log.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
 
 namespace plinket {
 

@@ -1,9 +1,9 @@
-#include "renderer/frame_pattern.h"
+#include "renderer/frames/frame_pattern.h"
 
 #include <cstdio>
 #include <string>
 
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
 
 namespace plinket {
 

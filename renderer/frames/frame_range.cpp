@@ -1,10 +1,10 @@
-#include "renderer/frame_range.h"
+#include "renderer/frames/frame_range.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "renderer/number_text.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/number_text.h"
+#include "renderer/base/run_failure.h"
 
 namespace plinket {
 

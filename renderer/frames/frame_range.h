@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "renderer/frame_rate.h"
+#include "renderer/frames/frame_rate.h"
 
 namespace plinket {
 

@@ -1,10 +1,10 @@
-#include "renderer/frame_rate.h"
+#include "renderer/frames/frame_rate.h"
 
 #include <cstdio>
 #include <numeric>
 
-#include "renderer/number_text.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/number_text.h"
+#include "renderer/base/run_failure.h"
 
 namespace plinket {
 

@@ -1,4 +1,4 @@
-#include "renderer/frame_scheduler.h"
+#include "renderer/frames/frame_scheduler.h"
 
 #include <algorithm>
 #include <chrono>

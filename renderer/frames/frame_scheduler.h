@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "renderer/frame_range.h"
+#include "renderer/frames/frame_range.h"
 
 namespace plinket {
 

@@ -1,11 +1,11 @@
-#include "renderer/sequence_on_disk.h"
+#include "renderer/frames/sequence_on_disk.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
 
 namespace plinket {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "renderer/frame_pattern.h"
-#include "renderer/frame_range.h"
+#include "renderer/frames/frame_pattern.h"
+#include "renderer/frames/frame_range.h"
 
 namespace plinket {
 

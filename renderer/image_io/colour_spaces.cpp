@@ -1,12 +1,12 @@
-#include "renderer/colour_spaces.h"
+#include "renderer/image_io/colour_spaces.h"
 
 #include <OpenImageIO/strutil.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "renderer/library_messages.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/image_io/library_messages.h"
 
 namespace plinket {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "renderer/pixel_depth.h"
+#include "renderer/image_io/pixel_depth.h"
 
 namespace plinket {
 

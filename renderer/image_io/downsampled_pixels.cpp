@@ -1,4 +1,4 @@
-#include "renderer/downsampled_pixels.h"
+#include "renderer/image_io/downsampled_pixels.h"
 
 #include <algorithm>
 

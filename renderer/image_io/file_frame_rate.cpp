@@ -1,4 +1,4 @@
-#include "renderer/file_frame_rate.h"
+#include "renderer/image_io/file_frame_rate.h"
 
 #include <OpenImageIO/strutil.h>
 
@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "renderer/frame_pattern.h"
-#include "renderer/image_header.h"
-#include "renderer/library_messages.h"
-#include "renderer/run_failure.h"
-#include "renderer/sequence_on_disk.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/frames/frame_pattern.h"
+#include "renderer/frames/sequence_on_disk.h"
+#include "renderer/image_io/image_header.h"
+#include "renderer/image_io/library_messages.h"
 
 namespace plinket {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "renderer/frame_rate.h"
+#include "renderer/frames/frame_rate.h"
 
 namespace plinket {
 

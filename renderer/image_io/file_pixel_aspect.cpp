@@ -1,4 +1,4 @@
-#include "renderer/file_pixel_aspect.h"
+#include "renderer/image_io/file_pixel_aspect.h"
 
 #include <cmath>
 #include <cstdint>

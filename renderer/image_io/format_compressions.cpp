@@ -1,4 +1,4 @@
-#include "renderer/format_compressions.h"
+#include "renderer/image_io/format_compressions.h"
 
 #include <OpenImageIO/strutil.h>
 

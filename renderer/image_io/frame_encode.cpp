@@ -1,4 +1,4 @@
-#include "renderer/frame_encode.h"
+#include "renderer/image_io/frame_encode.h"
 
 #include <Imath/half.h>
 #include <OpenImageIO/filesystem.h>
@@ -11,16 +11,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "renderer/downsampled_pixels.h"
-#include "renderer/file_frame_rate.h"
-#include "renderer/frame_windows.h"
-#include "renderer/image_read.h"
-#include "renderer/kept_attributes.h"
-#include "renderer/library_messages.h"
-#include "renderer/passed_parts.h"
-#include "renderer/row_writer.h"
-#include "renderer/run_failure.h"
-#include "renderer/straight_colour.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/image_io/downsampled_pixels.h"
+#include "renderer/image_io/file_frame_rate.h"
+#include "renderer/image_io/frame_windows.h"
+#include "renderer/image_io/image_read.h"
+#include "renderer/image_io/kept_attributes.h"
+#include "renderer/image_io/library_messages.h"
+#include "renderer/image_io/passed_parts.h"
+#include "renderer/image_io/row_writer.h"
+#include "renderer/image_io/straight_colour.h"
 
 namespace plinket {
 

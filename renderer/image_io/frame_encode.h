@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "renderer/frame_format.h"
+#include "renderer/image_io/frame_format.h"
 #include "simhost/pixels/world.h"
 
 namespace plinket {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "renderer/frame_rate.h"
-#include "renderer/image_file.h"
-#include "renderer/layer_window.h"
+#include "renderer/frames/frame_rate.h"
+#include "renderer/image_io/image_file.h"
+#include "renderer/image_io/layer_window.h"
 
 namespace plinket {
 

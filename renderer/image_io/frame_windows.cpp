@@ -1,4 +1,4 @@
-#include "renderer/frame_windows.h"
+#include "renderer/image_io/frame_windows.h"
 
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "renderer/downsampled_pixels.h"
+#include "renderer/image_io/downsampled_pixels.h"
 
 namespace plinket {
 

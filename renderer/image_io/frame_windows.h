@@ -7,7 +7,7 @@
 // rain did not spill. Formats without windows get the picture at the layer's size.
 #pragma once
 
-#include "renderer/frame_format.h"
+#include "renderer/image_io/frame_format.h"
 #include "simhost/pixels/world.h"
 
 namespace plinket {

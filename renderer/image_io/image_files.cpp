@@ -1,4 +1,4 @@
-#include "renderer/image_files.h"
+#include "renderer/image_io/image_files.h"
 
 namespace plinket {
 

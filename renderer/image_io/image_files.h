@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "renderer/frame_encode.h"
-#include "renderer/image_read.h"
-#include "renderer/image_to_layer.h"
-#include "renderer/whole_file_write.h"
+#include "renderer/image_io/frame_encode.h"
+#include "renderer/image_io/image_read.h"
+#include "renderer/image_io/image_to_layer.h"
+#include "renderer/image_io/whole_file_write.h"
 #include "simhost/pixels/world.h"
 
 namespace plinket {

@@ -1,9 +1,9 @@
-#include "renderer/image_header.h"
+#include "renderer/image_io/image_header.h"
 
 #include <exception>
 #include <new>
 
-#include "renderer/image_open.h"
+#include "renderer/image_io/image_open.h"
 
 namespace plinket {
 

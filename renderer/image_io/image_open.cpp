@@ -1,4 +1,4 @@
-#include "renderer/image_open.h"
+#include "renderer/image_io/image_open.h"
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/strutil.h>
@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "renderer/bmp_rle_depth.h"
-#include "renderer/heif_picture_size.h"
-#include "renderer/jpeg_iptc_block.h"
-#include "renderer/rla_channel_groups.h"
+#include "renderer/file_guards/bmp_rle_depth.h"
+#include "renderer/file_guards/heif_picture_size.h"
+#include "renderer/file_guards/jpeg_iptc_block.h"
+#include "renderer/file_guards/rla_channel_groups.h"
 
 namespace plinket {
 

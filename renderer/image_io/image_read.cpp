@@ -1,14 +1,14 @@
-#include "renderer/image_read.h"
+#include "renderer/image_io/image_read.h"
 
 #include <exception>
 #include <filesystem>
 #include <new>
 #include <system_error>
 
-#include "renderer/image_header.h"
-#include "renderer/image_open.h"
-#include "renderer/library_messages.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/image_io/image_header.h"
+#include "renderer/image_io/image_open.h"
+#include "renderer/image_io/library_messages.h"
 
 namespace plinket {
 

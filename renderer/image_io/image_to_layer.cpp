@@ -1,4 +1,4 @@
-#include "renderer/image_to_layer.h"
+#include "renderer/image_io/image_to_layer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "renderer/straight_colour.h"
+#include "renderer/image_io/straight_colour.h"
 
 namespace plinket {
 

@@ -9,8 +9,8 @@
 
 #include <OpenImageIO/color.h>
 
-#include "renderer/image_file.h"
-#include "renderer/layer_window.h"
+#include "renderer/image_io/image_file.h"
+#include "renderer/image_io/layer_window.h"
 #include "simhost/pixels/world.h"
 
 namespace plinket {

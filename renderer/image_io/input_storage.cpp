@@ -1,4 +1,4 @@
-#include "renderer/input_storage.h"
+#include "renderer/image_io/input_storage.h"
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
@@ -8,8 +8,8 @@
 #include <exception>
 #include <vector>
 
-#include "renderer/format_compressions.h"
-#include "renderer/library_messages.h"
+#include "renderer/image_io/format_compressions.h"
+#include "renderer/image_io/library_messages.h"
 
 namespace plinket {
 

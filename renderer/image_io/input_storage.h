@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "renderer/image_file.h"
+#include "renderer/image_io/image_file.h"
 
 namespace plinket {
 

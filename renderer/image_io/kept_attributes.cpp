@@ -1,4 +1,4 @@
-#include "renderer/kept_attributes.h"
+#include "renderer/image_io/kept_attributes.h"
 
 #include <OpenImageIO/imageio.h>
 #include <OpenImageIO/strutil.h>

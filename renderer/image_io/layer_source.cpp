@@ -1,11 +1,11 @@
-#include "renderer/layer_source.h"
+#include "renderer/image_io/layer_source.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "renderer/image_files.h"
-#include "renderer/run_failure.h"
-#include "renderer/test_card.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/image_io/image_files.h"
+#include "renderer/image_io/test_card.h"
 
 namespace plinket {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "renderer/frame_pattern.h"
-#include "renderer/frame_range.h"
-#include "renderer/image_read.h"
-#include "renderer/layer_window.h"
+#include "renderer/frames/frame_pattern.h"
+#include "renderer/frames/frame_range.h"
+#include "renderer/image_io/image_read.h"
+#include "renderer/image_io/layer_window.h"
 
 namespace plinket {
 

@@ -1,4 +1,4 @@
-#include "renderer/layer_window.h"
+#include "renderer/image_io/layer_window.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "renderer/library_messages.h"
+#include "renderer/image_io/library_messages.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

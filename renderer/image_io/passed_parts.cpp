@@ -1,10 +1,10 @@
-#include "renderer/passed_parts.h"
+#include "renderer/image_io/passed_parts.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "renderer/downsampled_pixels.h"
-#include "renderer/kept_attributes.h"
+#include "renderer/image_io/downsampled_pixels.h"
+#include "renderer/image_io/kept_attributes.h"
 
 namespace plinket {
 

@@ -1,13 +1,13 @@
-#include "renderer/preview_maker.h"
+#include "renderer/image_io/preview_maker.h"
 
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-#include "renderer/child_process.h"
-#include "renderer/image_files.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/child_process.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/image_io/image_files.h"
 
 namespace plinket {
 

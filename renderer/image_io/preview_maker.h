@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "renderer/frame_pattern.h"
-#include "renderer/frame_rate.h"
+#include "renderer/frames/frame_pattern.h"
+#include "renderer/frames/frame_rate.h"
 
 namespace plinket {
 

@@ -1,4 +1,4 @@
-#include "renderer/row_writer.h"
+#include "renderer/image_io/row_writer.h"
 
 #include <algorithm>
 

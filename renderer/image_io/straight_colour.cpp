@@ -1,4 +1,4 @@
-#include "renderer/straight_colour.h"
+#include "renderer/image_io/straight_colour.h"
 
 #include <vector>
 

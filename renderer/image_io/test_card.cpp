@@ -1,4 +1,4 @@
-#include "renderer/test_card.h"
+#include "renderer/image_io/test_card.h"
 
 #include <algorithm>
 #include <array>

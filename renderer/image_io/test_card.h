@@ -4,7 +4,7 @@
 // show clearly. The same card every time.
 #pragma once
 
-#include "renderer/image_file.h"
+#include "renderer/image_io/image_file.h"
 
 namespace plinket {
 

@@ -1,4 +1,4 @@
-#include "renderer/whole_file_write.h"
+#include "renderer/image_io/whole_file_write.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <utility>
 
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
 
 namespace plinket {
 

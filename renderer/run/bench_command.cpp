@@ -4,13 +4,13 @@
 #include <mutex>
 #include <vector>
 
-#include "renderer/commands.h"
-#include "renderer/copy_timing.h"
-#include "renderer/frame_scheduler.h"
-#include "renderer/interrupt_watch.h"
-#include "renderer/pixel_depth.h"
-#include "renderer/prepared_run.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/frames/frame_scheduler.h"
+#include "renderer/image_io/pixel_depth.h"
+#include "renderer/run/commands.h"
+#include "renderer/run/copy_timing.h"
+#include "renderer/run/interrupt_watch.h"
+#include "renderer/run/prepared_run.h"
 #include "simhost/pixels/world.h"
 
 namespace plinket {

@@ -3,7 +3,7 @@
 // command is in farm_command.h.
 #pragma once
 
-#include "renderer/command_line.h"
+#include "renderer/cli/command_line.h"
 
 namespace plinket {
 

@@ -1,4 +1,4 @@
-#include "renderer/copy_timing.h"
+#include "renderer/run/copy_timing.h"
 
 #include <algorithm>
 #include <chrono>

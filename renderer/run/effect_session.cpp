@@ -1,4 +1,4 @@
-#include "renderer/effect_session.h"
+#include "renderer/run/effect_session.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "renderer/host_error_text.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/run/host_error_text.h"
 
 namespace plinket {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "renderer/frame_rate.h"
-#include "renderer/param_catalog.h"
-#include "renderer/param_settings.h"
-#include "renderer/pixel_depth.h"
-#include "renderer/run_settings.h"
+#include "renderer/cli/param_catalog.h"
+#include "renderer/cli/param_settings.h"
+#include "renderer/cli/run_settings.h"
+#include "renderer/frames/frame_rate.h"
+#include "renderer/image_io/pixel_depth.h"
 #include "simhost/instruments/faults.h"
 #include "simhost/instruments/ledger.h"
 #include "simhost/module/module.h"

@@ -1,4 +1,4 @@
-#include "renderer/host_error_text.h"
+#include "renderer/run/host_error_text.h"
 
 #include "hostapi/pf_suites.h"
 

@@ -1,10 +1,10 @@
 #include <cstdio>
 
-#include "renderer/about_listing.h"
-#include "renderer/commands.h"
-#include "renderer/effect_session.h"
-#include "renderer/params_listing.h"
-#include "renderer/test_card.h"
+#include "renderer/cli/about_listing.h"
+#include "renderer/cli/params_listing.h"
+#include "renderer/image_io/test_card.h"
+#include "renderer/run/commands.h"
+#include "renderer/run/effect_session.h"
 
 namespace plinket {
 

@@ -1,4 +1,4 @@
-#include "renderer/interrupt_watch.h"
+#include "renderer/run/interrupt_watch.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,15 +1,15 @@
-#include "renderer/prepared_run.h"
+#include "renderer/run/prepared_run.h"
 
 #include <cstdio>
 
-#include "renderer/about_listing.h"
-#include "renderer/file_pixel_aspect.h"
-#include "renderer/frame_encode.h"
-#include "renderer/image_to_layer.h"
-#include "renderer/input_storage.h"
-#include "renderer/run_failure.h"
-#include "renderer/sequence_on_disk.h"
-#include "renderer/test_card.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/cli/about_listing.h"
+#include "renderer/frames/sequence_on_disk.h"
+#include "renderer/image_io/file_pixel_aspect.h"
+#include "renderer/image_io/frame_encode.h"
+#include "renderer/image_io/image_to_layer.h"
+#include "renderer/image_io/input_storage.h"
+#include "renderer/image_io/test_card.h"
 #include "scene/scene_file.h"
 #include "simhost/pixels/input_layer.h"
 

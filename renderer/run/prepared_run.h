@@ -11,13 +11,13 @@
 #include <mutex>
 #include <vector>
 
-#include "renderer/colour_spaces.h"
-#include "renderer/command_line.h"
-#include "renderer/effect_session.h"
-#include "renderer/frame_format.h"
-#include "renderer/layer_source.h"
-#include "renderer/param_settings.h"
-#include "renderer/run_settings.h"
+#include "renderer/cli/command_line.h"
+#include "renderer/cli/param_settings.h"
+#include "renderer/cli/run_settings.h"
+#include "renderer/image_io/colour_spaces.h"
+#include "renderer/image_io/frame_format.h"
+#include "renderer/image_io/layer_source.h"
+#include "renderer/run/effect_session.h"
 #include "simhost/pixels/input_layer.h"
 #include "simhost/run/render_call.h"
 

@@ -1,4 +1,4 @@
-#include "renderer/progress_display.h"
+#include "renderer/run/progress_display.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -8,16 +8,16 @@
 #include <shared_mutex>
 #include <system_error>
 
-#include "renderer/commands.h"
-#include "renderer/frame_log.h"
-#include "renderer/frame_scheduler.h"
-#include "renderer/image_files.h"
-#include "renderer/input_guard.h"
-#include "renderer/interrupt_watch.h"
-#include "renderer/prepared_run.h"
-#include "renderer/preview_maker.h"
-#include "renderer/progress_display.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/file_guards/input_guard.h"
+#include "renderer/frames/frame_log.h"
+#include "renderer/frames/frame_scheduler.h"
+#include "renderer/image_io/image_files.h"
+#include "renderer/image_io/preview_maker.h"
+#include "renderer/run/commands.h"
+#include "renderer/run/interrupt_watch.h"
+#include "renderer/run/prepared_run.h"
+#include "renderer/run/progress_display.h"
 
 namespace plinket {
 

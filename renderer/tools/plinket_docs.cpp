@@ -6,8 +6,8 @@
 #include <exception>
 #include <fstream>
 
-#include "renderer/about_listing.h"
-#include "renderer/help_docs.h"
+#include "renderer/cli/about_listing.h"
+#include "renderer/cli/help_docs.h"
 #include "simhost/module/module.h"
 
 namespace {

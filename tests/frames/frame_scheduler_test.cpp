@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "renderer/frame_scheduler.h"
+#include "renderer/frames/frame_scheduler.h"
 
 namespace plinket {
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "renderer/e2e_support.h"
-#include "renderer/image_files.h"
+#include "renderer/image_io/image_files.h"
 #include "renderer/plinket_process.h"
 
 namespace plinket_testing {

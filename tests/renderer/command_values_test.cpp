@@ -2,12 +2,12 @@
 // and the faults each one reports (frame ranges and patterns: frames_text_test.cpp).
 #include <gtest/gtest.h>
 
-#include "renderer/command_line.h"
-#include "renderer/frame_range.h"
-#include "renderer/frame_rate.h"
-#include "renderer/param_settings.h"
-#include "renderer/param_value.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/cli/command_line.h"
+#include "renderer/cli/param_settings.h"
+#include "renderer/cli/param_value.h"
+#include "renderer/frames/frame_range.h"
+#include "renderer/frames/frame_rate.h"
 #include "text/nearest_name.h"
 
 namespace plinket {

@@ -1,7 +1,7 @@
 // The renderer's resampling of what the host does not resample (extra channels, other parts) is
 // the host's own: every reduced pixel takes the full-resolution pixel the simulated host's
 // layer takes, at every factor and at sizes that are no multiple of it.
-#include "renderer/downsampled_pixels.h"
+#include "renderer/image_io/downsampled_pixels.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "hostapi/visit_pixel_format.h"
-#include "renderer/image_files.h"
-#include "renderer/image_header.h"
+#include "renderer/image_io/image_files.h"
+#include "renderer/image_io/image_header.h"
 #include "renderer/plinket_process.h"
 #include "simhost/module/module.h"
 #include "simhost/pixels/input_layer.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "renderer/pixel_depth.h"
+#include "renderer/image_io/pixel_depth.h"
 #include "simhost/module/module.h"
 #include "simhost/pixels/world.h"
 #include "simhost/run/host.h"

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "renderer/e2e_support.h"
-#include "renderer/image_files.h"
+#include "renderer/farm/slurm_job.h"
+#include "renderer/image_io/image_files.h"
 #include "renderer/plinket_process.h"
-#include "renderer/slurm_job.h"
 
 namespace plinket_testing {
 namespace {

@@ -11,9 +11,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "renderer/child_process.h"
+#include "renderer/base/child_process.h"
 #include "renderer/e2e_support.h"
-#include "renderer/image_header.h"
+#include "renderer/image_io/image_header.h"
 #include "renderer/plinket_process.h"
 
 namespace plinket_testing {

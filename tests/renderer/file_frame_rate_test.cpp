@@ -1,6 +1,6 @@
 // The frame rate a file states, read from the attributes as the image library gives them, and
 // written into a frame where its format has a place for one or its input stated one.
-#include "renderer/file_frame_rate.h"
+#include "renderer/image_io/file_frame_rate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The pixel aspect ratio a file states, as the host's ratio: the fraction it was written from.
-#include "renderer/file_pixel_aspect.h"
+#include "renderer/image_io/file_pixel_aspect.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "renderer/image_files.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/image_io/image_files.h"
 
 namespace plinket {
 namespace {

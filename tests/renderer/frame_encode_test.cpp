@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "renderer/frame_encode.h"
-#include "renderer/image_header.h"
+#include "renderer/image_io/frame_encode.h"
+#include "renderer/image_io/image_header.h"
 
 namespace plinket {
 namespace {

@@ -2,7 +2,7 @@
 // display window (16 x 12) comes back with that data window where the render left the rest
 // transparent, grown to hold what the render carried past it, at full and at half resolution;
 // a region and formats without windows keep the whole frame.
-#include "renderer/frame_windows.h"
+#include "renderer/image_io/frame_windows.h"
 
 #include <gtest/gtest.h>
 

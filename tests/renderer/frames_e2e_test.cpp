@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "renderer/e2e_support.h"
-#include "renderer/image_files.h"
+#include "renderer/image_io/image_files.h"
 #include "renderer/plinket_process.h"
 
 namespace plinket_testing {

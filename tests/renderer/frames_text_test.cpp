@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "renderer/frame_pattern.h"
-#include "renderer/frame_range.h"
-#include "renderer/run_failure.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/frames/frame_pattern.h"
+#include "renderer/frames/frame_range.h"
 
 namespace plinket {
 namespace {

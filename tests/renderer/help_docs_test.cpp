@@ -1,7 +1,7 @@
 // The man page and the completion come from the program's own help: every option of every
 // command is in both, with its value type, and a long option whose description goes on the next
 // line is read whole. The installed files at work: tests/install.
-#include "renderer/help_docs.h"
+#include "renderer/cli/help_docs.h"
 
 #include <gtest/gtest.h>
 

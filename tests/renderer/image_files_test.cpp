@@ -9,11 +9,11 @@
 #include <fstream>
 #include <thread>
 
+#include "renderer/base/run_failure.h"
 #include "renderer/e2e_support.h"
-#include "renderer/image_files.h"
-#include "renderer/image_header.h"
+#include "renderer/image_io/image_files.h"
+#include "renderer/image_io/image_header.h"
 #include "renderer/plinket_process.h"
-#include "renderer/run_failure.h"
 
 namespace plinket {
 namespace {

@@ -1,6 +1,6 @@
 // How input files reach the image library: by the reader their extension names and no other,
 // and not at all when they hold damage a reader would not survive.
-#include "renderer/image_open.h"
+#include "renderer/image_io/image_open.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <sstream>
 #include <string>
 
-#include "renderer/bmp_rle_depth.h"
-#include "renderer/image_files.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/file_guards/bmp_rle_depth.h"
+#include "renderer/file_guards/rla_channel_groups.h"
+#include "renderer/image_io/image_files.h"
 #include "renderer/plinket_process.h"
-#include "renderer/rla_channel_groups.h"
-#include "renderer/run_failure.h"
 
 namespace plinket {
 namespace {

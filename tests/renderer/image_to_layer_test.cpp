@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "renderer/image_to_layer.h"
+#include "renderer/image_io/image_to_layer.h"
 
 namespace plinket {
 namespace {

@@ -1,7 +1,7 @@
 // How an input is stored, carried to its frames where their format holds it: the library's own
 // answer for each format's types and bit depths, and the compression, quality and tiles of
 // files written by one format into the same or another.
-#include "renderer/input_storage.h"
+#include "renderer/image_io/input_storage.h"
 
 #include <gtest/gtest.h>
 

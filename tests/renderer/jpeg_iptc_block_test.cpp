@@ -1,6 +1,6 @@
 // JPEGs whose IPTC block claims more than its segment holds are refused before the image
 // library reads the block past the segment's end; every other JPEG is read as before.
-#include "renderer/jpeg_iptc_block.h"
+#include "renderer/file_guards/jpeg_iptc_block.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "renderer/image_files.h"
-#include "renderer/image_header.h"
+#include "renderer/base/run_failure.h"
+#include "renderer/image_io/image_files.h"
+#include "renderer/image_io/image_header.h"
 #include "renderer/plinket_process.h"
-#include "renderer/run_failure.h"
 
 namespace plinket {
 namespace {

@@ -1,6 +1,6 @@
 // Which window is the layer, and where the data window's pixels lie in it: inside, reaching past
 // it on every side (overscan), and beside it.
-#include "renderer/layer_window.h"
+#include "renderer/image_io/layer_window.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <thread>
 
-#include "renderer/image_header.h"
+#include "renderer/image_io/image_header.h"
 #include "renderer/plate_files.h"
 #include "renderer/plinket_process.h"
 

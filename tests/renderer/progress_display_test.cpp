@@ -1,7 +1,7 @@
 // The progress line on a terminal: never wider than the terminal, whatever its width, with the
 // percentage always and the elapsed time wherever it fits; verbose frame lines and statuses
 // drawn in the same place.
-#include "renderer/progress_display.h"
+#include "renderer/run/progress_display.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "renderer/e2e_support.h"
-#include "renderer/image_files.h"
-#include "renderer/image_header.h"
+#include "renderer/image_io/image_files.h"
+#include "renderer/image_io/image_header.h"
 #include "renderer/plinket_process.h"
 #include "simhost/composition/composition.h"
 
