@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "renderer/plinket_process.h"
+#include "renderer/support/plinket_process.h"
 
 namespace plinket_testing {
 namespace {

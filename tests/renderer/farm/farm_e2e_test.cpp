@@ -5,10 +5,10 @@
 
 #include <fstream>
 
-#include "renderer/e2e_support.h"
 #include "renderer/farm/slurm_job.h"
 #include "renderer/image_io/image_files.h"
-#include "renderer/plinket_process.h"
+#include "renderer/support/e2e_support.h"
+#include "renderer/support/plinket_process.h"
 
 namespace plinket_testing {
 namespace {

@@ -13,7 +13,7 @@
 #include "renderer/base/run_failure.h"
 #include "renderer/image_io/image_files.h"
 #include "renderer/image_io/image_header.h"
-#include "renderer/plinket_process.h"
+#include "renderer/support/plinket_process.h"
 
 namespace plinket {
 namespace {

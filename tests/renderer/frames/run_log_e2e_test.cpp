@@ -8,9 +8,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "renderer/e2e_support.h"
 #include "renderer/image_io/image_files.h"
-#include "renderer/plinket_process.h"
+#include "renderer/support/e2e_support.h"
+#include "renderer/support/plinket_process.h"
 
 namespace plinket_testing {
 namespace {

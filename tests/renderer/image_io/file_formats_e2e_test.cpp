@@ -12,9 +12,9 @@
 #include <filesystem>
 
 #include "renderer/base/child_process.h"
-#include "renderer/e2e_support.h"
 #include "renderer/image_io/image_header.h"
-#include "renderer/plinket_process.h"
+#include "renderer/support/e2e_support.h"
+#include "renderer/support/plinket_process.h"
 
 namespace plinket_testing {
 namespace {
@@ -23,7 +23,7 @@ using plinket::ReadHeader;
 
 const std::string kCopy = "Longevity (sec)=0";
 const std::string kOcioConfig =
-    std::string(PLINKET_SOURCE_DIR) + "/tests/renderer/data/two_spaces.ocio";
+    std::string(PLINKET_SOURCE_DIR) + "/tests/renderer/image_io/data/two_spaces.ocio";
 
 // What a test input carries beyond its pixels: a standard attribute and one of a studio's own.
 const char* const kArtist = "the test";

@@ -12,7 +12,7 @@ namespace plinket {
 namespace {
 
 std::string FoundInput(const std::string& name) {
-  return std::string(PLINKET_SOURCE_DIR) + "/tests/renderer/found_inputs/" + name;
+  return std::string(PLINKET_SOURCE_DIR) + "/tests/renderer/image_io/found_inputs/" + name;
 }
 
 TEST(FoundInputs, ImagesReadAsTheirOwnPixels) {

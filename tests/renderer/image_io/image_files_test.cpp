@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "renderer/base/run_failure.h"
-#include "renderer/e2e_support.h"
 #include "renderer/image_io/image_files.h"
 #include "renderer/image_io/image_header.h"
-#include "renderer/plinket_process.h"
+#include "renderer/support/e2e_support.h"
+#include "renderer/support/plinket_process.h"
 
 namespace plinket {
 namespace {

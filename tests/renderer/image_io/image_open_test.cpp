@@ -15,7 +15,7 @@
 #include "renderer/file_guards/bmp_rle_depth.h"
 #include "renderer/file_guards/rla_channel_groups.h"
 #include "renderer/image_io/image_files.h"
-#include "renderer/plinket_process.h"
+#include "renderer/support/plinket_process.h"
 
 namespace plinket {
 namespace {

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "renderer/image_io/image_header.h"
-#include "renderer/plate_files.h"
-#include "renderer/plinket_process.h"
+#include "renderer/support/plate_files.h"
+#include "renderer/support/plinket_process.h"
 
 namespace plinket_testing {
 namespace {

@@ -7,8 +7,8 @@
 // past the data window and the frame's data window grows to hold it (frame_windows.h).
 #include <gtest/gtest.h>
 
-#include "renderer/plate_files.h"
-#include "renderer/plinket_process.h"
+#include "renderer/support/plate_files.h"
+#include "renderer/support/plinket_process.h"
 
 namespace plinket_testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "renderer/plinket_process.h"
+#include "renderer/support/plinket_process.h"
 
 namespace plinket_testing {
 namespace {

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <functional>
 
-#include "renderer/e2e_support.h"
 #include "renderer/image_io/image_files.h"
 #include "renderer/image_io/image_header.h"
-#include "renderer/plinket_process.h"
+#include "renderer/support/e2e_support.h"
+#include "renderer/support/plinket_process.h"
 #include "simhost/composition/composition.h"
 
 namespace plinket_testing {

@@ -1,4 +1,4 @@
-#include "renderer/e2e_support.h"
+#include "renderer/support/e2e_support.h"
 
 #include <OpenImageIO/imageio.h>
 
@@ -9,7 +9,7 @@
 #include "hostapi/visit_pixel_format.h"
 #include "renderer/image_io/image_files.h"
 #include "renderer/image_io/image_header.h"
-#include "renderer/plinket_process.h"
+#include "renderer/support/plinket_process.h"
 #include "simhost/module/module.h"
 #include "simhost/pixels/input_layer.h"
 #include "simhost/run/render_call.h"

@@ -1,4 +1,4 @@
-#include "renderer/plate_files.h"
+#include "renderer/support/plate_files.h"
 
 #include <OpenImageIO/strutil.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "renderer/plinket_process.h"
+#include "renderer/support/plinket_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>
