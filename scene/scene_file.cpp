@@ -10,7 +10,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "text/nearest_name.h"
+#include "suggestions/nearest_name.h"
 
 namespace plinket {
 

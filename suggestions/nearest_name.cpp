@@ -1,4 +1,4 @@
-#include "text/nearest_name.h"
+#include "suggestions/nearest_name.h"
 
 #include <algorithm>
 #include <cctype>

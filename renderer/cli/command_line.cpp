@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "renderer/base/run_failure.h"
-#include "text/nearest_name.h"
+#include "suggestions/nearest_name.h"
 
 namespace plinket {
 

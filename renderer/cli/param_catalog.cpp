@@ -7,7 +7,7 @@
 
 #include "renderer/base/run_failure.h"
 #include "simhost/params/param_timelines.h"
-#include "text/nearest_name.h"
+#include "suggestions/nearest_name.h"
 
 namespace plinket {
 

@@ -4,7 +4,7 @@
 
 #include "renderer/base/number_text.h"
 #include "renderer/base/run_failure.h"
-#include "text/nearest_name.h"
+#include "suggestions/nearest_name.h"
 
 namespace plinket {
 

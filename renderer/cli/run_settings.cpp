@@ -11,7 +11,7 @@
 #include "renderer/image_io/preview_maker.h"
 #include "simhost/instruments/faults.h"
 #include "simhost/threads/usable_cpus.h"
-#include "text/nearest_name.h"
+#include "suggestions/nearest_name.h"
 
 namespace plinket {
 

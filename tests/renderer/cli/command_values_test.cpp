@@ -1,5 +1,5 @@
 // The renderer's reading of frame rates, colours and keyframe lists: the forms a user types,
-// and the faults each one reports (frame ranges and patterns: frames_text_test.cpp).
+// and the faults each one reports (frame ranges and patterns: frames/frames_text_test.cpp).
 #include <gtest/gtest.h>
 
 #include "renderer/base/run_failure.h"
@@ -8,7 +8,6 @@
 #include "renderer/cli/param_value.h"
 #include "renderer/frames/frame_range.h"
 #include "renderer/frames/frame_rate.h"
-#include "text/nearest_name.h"
 
 namespace plinket {
 namespace {
@@ -60,13 +59,6 @@ TEST(ColorText, AcceptsChannelsOrHexAndRejectsTheRest) {
   for (const char* text : {"256,0,0", "1,2", "1,2,3,4", "#ffc85", "#ggc850", "red", "1.5,2,3"}) {
     EXPECT_THROW(ParseColor(text, "c"), UsageError) << text;
   }
-}
-
-TEST(NearestNameSuggestion, SuggestsCloseNamesOnly) {
-  const std::vector<std::string> names = {"Drip Rate", "Displacement", "Light Color"};
-  EXPECT_EQ(NearestName("drip rat", names), "Drip Rate");
-  EXPECT_EQ(NearestName("Light Colour", names), "Light Color");
-  EXPECT_EQ(NearestName("Gamma", names), std::nullopt);
 }
 
 // A small catalog of the kinds of control, with ranges like the effect's.
