@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hostapi/visit_pixel_format.h"
 #include "renderer/base/run_failure.h"
 #include "renderer/image_io/downsampled_pixels.h"
 #include "renderer/image_io/file_frame_rate.h"
@@ -47,20 +48,22 @@ bool EightBitOnly(const std::string& format) {
 }
 
 TypeDesc DefaultType(const std::string& format, PF_PixelFormat layer) {
-  if (IsExr(format)) {
-    return layer == PF_PixelFormat_ARGB32 ? TypeDesc::HALF : TypeDesc::FLOAT;
-  }
-  if (EightBitOnly(format)) {
-    return TypeDesc::UINT8;
-  }
-  switch (layer) {
-    case PF_PixelFormat_ARGB32:
+  const auto type_for = [&](auto depth) -> TypeDesc {
+    using Depth = decltype(depth);
+    if (IsExr(format)) {
+      return Depth::kBitsPerChannel == 8 ? TypeDesc::HALF : TypeDesc::FLOAT;
+    }
+    if (EightBitOnly(format)) {
       return TypeDesc::UINT8;
-    case PF_PixelFormat_ARGB64:
-      return TypeDesc::UINT16;
-    default:
+    }
+    // An integer layer's own channel type; float goes where the format has it.
+    if constexpr (Depth::kBounded) {
+      return OIIO::BaseTypeFromC<typename Depth::Channel>::value;
+    } else {
       return format == "png" || format == "pnm" ? TypeDesc::UINT16 : TypeDesc::FLOAT;
-  }
+    }
+  };
+  return VisitPixelFormat(layer, type_for, [&] { return type_for(DepthFacts<PF_PixelFloat>{}); });
 }
 
 std::unique_ptr<OIIO::ImageOutput> WriterFor(const std::string& path) {
@@ -202,25 +205,16 @@ OutputChannel Named(const std::string& name, const std::vector<OutputChannel>& i
 // The fraction of full of a layer channel, 8 bits over 255, 16 bits over 32768, for the pixels
 // [x, x + width) of row y.
 void LayerRow(const simhost::World& world, int x, int y, int width, double* rgba) {
-  const auto put = [&](const auto* row, double maximum) {
+  const auto put = [&](auto depth) {
+    const auto* row = &world.At<typename decltype(depth)::Pixel>(x, y);
     for (int i = 0; i < width; ++i, rgba += 4) {
-      rgba[0] = row[i].red / maximum;
-      rgba[1] = row[i].green / maximum;
-      rgba[2] = row[i].blue / maximum;
-      rgba[3] = row[i].alpha / maximum;
+      rgba[0] = row[i].red / depth.kChannelMax;
+      rgba[1] = row[i].green / depth.kChannelMax;
+      rgba[2] = row[i].blue / depth.kChannelMax;
+      rgba[3] = row[i].alpha / depth.kChannelMax;
     }
   };
-  switch (world.pixel_format()) {
-    case PF_PixelFormat_ARGB32:
-      put(&world.At<PF_Pixel8>(x, y), 255.0);
-      break;
-    case PF_PixelFormat_ARGB64:
-      put(&world.At<PF_Pixel16>(x, y), PF_MAX_CHAN16);
-      break;
-    default:
-      put(&world.At<PF_PixelFloat>(x, y), 1.0);
-      break;
-  }
+  VisitPixelFormat(world.pixel_format(), put, [&] { put(DepthFacts<PF_PixelFloat>{}); });
 }
 
 template <typename Channel>
@@ -313,20 +307,15 @@ void FloatChannel(const PF_PixelFloat* pixels, int width, OutputChannel::Kind ki
 
 // The largest channel value of an integer layer, or 0 for float.
 int LayerMaximum(PF_PixelFormat layer) {
-  switch (layer) {
-    case PF_PixelFormat_ARGB32:
-      return 255;
-    case PF_PixelFormat_ARGB64:
-      return PF_MAX_CHAN16;
-    default:
-      return 0;
-  }
+  return VisitPixelFormat(
+      layer, [](auto depth) { return depth.kBounded ? static_cast<int>(depth.kChannelMax) : 0; },
+      [] { return 0; });
 }
 
 // The values a channel of an integer layer can hold: 256, or 65536 for 16 bits (past 32768
 // too, which a world may hold).
 int TableValues(int maximum) {
-  return maximum == 255 ? 256 : 65536;
+  return maximum == PF_MAX_CHAN8 ? 256 : 65536;
 }
 
 // The file's bytes of a colour or alpha channel for each of those values, each made by the
@@ -424,6 +413,20 @@ void TableColourRow(const Pixel* pixels, int width, const unsigned char* table, 
     alpha ? TableColourRowOf<2, true>(pixels, width, table, at)
           : TableColourRowOf<2, false>(pixels, width, table, at);
   }
+}
+
+// visit(pixels) with the world's row y from column x, for an integer layer, the only kind
+// tables are made for; a float layer visits nothing.
+template <typename Visit>
+void VisitIntegerRow(const simhost::World& world, int x, int y, Visit&& visit) {
+  VisitPixelFormat(
+      world.pixel_format(),
+      [&](auto depth) {
+        if constexpr (decltype(depth)::kBounded) {
+          visit(&world.At<typename decltype(depth)::Pixel>(x, y));
+        }
+      },
+      [] {});
 }
 
 // For each of a frame's rows and columns, the row and column of the input's data window under
@@ -737,13 +740,9 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
     }
     if (colour_run) {
       const bool alpha = channels == 4;
-      if (world.pixel_format() == PF_PixelFormat_ARGB32) {
-        TableColourRow(&world.At<PF_Pixel8>(windows.crop_x, world_y), width, table.data(),
-                       ways[0].size, alpha, row);
-      } else {
-        TableColourRow(&world.At<PF_Pixel16>(windows.crop_x, world_y), width, table.data(),
-                       ways[0].size, alpha, row);
-      }
+      VisitIntegerRow(world, windows.crop_x, world_y, [&](const auto* pixels) {
+        TableColourRow(pixels, width, table.data(), ways[0].size, alpha, row);
+      });
     }
     for (int c = 0; c < channels && !colour_run; ++c) {
       const OutputChannel& channel = plan.channels[static_cast<std::size_t>(c)];
@@ -755,13 +754,9 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
         continue;
       }
       if (way.from_table) {
-        if (world.pixel_format() == PF_PixelFormat_ARGB32) {
-          TableChannel(&world.At<PF_Pixel8>(windows.crop_x, world_y), width, channel.kind,
-                       table.data(), way.size, stride, at);
-        } else {
-          TableChannel(&world.At<PF_Pixel16>(windows.crop_x, world_y), width, channel.kind,
-                       table.data(), way.size, stride, at);
-        }
+        VisitIntegerRow(world, windows.crop_x, world_y, [&](const auto* pixels) {
+          TableChannel(pixels, width, channel.kind, table.data(), way.size, stride, at);
+        });
         continue;
       }
       if (channel.kind == OutputChannel::kExtra) {

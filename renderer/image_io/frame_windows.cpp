@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "hostapi/visit_pixel_format.h"
 #include "renderer/image_io/downsampled_pixels.h"
 
 namespace plinket {
@@ -15,25 +16,18 @@ namespace {
 // The rectangle of the world holding every pixel that is not transparent black: colour and
 // alpha all 0, as the layer is around its data window.
 OIIO::ROI RenderedRegion(const simhost::World& world) {
-  OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
-  const void* pixels = nullptr;
-  switch (world.pixel_format()) {
-    case PF_PixelFormat_ARGB32:
-      type = OIIO::TypeDesc::UINT8;
-      pixels = &world.At<PF_Pixel8>(0, 0);
-      break;
-    case PF_PixelFormat_ARGB64:
-      type = OIIO::TypeDesc::UINT16;
-      pixels = &world.At<PF_Pixel16>(0, 0);
-      break;
-    default:
-      pixels = &world.At<PF_PixelFloat>(0, 0);
-      break;
-  }
-  // The world's own rows, looked at in place and only read.
-  const OIIO::ImageBuf wrapped(OIIO::ImageSpec(world.width(), world.height(), 4, type),
-                               const_cast<void*>(pixels), OIIO::AutoStride, world.rowbytes());
-  return OIIO::ImageBufAlgo::nonzero_region(wrapped);
+  const auto region = [&](auto depth) {
+    using Depth = decltype(depth);
+    const void* pixels = &world.At<typename Depth::Pixel>(0, 0);
+    // The world's own rows, looked at in place and only read.
+    const OIIO::ImageBuf wrapped(
+        OIIO::ImageSpec(world.width(), world.height(), 4,
+                        OIIO::BaseTypeFromC<typename Depth::Channel>::value),
+        const_cast<void*>(pixels), OIIO::AutoStride, world.rowbytes());
+    return OIIO::ImageBufAlgo::nonzero_region(wrapped);
+  };
+  return VisitPixelFormat(world.pixel_format(), region,
+                          [&] { return region(DepthFacts<PF_PixelFloat>{}); });
 }
 
 }  // namespace

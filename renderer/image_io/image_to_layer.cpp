@@ -6,42 +6,32 @@
 #include <cstring>
 #include <vector>
 
+#include "hostapi/visit_pixel_format.h"
 #include "renderer/image_io/straight_colour.h"
 
 namespace plinket {
 
 namespace {
 
-template <typename Channel>
-Channel ToInteger(double value, double maximum) {
-  // NaN counts as 0, like the effect's own conversion.
-  const double clamped = value > 0 ? std::min(value, 1.0) : 0.0;
-  return static_cast<Channel>(std::lround(clamped * maximum));
+// A layer channel of a depth from a value of 0..1: an integer one rounded and clamped into its
+// range (NaN counts as 0, like the effect's own conversion), a float one as it is.
+template <typename Depth>
+typename Depth::Channel LayerChannel(double value) {
+  if constexpr (Depth::kBounded) {
+    const double clamped = value > 0 ? std::min(value, 1.0) : 0.0;
+    return static_cast<typename Depth::Channel>(std::lround(clamped * Depth::kChannelMax));
+  } else {
+    return static_cast<typename Depth::Channel>(value);
+  }
 }
 
-// A layer channel of each depth from a value of 0..1.
-template <typename Pixel>
-struct LayerChannel;
-template <>
-struct LayerChannel<PF_Pixel8> {
-  static A_u_char From(double v) { return ToInteger<A_u_char>(v, 255.0); }
-};
-template <>
-struct LayerChannel<PF_Pixel16> {
-  static A_u_short From(double v) { return ToInteger<A_u_short>(v, PF_MAX_CHAN16); }
-};
-template <>
-struct LayerChannel<PF_PixelFloat> {
-  static PF_FpShort From(double v) { return static_cast<float>(v); }
-};
-
-template <typename Pixel>
-void FillRow(const double* rgba, int width, Pixel* row) {
+template <typename Depth>
+void FillRow(const double* rgba, int width, typename Depth::Pixel* row) {
   for (int x = 0; x < width; ++x, rgba += 4) {
-    row[x].red = LayerChannel<Pixel>::From(rgba[0]);
-    row[x].green = LayerChannel<Pixel>::From(rgba[1]);
-    row[x].blue = LayerChannel<Pixel>::From(rgba[2]);
-    row[x].alpha = LayerChannel<Pixel>::From(rgba[3]);
+    row[x].red = LayerChannel<Depth>(rgba[0]);
+    row[x].green = LayerChannel<Depth>(rgba[1]);
+    row[x].blue = LayerChannel<Depth>(rgba[2]);
+    row[x].alpha = LayerChannel<Depth>(rgba[3]);
   }
 }
 
@@ -51,7 +41,7 @@ const unsigned char* PlacedRow(const ImageFile& image, const DataInLayer& placed
          static_cast<std::size_t>(placed.data_x) * image.header.pixel_bytes();
 }
 
-template <typename Pixel>
+template <typename Depth>
 void FillPixelByPixel(const ImageFile& image, const DataInLayer& placed,
                       const OIIO::ColorProcessor* to_working, simhost::World& world) {
   const int width = placed.width;
@@ -73,16 +63,18 @@ void FillPixelByPixel(const ImageFile& image, const DataInLayer& placed,
     if (to_working != nullptr) {
       ConvertStraightColour(*to_working, rgba.data(), width);
     }
-    FillRow(rgba.data(), width, &world.At<Pixel>(placed.layer_x, placed.layer_y + y));
+    FillRow<Depth>(rgba.data(), width,
+                   &world.At<typename Depth::Pixel>(placed.layer_x, placed.layer_y + y));
   }
 }
 
 // Without a colour conversion each layer channel of a file of 8- or 16-bit whole numbers depends
 // on the file's value alone: a table of every value, each made by the conversion of the pixel
 // path (the image library's, then the depth's), gives the same channels many times faster.
-template <typename Pixel, typename FileValue>
+template <typename Depth, typename FileValue>
 void FillThroughTable(const ImageFile& image, const DataInLayer& placed, simhost::World& world) {
-  using Channel = decltype(Pixel::red);
+  using Pixel = typename Depth::Pixel;
+  using Channel = typename Depth::Channel;
   constexpr std::size_t kValues = std::size_t{1} << (8 * sizeof(FileValue));
   std::vector<FileValue> every(kValues);
   for (std::size_t v = 0; v < kValues; ++v) {
@@ -93,9 +85,9 @@ void FillThroughTable(const ImageFile& image, const DataInLayer& placed, simhost
                              units.data(), static_cast<int>(kValues));
   std::vector<Channel> table(kValues);
   for (std::size_t v = 0; v < kValues; ++v) {
-    table[v] = LayerChannel<Pixel>::From(units[v]);
+    table[v] = LayerChannel<Depth>(units[v]);
   }
-  const Channel opaque = LayerChannel<Pixel>::From(1.0);
+  const Channel opaque = LayerChannel<Depth>(1.0);
 
   const ChannelLayout& layout = image.channels;
   const std::size_t pixel_bytes = image.header.pixel_bytes();
@@ -117,22 +109,22 @@ void FillThroughTable(const ImageFile& image, const DataInLayer& placed, simhost
   }
 }
 
-template <typename Pixel>
+template <typename Depth>
 void Fill(const ImageFile& image, const DataInLayer& placed, const OIIO::ColorProcessor* to_working,
           simhost::World& world) {
   const std::int64_t pixels = static_cast<std::int64_t>(placed.width) * placed.height;
   if (to_working == nullptr) {
     // Only where the image has more pixels than the table has values.
     if (image.header.format == OIIO::TypeDesc::UINT8 && pixels >= 256) {
-      FillThroughTable<Pixel, std::uint8_t>(image, placed, world);
+      FillThroughTable<Depth, std::uint8_t>(image, placed, world);
       return;
     }
     if (image.header.format == OIIO::TypeDesc::UINT16 && pixels >= 65536) {
-      FillThroughTable<Pixel, std::uint16_t>(image, placed, world);
+      FillThroughTable<Depth, std::uint16_t>(image, placed, world);
       return;
     }
   }
-  FillPixelByPixel<Pixel>(image, placed, to_working, world);
+  FillPixelByPixel<Depth>(image, placed, to_working, world);
 }
 
 }  // namespace
@@ -144,17 +136,9 @@ simhost::World ToLayerWorld(const ImageFile& image, PixelDepth depth,
   // nothing to clear.
   const bool whole = placed.Whole(layer, image.header);
   simhost::World world(layer.width, layer.height, PixelFormatOf(depth), !whole);
-  switch (depth) {
-    case PixelDepth::k8:
-      Fill<PF_Pixel8>(image, placed, to_working, world);
-      break;
-    case PixelDepth::k16:
-      Fill<PF_Pixel16>(image, placed, to_working, world);
-      break;
-    case PixelDepth::kFloat:
-      Fill<PF_PixelFloat>(image, placed, to_working, world);
-      break;
-  }
+  VisitPixelFormat(
+      world.pixel_format(),
+      [&](auto facts) { Fill<decltype(facts)>(image, placed, to_working, world); }, [] {});
   return world;
 }
 

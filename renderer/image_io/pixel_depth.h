@@ -6,6 +6,7 @@
 
 #include "hostapi/pf_world.h"
 #include "hostapi/pixel_formats.h"
+#include "hostapi/visit_pixel_format.h"
 
 namespace plinket {
 
@@ -15,16 +16,14 @@ inline PF_PixelFormat PixelFormatOf(PixelDepth depth) {
   return PixelFormatOfBits(static_cast<int>(depth));
 }
 
+// "8-bit", "16-bit", "32-bit float".
 inline std::string DepthName(PixelDepth depth) {
-  switch (depth) {
-    case PixelDepth::k8:
-      return "8-bit";
-    case PixelDepth::k16:
-      return "16-bit";
-    case PixelDepth::kFloat:
-      break;
-  }
-  return "32-bit float";
+  return VisitPixelFormat(
+      PixelFormatOf(depth),
+      [](auto facts) {
+        return std::to_string(facts.kBitsPerChannel) + (facts.kBounded ? "-bit" : "-bit float");
+      },
+      [] { return std::string(); });
 }
 
 }  // namespace plinket
