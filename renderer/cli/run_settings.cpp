@@ -7,7 +7,7 @@
 #include "renderer/base/number_text.h"
 #include "renderer/base/run_failure.h"
 #include "renderer/image_io/file_frame_rate.h"
-#include "renderer/image_io/image_files.h"
+#include "renderer/image_io/output_plan.h"
 #include "renderer/image_io/preview_maker.h"
 #include "simhost/instruments/faults.h"
 #include "simhost/threads/usable_cpus.h"

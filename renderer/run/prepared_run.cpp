@@ -9,6 +9,7 @@
 #include "renderer/image_io/frame_encode.h"
 #include "renderer/image_io/image_to_layer.h"
 #include "renderer/image_io/input_storage.h"
+#include "renderer/image_io/output_plan.h"
 #include "renderer/image_io/test_card.h"
 #include "scene/scene_file.h"
 #include "simhost/pixels/input_layer.h"
