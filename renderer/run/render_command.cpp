@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <system_error>
@@ -84,6 +85,170 @@ FrameRange FramesToRender(const PreparedRun& run, FrameLog& log) {
   return FrameRange(std::move(spans));
 }
 
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Before any frame: no output reaches an input, and the folders of the frames and the preview
+// take new files.
+void CheckOutputs(const RunSettings& settings, const InputGuard& inputs) {
+  inputs.Check(settings.output, settings.frames, "--output");
+  if (settings.preview) {
+    inputs.Check(*settings.preview, "--preview");
+  }
+  CheckFolderWritable(settings.output.PathFor(settings.frames.First()));
+  if (settings.preview) {
+    CheckFolderWritable(*settings.preview);
+  }
+}
+
+// The run's warnings, and its notes unless it is quiet.
+void SayWarningsAndNotes(const PreparedRun& run) {
+  for (const std::string& warning : run.warnings()) {
+    std::fprintf(stderr, "plinket: %s\n", warning.c_str());
+  }
+  if (!run.settings().quiet) {
+    for (const std::string& note : run.notes()) {
+      std::fprintf(stderr, "plinket: %s\n", note.c_str());
+    }
+  }
+}
+
+// Each frame's work in its two parts: the render, on one of the render threads, and the rest
+// it hands on, the encoding and writing of its file, on a writer's thread. Each frame's time
+// goes from the thread that wrote it to the one that shows progress.
+class FrameWork {
+ public:
+  // Frames are written under a shared hold of writing; a signal that ends the run takes it
+  // whole, so a frame being written is finished and renamed first and no new one starts.
+  FrameWork(PreparedRun& run, const InputGuard& inputs, FrameLog& log, std::shared_mutex& writing)
+      : run_(run), inputs_(inputs), log_(log), writing_(writing) {}
+
+  FrameRest Render(std::int64_t frame) {
+    const Clock::time_point start = Clock::now();
+    std::string path = run_.settings().output.PathFor(frame);
+    // Held through the encoding, whose extra channels and metadata come from it.
+    std::shared_ptr<const ImageFile> input;
+    std::shared_ptr<const simhost::World> output;
+    try {
+      input = run_.InputFor(frame);
+      output = std::make_shared<const simhost::World>(
+          run_.session().Render(frame, run_.RequestFor(frame)));
+    } catch (const std::exception& failure) {
+      log_.Record(frame, path, MillisecondsSince(start), "failed", failure.what());
+      throw;
+    }
+    return [this, frame, path = std::move(path), start, input, output]() mutable {
+      Write(frame, path, start, std::move(input), std::move(output));
+    };
+  }
+
+  // The time the frame took, render and write; asked once, when the frame is done.
+  double TakeTime(std::int64_t frame) {
+    std::lock_guard lock(times_mutex_);
+    const double ms = times_[frame];
+    times_.erase(frame);
+    return ms;
+  }
+
+ private:
+  void Write(std::int64_t frame, const std::string& path, Clock::time_point start,
+             std::shared_ptr<const ImageFile> input, std::shared_ptr<const simhost::World> output) {
+    try {
+      std::error_code error;
+      fs::create_directories(FolderOf(path), error);
+      try {
+        std::shared_lock hold(writing_);
+        // Checked again as each frame is written, in case a file came into the folder since.
+        inputs_.Check(path, "--output");
+        // Encoded straight into the file, so the frame's file bytes are not held in memory
+        // beside the next frame's render.
+        WholeFileWriter file(path);
+        EncodeFrame(*output, path, file, run_.frame_format(), run_.SourceFor(*input));
+        // The frame's world goes back to the host once it is encoded, so the next frame can
+        // take it while this one is flushed to the disk.
+        output.reset();
+        input.reset();
+        file.Finish();
+      } catch (const RunError& failure) {
+        throw RunError("frame " + std::to_string(frame) + ": " + failure.what());
+      }
+    } catch (const std::exception& failure) {
+      log_.Record(frame, path, MillisecondsSince(start), "failed", failure.what());
+      throw;
+    }
+    const double ms = MillisecondsSince(start);
+    log_.Record(frame, path, ms, "written");
+    std::lock_guard lock(times_mutex_);
+    times_[frame] = ms;
+  }
+
+  PreparedRun& run_;
+  const InputGuard& inputs_;
+  FrameLog& log_;
+  std::shared_mutex& writing_;
+  std::mutex times_mutex_;
+  std::map<std::int64_t, double> times_;
+};
+
+// What a run that finished says on stdout: the frames, the rate they were rendered at and the
+// threads they had (since both may come from the input and the machine rather than the command
+// line), the time, and where the files are.
+void PrintSummary(const PreparedRun& run, const ScheduleOutcome& outcome, double seconds) {
+  const RunSettings& settings = run.settings();
+  const std::string first = settings.output.PathFor(settings.frames.First());
+  const std::string last = settings.output.PathFor(settings.frames.Last());
+  std::printf(
+      "Rendered %lld frame%s of %dx%d at %s fps from %s (%s, %s, %s quality, %d thread%s, %d "
+      "frame%s at once) in %.2f s, %.2f fps\n",
+      static_cast<long long>(outcome.frames_done), outcome.frames_done == 1 ? "" : "s",
+      run.output_width(), run.output_height(), settings.rate.Describe().c_str(),
+      run.source().Describe().c_str(), DepthName(run.depth()).c_str(),
+      settings.smart ? "smart" : "classic", settings.high_quality ? "high" : "draft",
+      settings.threads, settings.threads == 1 ? "" : "s", settings.frames_at_once,
+      settings.frames_at_once == 1 ? "" : "s", seconds,
+      seconds > 0 ? static_cast<double>(outcome.frames_done) / seconds : 0.0);
+  std::printf("Frames: %s%s\n", first.c_str(),
+              first == last ? "" : (" .. " + fs::path(last).filename().string()).c_str());
+  std::fflush(stdout);
+}
+
+// The preview of the frames written, made by ffmpeg; should_stop is asked while it runs.
+PreviewOutcome MakeThePreview(const PreparedRun& run, ProgressDisplay& progress,
+                              const std::function<bool()>& should_stop) {
+  const RunSettings& settings = run.settings();
+  PreviewRequest request{settings.output, settings.frames.First(), settings.frames.Count(),
+                         settings.rate, *settings.preview};
+  request.linear_frames = run.frame_format().colour_space == "linear" ||
+                          run.frame_format().colour_space == "scene_linear";
+  progress.Status("making the preview " + *settings.preview);
+  const PreviewOutcome made = MakePreview(request, should_stop);
+  progress.Clear();
+  return made;
+}
+
+// What the preview's making ends in, said; returns the exit code.
+int SayPreview(const PreparedRun& run, PreviewOutcome made, std::int64_t frames_done) {
+  const RunSettings& settings = run.settings();
+  if (made == PreviewOutcome::kStopped) {
+    std::fprintf(stderr,
+                 "plinket: interrupted: no preview made; the %lld frames are written, into %s\n",
+                 static_cast<long long>(frames_done),
+                 FolderOf(settings.output.PathFor(settings.frames.First())).c_str());
+    return kExitInterrupted;
+  }
+  if (made == PreviewOutcome::kNoFfmpeg) {
+    std::fprintf(stderr,
+                 "plinket: no preview: ffmpeg is not installed (on Debian: apt-get install "
+                 "ffmpeg); the frames are written\n");
+  } else if (!settings.quiet) {
+    std::printf("Preview: %s\n", settings.preview->c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunRender(const RawOptions& options) {
@@ -95,22 +260,8 @@ int RunRender(const RawOptions& options) {
   // exists.
   InterruptWatch interrupt;
   const InputGuard inputs(run.source().files());
-  inputs.Check(settings.output, settings.frames, "--output");
-  if (settings.preview) {
-    inputs.Check(*settings.preview, "--preview");
-  }
-  CheckFolderWritable(settings.output.PathFor(settings.frames.First()));
-  if (settings.preview) {
-    CheckFolderWritable(*settings.preview);
-  }
-  for (const std::string& warning : run.warnings()) {
-    std::fprintf(stderr, "plinket: %s\n", warning.c_str());
-  }
-  if (!settings.quiet) {
-    for (const std::string& note : run.notes()) {
-      std::fprintf(stderr, "plinket: %s\n", note.c_str());
-    }
-  }
+  CheckOutputs(settings, inputs);
+  SayWarningsAndNotes(run);
 
   FrameLog log(settings.log_json);
   const FrameRange frames = FramesToRender(run, log);
@@ -120,8 +271,6 @@ int RunRender(const RawOptions& options) {
                  static_cast<long long>(skipped), static_cast<long long>(run.frames().Count()));
   }
 
-  // Frames are written under a shared hold of this lock; a signal that ends the run takes it
-  // whole, so a frame being written is finished and renamed first and no new one starts.
   std::shared_mutex writing;
   const auto end_if_asked = [&] {
     if (interrupt.Ending() != 0) {
@@ -129,74 +278,17 @@ int RunRender(const RawOptions& options) {
       interrupt.EndNow();
     }
   };
-  // Each frame's time, from the thread that rendered it to the one that shows progress.
-  std::mutex times_mutex;
-  std::map<std::int64_t, double> times;
+  FrameWork work(run, inputs, log, writing);
   progress.Start(frames.Count());
-  const auto start = std::chrono::steady_clock::now();
+  const Clock::time_point start = Clock::now();
   // Frames are encoded and written on threads of their own, as many as render at once, so the
   // next frames render meanwhile; a rendered frame waits for a free writer, which keeps the
   // frames held in memory to twice the frames at once.
   const ScheduleOutcome outcome = RunFramePipeline(
       frames.Count(), WalkFrames(frames), settings.frames_at_once, settings.frames_at_once,
-      [&](std::int64_t frame) -> FrameRest {
-        const auto frame_start = std::chrono::steady_clock::now();
-        const std::string path = settings.output.PathFor(frame);
-        const auto milliseconds = [frame_start] {
-          return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                           frame_start)
-              .count();
-        };
-        // Held through the encoding, whose extra channels and metadata come from it.
-        std::shared_ptr<const ImageFile> input;
-        std::shared_ptr<const simhost::World> output;
-        try {
-          input = run.InputFor(frame);
-          output = std::make_shared<const simhost::World>(
-              run.session().Render(frame, run.RequestFor(frame)));
-        } catch (const std::exception& failure) {
-          log.Record(frame, path, milliseconds(), "failed", failure.what());
-          throw;
-        }
-        return [&, frame, path, milliseconds, input, output]() mutable {
-          try {
-            std::error_code error;
-            fs::create_directories(FolderOf(path), error);
-            try {
-              std::shared_lock hold(writing);
-              // Checked again as each frame is written, in case a file came into the folder
-              // since.
-              inputs.Check(path, "--output");
-              // Encoded straight into the file, so the frame's file bytes are not held in
-              // memory beside the next frame's render.
-              WholeFileWriter file(path);
-              EncodeFrame(*output, path, file, run.frame_format(), run.SourceFor(*input));
-              // The frame's world goes back to the host once it is encoded, so the next frame
-              // can take it while this one is flushed to the disk.
-              output.reset();
-              input.reset();
-              file.Finish();
-            } catch (const RunError& failure) {
-              throw RunError("frame " + std::to_string(frame) + ": " + failure.what());
-            }
-          } catch (const std::exception& failure) {
-            log.Record(frame, path, milliseconds(), "failed", failure.what());
-            throw;
-          }
-          const double ms = milliseconds();
-          log.Record(frame, path, ms, "written");
-          std::lock_guard lock(times_mutex);
-          times[frame] = ms;
-        };
-      },
+      [&](std::int64_t frame) { return work.Render(frame); },
       [&](std::int64_t frame) {
-        double ms = 0;
-        {
-          std::lock_guard lock(times_mutex);
-          ms = times[frame];
-          times.erase(frame);
-        }
-        progress.FrameDone(frame, ms, settings.output.PathFor(frame));
+        progress.FrameDone(frame, work.TakeTime(frame), settings.output.PathFor(frame));
       },
       [&] {
         end_if_asked();
@@ -204,61 +296,28 @@ int RunRender(const RawOptions& options) {
       });
   progress.Finish();
   end_if_asked();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (outcome.failure) {
     std::rethrow_exception(outcome.failure);
   }
-  const std::string first = settings.output.PathFor(settings.frames.First());
-  const std::string last = settings.output.PathFor(settings.frames.Last());
   if (outcome.interrupted || interrupt.Requested()) {
-    std::fprintf(stderr,
-                 "plinket: interrupted: %lld of %lld frames written, each one whole, into %s\n",
-                 static_cast<long long>(outcome.frames_done),
-                 static_cast<long long>(frames.Count()), FolderOf(first).c_str());
+    std::fprintf(
+        stderr, "plinket: interrupted: %lld of %lld frames written, each one whole, into %s\n",
+        static_cast<long long>(outcome.frames_done), static_cast<long long>(frames.Count()),
+        FolderOf(settings.output.PathFor(settings.frames.First())).c_str());
     return kExitInterrupted;
   }
   run.session().CheckBalances();
   run.session().CheckFaultsFired();
   if (!settings.quiet) {
-    // The rate the frames were rendered at and the threads they had, since both may come from
-    // the input and the machine rather than the command line.
-    std::printf(
-        "Rendered %lld frame%s of %dx%d at %s fps from %s (%s, %s, %s quality, %d thread%s, %d "
-        "frame%s at once) in %.2f s, %.2f fps\n",
-        static_cast<long long>(outcome.frames_done), outcome.frames_done == 1 ? "" : "s",
-        run.output_width(), run.output_height(), settings.rate.Describe().c_str(),
-        run.source().Describe().c_str(), DepthName(run.depth()).c_str(),
-        settings.smart ? "smart" : "classic", settings.high_quality ? "high" : "draft",
-        settings.threads, settings.threads == 1 ? "" : "s", settings.frames_at_once,
-        settings.frames_at_once == 1 ? "" : "s", seconds,
-        seconds > 0 ? static_cast<double>(outcome.frames_done) / seconds : 0.0);
-    std::printf("Frames: %s%s\n", first.c_str(),
-                first == last ? "" : (" .. " + fs::path(last).filename().string()).c_str());
-    std::fflush(stdout);
+    PrintSummary(run, outcome, seconds);
   }
   if (settings.preview) {
-    PreviewRequest request{settings.output, settings.frames.First(), settings.frames.Count(),
-                           settings.rate, *settings.preview};
-    request.linear_frames = run.frame_format().colour_space == "linear" ||
-                            run.frame_format().colour_space == "scene_linear";
-    progress.Status("making the preview " + *settings.preview);
-    const PreviewOutcome made =
-        MakePreview(request, [&] { return interrupt.Requested() || interrupt.Ending() != 0; });
-    progress.Clear();
+    const PreviewOutcome made = MakeThePreview(
+        run, progress, [&] { return interrupt.Requested() || interrupt.Ending() != 0; });
     end_if_asked();
-    if (made == PreviewOutcome::kStopped) {
-      std::fprintf(stderr,
-                   "plinket: interrupted: no preview made; the %lld frames are written, into %s\n",
-                   static_cast<long long>(outcome.frames_done), FolderOf(first).c_str());
-      return kExitInterrupted;
-    }
-    if (made == PreviewOutcome::kNoFfmpeg) {
-      std::fprintf(stderr,
-                   "plinket: no preview: ffmpeg is not installed (on Debian: apt-get install "
-                   "ffmpeg); the frames are written\n");
-    } else if (!settings.quiet) {
-      std::printf("Preview: %s\n", settings.preview->c_str());
+    if (const int code = SayPreview(run, made, outcome.frames_done); code != 0) {
+      return code;
     }
   }
   end_if_asked();
