@@ -303,74 +303,79 @@ std::string PixelCommandLine(int argc, const char* const* argv) {
   return text;
 }
 
-}  // namespace
+// The program's commands, each with its options.
+struct Commands {
+  CLI::App* render = nullptr;
+  CLI::App* bench = nullptr;
+  CLI::App* params = nullptr;
+  CLI::App* about = nullptr;
+  CLI::App* farm = nullptr;
+  CLI::App* slurm = nullptr;
+};
 
-CommandLine ParseCommandLine(int argc, const char* const* argv) {
-  Builder builder;
+Commands DeclareCommands(Builder& builder, bool& version) {
   CLI::App& app = builder.app;
   app.allow_extras();
   app.require_subcommand(0, 1);
-  bool version = false;
   app.add_flag("--version", version, "Print the version, the effect module's, and exit");
   app.footer(
       "Run 'plinket COMMAND --help' for a command's options. Exit codes: 0 done, 1 a fault "
       "found while running, 2 a fault in the command line, 130 interrupted by Ctrl-C, 143 "
       "ended by SIGTERM (129 by SIGHUP, 141 by SIGPIPE).");
 
-  CLI::App* render = app.add_subcommand("render", "Render frames of rain into image files");
-  builder.RenderOptions(render);
-  builder.Chunk(render);
-  builder.Output(render);
-  builder.FileOptions(render);
-  builder.Text(render, "--preview", "{FILE.gif,FILE.mp4}", builder.options.preview,
+  Commands commands;
+  commands.render = app.add_subcommand("render", "Render frames of rain into image files");
+  builder.RenderOptions(commands.render);
+  builder.Chunk(commands.render);
+  builder.Output(commands.render);
+  builder.FileOptions(commands.render);
+  builder.Text(commands.render, "--preview", "{FILE.gif,FILE.mp4}", builder.options.preview,
                "Also make an animated preview, FILE.gif or FILE.mp4 (needs ffmpeg)");
 
-  CLI::App* bench = app.add_subcommand(
+  commands.bench = app.add_subcommand(
       "bench", "Time the frames without writing them: median, minimum and maximum ms per frame");
-  builder.RenderOptions(bench);
-  builder.Chunk(bench);
-  builder.Text(bench, "--repeat", "N", builder.options.repeat,
+  builder.RenderOptions(commands.bench);
+  builder.Chunk(commands.bench);
+  builder.Text(commands.bench, "--repeat", "N", builder.options.repeat,
                "Render the frames this many times (default 1)");
 
-  CLI::App* params = app.add_subcommand("params", "List the effect's controls, from the module");
-  builder.Module(params);
-  builder.Json(params);
-  CLI::App* about = app.add_subcommand("about", "Show the effect's About text and identity");
-  builder.Module(about);
-  builder.Json(about);
+  commands.params = app.add_subcommand("params", "List the effect's controls, from the module");
+  builder.Module(commands.params);
+  builder.Json(commands.params);
+  commands.about = app.add_subcommand("about", "Show the effect's About text and identity");
+  builder.Module(commands.about);
+  builder.Json(commands.about);
 
-  CLI::App* farm = app.add_subcommand("farm", "Render a shot as chunks on a cluster");
-  farm->require_subcommand(0, 1);
-  CLI::App* slurm = farm->add_subcommand(
+  commands.farm = app.add_subcommand("farm", "Render a shot as chunks on a cluster");
+  commands.farm->require_subcommand(0, 1);
+  commands.slurm = commands.farm->add_subcommand(
       "slurm",
       "Submit a Slurm job array (sbatch --array) whose tasks each render one chunk of the "
       "frames with plinket render --chunk I/N; prints the job id");
-  builder.RenderOptions(slurm);
-  builder.Output(slurm);
-  builder.Text(slurm, "--chunks", "N", builder.options.chunks,
+  builder.RenderOptions(commands.slurm);
+  builder.Output(commands.slurm);
+  builder.Text(commands.slurm, "--chunks", "N", builder.options.chunks,
                "The number of chunks, one array task each (required)");
-  builder.List(slurm, "--sbatch-arg", "ARG", builder.options.sbatch_args,
+  builder.List(commands.slurm, "--sbatch-arg", "ARG", builder.options.sbatch_args,
                "An argument for sbatch itself, e.g. --sbatch-arg=--partition=render "
                "(repeatable)");
-  builder.Flag(slurm, "--dry-run", builder.options.dry_run,
+  builder.Flag(commands.slurm, "--dry-run", builder.options.dry_run,
                "Print the job script instead of submitting it");
 
-  for (CLI::App* command : {render, bench, params, about, farm, slurm}) {
+  for (CLI::App* command : {commands.render, commands.bench, commands.params, commands.about,
+                            commands.farm, commands.slurm}) {
     command->allow_extras();
   }
+  return commands;
+}
 
-  CommandLine line;
+// Parses the command line; CLI11's faults become UsageErrors. False when help is asked for.
+bool Parse(CLI::App& app, int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
+    return true;
   } catch (const CLI::CallForHelp&) {
-    line.command = Command::kHelp;
-    // The help of the innermost command named ("farm slurm --help" is slurm's).
-    CLI::App* asked = &app;
-    while (!asked->get_subcommands().empty()) {
-      asked = asked->get_subcommands().front();
-    }
-    line.help = asked->help();
-    return line;
+    return false;
   } catch (const CLI::ArgumentMismatch& error) {
     // CLI11 words this "--fps: 1 required TEXT missing"; the option's name is what matters.
     const std::string what = error.what();
@@ -382,41 +387,73 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& error) {
     throw UsageError(error.what());
   }
+}
 
-  const std::vector<std::string> command_names = {"render", "bench", "params", "about", "farm"};
-  const std::vector<CLI::App*> chosen = app.get_subcommands();
-  if (version) {
-    line.command = Command::kVersion;
-    return line;
+// The help of the innermost command named ("farm slurm --help" is slurm's).
+std::string HelpOfCommandNamed(CLI::App& app) {
+  CLI::App* asked = &app;
+  while (!asked->get_subcommands().empty()) {
+    asked = asked->get_subcommands().front();
   }
+  return asked->help();
+}
+
+// The command the line names, down to the farm's; null when it names none, with the help to
+// print instead (the program's or the farm's). Throws UsageError for an unknown one.
+CLI::App* ChosenCommand(CLI::App& app, const Commands& commands, std::string& help) {
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
   if (chosen.empty()) {
     const std::vector<std::string> extras = app.remaining();
     if (extras.empty()) {
-      line.command = Command::kHelp;
-      line.help = app.help();
-      return line;
+      help = app.help();
+      return nullptr;
     }
     const std::string& typed = extras.front();
     if (typed.size() > 1 && typed[0] == '-') {
       UnexpectedArgument(typed, {"--help"});
     }
+    const std::vector<std::string> command_names = {"render", "bench", "params", "about", "farm"};
     throw UsageError("unknown command \"" + typed + "\"" + DidYouMean(typed, command_names) +
                      "; the commands are render, bench, params, about and farm");
   }
-  CLI::App* command = chosen.front();
-  if (command == farm) {
-    const std::vector<CLI::App*> farms = farm->get_subcommands();
-    if (farms.empty()) {
-      const std::vector<std::string> extras = farm->remaining();
-      if (extras.empty()) {
-        line.command = Command::kHelp;
-        line.help = farm->help();
-        return line;
-      }
-      throw UsageError("unknown farm \"" + extras.front() + "\"" +
-                       DidYouMean(extras.front(), {"slurm"}) + "; the farm is slurm");
+  if (chosen.front() != commands.farm) {
+    return chosen.front();
+  }
+  const std::vector<CLI::App*> farms = commands.farm->get_subcommands();
+  if (farms.empty()) {
+    const std::vector<std::string> extras = commands.farm->remaining();
+    if (extras.empty()) {
+      help = commands.farm->help();
+      return nullptr;
     }
-    command = farms.front();
+    throw UsageError("unknown farm \"" + extras.front() + "\"" +
+                     DidYouMean(extras.front(), {"slurm"}) + "; the farm is slurm");
+  }
+  return farms.front();
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  Builder builder;
+  bool version = false;
+  const Commands commands = DeclareCommands(builder, version);
+  CommandLine line;
+  if (!Parse(builder.app, argc, argv)) {
+    line.command = Command::kHelp;
+    line.help = HelpOfCommandNamed(builder.app);
+    return line;
+  }
+  if (version) {
+    line.command = Command::kVersion;
+    return line;
+  }
+  CLI::App* command = ChosenCommand(builder.app, commands, line.help);
+  if (command == nullptr) {
+    line.command = Command::kHelp;
+    return line;
+  }
+  if (command == commands.slurm) {
     int first = 1;
     while (first < argc && std::string(argv[first]) != "slurm") {
       ++first;
@@ -432,11 +469,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   line.options = builder.options;
   line.options.command_line = PixelCommandLine(argc, argv);
-  line.command = command == render   ? Command::kRender
-                 : command == bench  ? Command::kBench
-                 : command == params ? Command::kParams
-                 : command == slurm  ? Command::kFarmSlurm
-                                     : Command::kAbout;
+  line.command = command == commands.render   ? Command::kRender
+                 : command == commands.bench  ? Command::kBench
+                 : command == commands.params ? Command::kParams
+                 : command == commands.slurm  ? Command::kFarmSlurm
+                                              : Command::kAbout;
   return line;
 }
 
