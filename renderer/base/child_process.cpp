@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 #include "renderer/base/run_failure.h"
 
@@ -52,75 +53,94 @@ struct Pipe {
   }
 };
 
-}  // namespace
+// Our ends of the child's three standard streams.
+struct ChildStreams {
+  Pipe in;
+  Pipe out;
+  Pipe err;
+};
 
-ChildResult RunChild(const std::vector<std::string>& arguments, const std::string& input,
-                     const std::function<bool()>& should_stop) {
+// A signal ignored while in scope; its handler before is put back after.
+class IgnoredSignal {
+ public:
+  explicit IgnoredSignal(int signal) : signal_(signal) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(signal_, &ignore, &previous_);
+  }
+  ~IgnoredSignal() { sigaction(signal_, &previous_, nullptr); }
+  IgnoredSignal(const IgnoredSignal&) = delete;
+  IgnoredSignal& operator=(const IgnoredSignal&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction previous_ {};
+};
+
+// Starts the program with its standard streams on the far ends of streams' pipes, which are
+// closed here then; none when it is not on PATH. Throws RunError when it cannot be started for
+// another reason.
+std::optional<pid_t> Spawn(const std::vector<std::string>& arguments, ChildStreams& streams) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
-
-  Pipe to_child;
-  Pipe from_out;
-  Pipe from_err;
   SpawnActions actions;
-  posix_spawn_file_actions_adddup2(actions.get(), to_child.ends[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(actions.get(), from_out.ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(actions.get(), from_err.ends[1], STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(actions.get(), streams.in.ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(actions.get(), streams.out.ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(actions.get(), streams.err.ends[1], STDERR_FILENO);
 
   pid_t child = 0;
   const int spawned = posix_spawnp(&child, argv[0], actions.get(), nullptr, argv.data(), environ);
-  to_child.Close(0);
-  from_out.Close(1);
-  from_err.Close(1);
-  ChildResult result;
+  streams.in.Close(0);
+  streams.out.Close(1);
+  streams.err.Close(1);
   if (spawned != 0) {
     if (spawned == ENOENT) {
-      return result;
+      return std::nullopt;
     }
     throw RunError("cannot start " + arguments[0] + ": " + std::strerror(spawned));
   }
-  result.found = true;
+  return child;
+}
 
-  // A child that stops reading must not kill us with SIGPIPE; its exit status tells.
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &previous);
+// Gives the child its input and collects its output and messages until it has closed both, or
+// until should_stop asks for the end, when the child is sent SIGTERM.
+void Converse(pid_t child, const std::string& input, ChildStreams& streams,
+              const std::function<bool()>& should_stop, ChildResult& result) {
   std::size_t written = 0;
   if (input.empty()) {
-    to_child.Close(1);
+    streams.in.Close(1);
   }
   char buffer[4096];
   for (;;) {
-    pollfd fds[3] = {{to_child.ends[1], POLLOUT, 0},
-                     {from_out.ends[0], POLLIN, 0},
-                     {from_err.ends[0], POLLIN, 0}};
+    pollfd fds[3] = {{streams.in.ends[1], POLLOUT, 0},
+                     {streams.out.ends[0], POLLIN, 0},
+                     {streams.err.ends[0], POLLIN, 0}};
     if (fds[0].fd < 0 && fds[1].fd < 0 && fds[2].fd < 0) {
-      break;
+      return;
     }
     if (should_stop && should_stop()) {
       result.stopped = true;
       ::kill(child, SIGTERM);
-      break;
+      return;
     }
     // With a stop to look for, the wait is short, so a signal that comes meanwhile is noticed.
     if (::poll(fds, 3, should_stop ? 100 : -1) < 0) {
       if (errno == EINTR) {
         continue;
       }
-      break;
+      return;
     }
     if (fds[0].revents != 0) {
       const ssize_t sent =
-          ::write(to_child.ends[1], input.data() + written, input.size() - written);
+          ::write(streams.in.ends[1], input.data() + written, input.size() - written);
       if (sent > 0) {
         written += static_cast<std::size_t>(sent);
       }
       if ((sent < 0 && errno != EINTR && errno != EAGAIN) || written == input.size()) {
-        to_child.Close(1);
+        streams.in.Close(1);
       }
     }
     const std::pair<int, std::string*> readers[] = {{1, &result.out}, {2, &result.err}};
@@ -128,7 +148,7 @@ ChildResult RunChild(const std::vector<std::string>& arguments, const std::strin
       if (fds[index].revents == 0) {
         continue;
       }
-      Pipe& pipe = index == 1 ? from_out : from_err;
+      Pipe& pipe = index == 1 ? streams.out : streams.err;
       const ssize_t got = ::read(pipe.ends[0], buffer, sizeof buffer);
       if (got > 0) {
         text->append(buffer, static_cast<std::size_t>(got));
@@ -137,11 +157,33 @@ ChildResult RunChild(const std::vector<std::string>& arguments, const std::strin
       }
     }
   }
-  sigaction(SIGPIPE, &previous, nullptr);
+}
+
+// Waits for the child's end: its exit status, or 128 + the signal that ended it.
+int WaitFor(pid_t child) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+ChildResult RunChild(const std::vector<std::string>& arguments, const std::string& input,
+                     const std::function<bool()>& should_stop) {
+  ChildStreams streams;
+  ChildResult result;
+  const std::optional<pid_t> child = Spawn(arguments, streams);
+  if (!child) {
+    return result;
+  }
+  result.found = true;
+  {
+    // A child that stops reading must not kill us with SIGPIPE; its exit status tells.
+    const IgnoredSignal sigpipe(SIGPIPE);
+    Converse(*child, input, streams, should_stop, result);
+  }
+  result.exit_code = WaitFor(*child);
   return result;
 }
 
