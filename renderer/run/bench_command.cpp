@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "renderer/base/run_failure.h"
@@ -15,29 +16,22 @@
 
 namespace plinket {
 
-int RunBench(const RawOptions& options) {
-  PreparedRun run(options, true);
-  const RunSettings& settings = run.settings();
-  for (const std::string& warning : run.warnings()) {
-    std::fprintf(stderr, "plinket: %s\n", warning.c_str());
-  }
-  // Every frame's time is kept for the median, four bytes each, so the frames timed are bounded.
-  constexpr std::int64_t kMostFramesTimed = 10'000'000;
-  const std::int64_t count = run.frames().Count() * settings.repeat;
-  if (count > kMostFramesTimed) {
-    throw UsageError("bench times at most " + std::to_string(kMostFramesTimed) +
-                     " frames in all (frames x --repeat), not " + std::to_string(count));
-  }
-  // The input is read before the clock starts, so only rendering is timed.
-  run.PreloadLayer();
+namespace {
 
-  InterruptWatch interrupt;
-  std::mutex mutex;
+// What the frames took: each frame's render, and the whole run's wall time.
+struct Timings {
+  ScheduleOutcome outcome;
   std::vector<float> milliseconds;
-  milliseconds.reserve(static_cast<std::size_t>(count));
+  double seconds = 0;
+};
+
+Timings TimeFrames(PreparedRun& run, std::int64_t count, InterruptWatch& interrupt) {
+  Timings timings;
+  std::mutex mutex;
+  timings.milliseconds.reserve(static_cast<std::size_t>(count));
   const auto start = std::chrono::steady_clock::now();
-  const ScheduleOutcome outcome = RunFrames(
-      count, WalkFrames(run.frames()), settings.frames_at_once,
+  timings.outcome = RunFrames(
+      count, WalkFrames(run.frames()), run.settings().frames_at_once,
       [&](std::int64_t frame) {
         const auto frame_start = std::chrono::steady_clock::now();
         run.session().Render(frame, run.RequestFor(frame));
@@ -45,7 +39,7 @@ int RunBench(const RawOptions& options) {
                               std::chrono::steady_clock::now() - frame_start)
                               .count();
         std::lock_guard lock(mutex);
-        milliseconds.push_back(static_cast<float>(ms));
+        timings.milliseconds.push_back(static_cast<float>(ms));
       },
       [](std::int64_t) {},
       [&] {
@@ -55,20 +49,14 @@ int RunBench(const RawOptions& options) {
         }
         return interrupt.Requested();
       });
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (outcome.failure) {
-    std::rethrow_exception(outcome.failure);
-  }
-  if (interrupt.Ending() != 0) {
-    interrupt.EndNow();
-  }
-  if (outcome.interrupted || interrupt.Requested() || milliseconds.empty()) {
-    std::fprintf(stderr, "plinket: interrupted after %zu frames\n", milliseconds.size());
-    return kExitInterrupted;
-  }
-  run.session().CheckBalances();
-  run.session().CheckFaultsFired();
+  timings.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return timings;
+}
+
+// The median, least and most time a frame took, the frames per second, and both the time per
+// frame by throughput and the latency of one frame against the copy of a frame's bytes.
+void PrintTimes(const PreparedRun& run, std::vector<float> milliseconds, double seconds) {
+  const RunSettings& settings = run.settings();
   std::sort(milliseconds.begin(), milliseconds.end());
   const std::size_t n = milliseconds.size();
   const double median = n % 2 == 1 ? milliseconds[n / 2]
@@ -96,6 +84,40 @@ int RunBench(const RawOptions& options) {
       "copy of one frame's %.1f MB on one thread: %.3f ms; throughput %.1f x, latency "
       "%.1f x that copy\n",
       static_cast<double>(frame_bytes) / 1e6, copy, throughput / copy, median / copy);
+}
+
+}  // namespace
+
+int RunBench(const RawOptions& options) {
+  PreparedRun run(options, true);
+  for (const std::string& warning : run.warnings()) {
+    std::fprintf(stderr, "plinket: %s\n", warning.c_str());
+  }
+  // Every frame's time is kept for the median, four bytes each, so the frames timed are bounded.
+  constexpr std::int64_t kMostFramesTimed = 10'000'000;
+  const std::int64_t count = run.frames().Count() * run.settings().repeat;
+  if (count > kMostFramesTimed) {
+    throw UsageError("bench times at most " + std::to_string(kMostFramesTimed) +
+                     " frames in all (frames x --repeat), not " + std::to_string(count));
+  }
+  // The input is read before the clock starts, so only rendering is timed.
+  run.PreloadLayer();
+
+  InterruptWatch interrupt;
+  Timings timings = TimeFrames(run, count, interrupt);
+  if (timings.outcome.failure) {
+    std::rethrow_exception(timings.outcome.failure);
+  }
+  if (interrupt.Ending() != 0) {
+    interrupt.EndNow();
+  }
+  if (timings.outcome.interrupted || interrupt.Requested() || timings.milliseconds.empty()) {
+    std::fprintf(stderr, "plinket: interrupted after %zu frames\n", timings.milliseconds.size());
+    return kExitInterrupted;
+  }
+  run.session().CheckBalances();
+  run.session().CheckFaultsFired();
+  PrintTimes(run, std::move(timings.milliseconds), timings.seconds);
   return 0;
 }
 
