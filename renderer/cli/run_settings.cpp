@@ -168,49 +168,30 @@ FailCall ParseFailCall(const std::string& text) {
   return FailCall{parts[0], static_cast<int>(*k), static_cast<PF_Err>(*code)};
 }
 
-}  // namespace
-
-int DefaultFramesAtOnce(int cpus, std::int64_t frame_count) {
-  // Each frame's drop replay and its file's encoding run on one thread, around a pixel stage
-  // spread over all of them, so several frames side by side keep the cores busy.
-  const int wanted = std::clamp(cpus / 2, 1, 8);
-  return static_cast<int>(std::min<std::int64_t>(wanted, std::max<std::int64_t>(frame_count, 1)));
-}
-
-RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
-  RunSettings settings;
-  settings.bench = bench;
-  settings.input = options.input;
-  const FrameRangeText frame_text{options.frame, options.frames, options.duration};
+// --fps, else the input's own rate, as a compositor's plate states it; a sequence's is that of
+// its first frame's file, which --frames names (a malformed list is reported later).
+void ChooseRate(const RawOptions& options, const FrameRangeText& frame_text,
+                RunSettings& settings) {
   if (options.fps) {
     settings.rate = ParseFrameRate(*options.fps);
-  } else {
-    // The input's own rate, as a compositor's plate states it; a sequence's is that of its
-    // first frame's file, which --frames names (a malformed list is reported below).
-    std::optional<std::int64_t> first_frame;
-    if (frame_text.Given()) {
-      try {
-        first_frame = ParseFrameRange(frame_text, FrameRate{}).First();
-      } catch (const UsageError&) {
-      }
-    }
-    if (const auto rate = InputFrameRate(options.input, first_frame)) {
-      settings.rate = *rate;
-      settings.rate_from_input = true;
+    return;
+  }
+  std::optional<std::int64_t> first_frame;
+  if (frame_text.Given()) {
+    try {
+      first_frame = ParseFrameRange(frame_text, FrameRate{}).First();
+    } catch (const UsageError&) {
     }
   }
-  std::error_code error;
-  // A sequence names its frames by the files it has, unless the command line says which.
-  settings.frames_from_input = !frame_text.Given() && options.input &&
-                               LooksLikePattern(*options.input) &&
-                               !std::filesystem::exists(*options.input, error);
-  const FrameRange shot =
-      settings.frames_from_input ? FrameRange() : ParseFrameRange(frame_text, settings.rate);
-  if (options.chunk) {
-    settings.chunk = ParseChunk(*options.chunk);
+  if (const auto rate = InputFrameRate(options.input, first_frame)) {
+    settings.rate = *rate;
+    settings.rate_from_input = true;
   }
-  settings.skip_existing = options.skip_existing;
-  settings.log_json = options.log_json;
+}
+
+// The host's terms of each frame: the layer's depth, the quality, the downsampling, the pixel
+// aspect ratio, the render path, the layer's window and the region.
+void ChooseHostTerms(const RawOptions& options, RunSettings& settings) {
   if (options.depth) {
     settings.depth = Choice<PixelDepth>(
         options.depth, "--depth",
@@ -237,6 +218,10 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
           "--render classic");
     }
   }
+}
+
+// The threads, the frames at once, the input's size limit and the bench's rounds.
+void ChooseCounts(const RawOptions& options, RunSettings& settings) {
   // The CPUs this process may use (its affinity mask, its control group's quota), not the
   // machine's cores, which under taskset, in a container or in a farm's task it must share.
   settings.threads =
@@ -247,6 +232,52 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
   settings.max_pixels = CountOption(options.max_pixels, "--max-pixels", 1, 900'000'000,
                                     static_cast<int>(kDefaultMaxPixels));
   settings.repeat = CountOption(options.repeat, "--repeat", 1, 1000, 1);
+}
+
+// The frames' files and the preview, of a render.
+void ChooseOutputs(const RawOptions& options, RunSettings& settings) {
+  const std::string output = options.output.value_or(kDefaultOutput);
+  settings.output = FramePattern::Parse(output, "--output");
+  if (!IsWritableExtension(output)) {
+    throw UsageError("--output \"" + output +
+                     "\": the extension must be that of a format the image library writes "
+                     "(such as .png, .tif, .exr, .jpg, .webp, .tga, .bmp, .dpx)");
+  }
+  if (options.preview) {
+    PreviewKindFor(*options.preview);
+    settings.preview = options.preview;
+  }
+}
+
+}  // namespace
+
+int DefaultFramesAtOnce(int cpus, std::int64_t frame_count) {
+  // Each frame's drop replay and its file's encoding run on one thread, around a pixel stage
+  // spread over all of them, so several frames side by side keep the cores busy.
+  const int wanted = std::clamp(cpus / 2, 1, 8);
+  return static_cast<int>(std::min<std::int64_t>(wanted, std::max<std::int64_t>(frame_count, 1)));
+}
+
+RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
+  RunSettings settings;
+  settings.bench = bench;
+  settings.input = options.input;
+  const FrameRangeText frame_text{options.frame, options.frames, options.duration};
+  ChooseRate(options, frame_text, settings);
+  std::error_code error;
+  // A sequence names its frames by the files it has, unless the command line says which.
+  settings.frames_from_input = !frame_text.Given() && options.input &&
+                               LooksLikePattern(*options.input) &&
+                               !std::filesystem::exists(*options.input, error);
+  const FrameRange shot =
+      settings.frames_from_input ? FrameRange() : ParseFrameRange(frame_text, settings.rate);
+  if (options.chunk) {
+    settings.chunk = ParseChunk(*options.chunk);
+  }
+  settings.skip_existing = options.skip_existing;
+  settings.log_json = options.log_json;
+  ChooseHostTerms(options, settings);
+  ChooseCounts(options, settings);
   settings.lights = options.lights;
   settings.module = options.module;
   settings.quiet = options.quiet;
@@ -259,17 +290,7 @@ RunSettings CheckRunOptions(const RawOptions& options, bool bench) {
     throw UsageError("the input name is empty");
   }
   if (!bench) {
-    const std::string output = options.output.value_or(kDefaultOutput);
-    settings.output = FramePattern::Parse(output, "--output");
-    if (!IsWritableExtension(output)) {
-      throw UsageError("--output \"" + output +
-                       "\": the extension must be that of a format the image library writes "
-                       "(such as .png, .tif, .exr, .jpg, .webp, .tga, .bmp, .dpx)");
-    }
-    if (options.preview) {
-      PreviewKindFor(*options.preview);
-      settings.preview = options.preview;
-    }
+    ChooseOutputs(options, settings);
   }
   settings.files = CheckFileOptions(options, bench ? std::string() : settings.output.Text());
   if (!settings.frames_from_input) {

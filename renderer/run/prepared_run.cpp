@@ -24,20 +24,37 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
     }
   };
   say("loading the effect module");
-  session_ = std::make_unique<EffectSession>(settings_.module.value_or(DefaultModulePath()),
-                                             !settings_.fail_calls.empty());
-  // The controls' names and ranges do not depend on the layer, so they are checked before the
-  // input is read; set-up runs again below with the layer's own size for the point defaults.
-  catalog_ = session_->SetUpParams(kTestCardWidth, kTestCardHeight);
-  const std::vector<ParamSetting> params =
-      ParseParamSettings(catalog_, settings_.sets, settings_.keys, settings_.rate);
-
+  const std::vector<ParamSetting> params = LoadModule();
   if (settings_.frames_from_input) {
     say("looking for the frames of " + *settings_.input);
     SetShot(settings_, FramesOnDisk(FramePattern::Parse(*settings_.input, "input sequence")));
   }
   notes_ = KeyframeWarnings(params, settings_.shot, settings_.rate);
+  ReadColourConfiguration();
+  if (settings_.input) {
+    say("reading the input " + *settings_.input);
+  }
+  OpenInput(!options.par);
+  SizeFrames();
+  const bool uses_scene_lights = SetUpEffect(params);
+  if (settings_.lights) {
+    say("reading the scene file " + *settings_.lights);
+    AddScene(uses_scene_lights);
+  }
+  ChooseColourSpaces();
+  MakeLayer();
+}
 
+std::vector<ParamSetting> PreparedRun::LoadModule() {
+  session_ = std::make_unique<EffectSession>(settings_.module.value_or(DefaultModulePath()),
+                                             !settings_.fail_calls.empty());
+  // The controls' names and ranges do not depend on the layer, so they are checked before the
+  // input is read; set-up runs again below with the layer's own size for the point defaults.
+  catalog_ = session_->SetUpParams(kTestCardWidth, kTestCardHeight);
+  return ParseParamSettings(catalog_, settings_.sets, settings_.keys, settings_.rate);
+}
+
+void PreparedRun::ReadColourConfiguration() {
   colour_spaces_ = std::make_unique<ColourSpaces>();
   const FileSettings& files = settings_.files;
   if (const std::string& unread = colour_spaces_->Unread(); !unread.empty()) {
@@ -56,16 +73,19 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
       colour_spaces_->Resolve(*name, option);
     }
   }
-  if (settings_.input) {
-    say("reading the input " + *settings_.input);
-  }
-  source_ = LayerSource::Open(settings_.input, settings_.frames, files.channels,
+}
+
+void PreparedRun::OpenInput(bool pixel_aspect_from_file) {
+  source_ = LayerSource::Open(settings_.input, settings_.frames, settings_.files.channels,
                               settings_.max_pixels, settings_.layer_window);
   NoteDataOutsideTheLayer();
   depth_ = settings_.depth.value_or(source_.native_depth());
-  if (!options.par) {
+  if (pixel_aspect_from_file) {
     UseFilePixelAspect();
   }
+}
+
+void PreparedRun::SizeFrames() {
   const A_long frame_width = simhost::DownsampledSize(source_.width(), settings_.downsample);
   const A_long frame_height = simhost::DownsampledSize(source_.height(), settings_.downsample);
   output_width_ = frame_width;
@@ -82,7 +102,9 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
     output_width_ = r.width;
     output_height_ = r.height;
   }
+}
 
+bool PreparedRun::SetUpEffect(const std::vector<ParamSetting>& params) {
   session_->SetUpParams(source_.width(), source_.height());
   session_->Apply(params, settings_.rate);
   session_->Configure(settings_, depth_, source_.width(), source_.height());
@@ -91,20 +113,21 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
   for (const FailCall& fail : settings_.fail_calls) {
     session_->FailCall(fail.service, fail.k, fail.error);
   }
+  return uses_scene_lights;
+}
 
-  if (settings_.lights) {
-    say("reading the scene file " + *settings_.lights);
-    try {
-      AddSceneToComposition(ReadSceneFile(*settings_.lights), session_->host().composition());
-    } catch (const SceneError& error) {
-      throw RunError(error.what());
-    }
-    if (!uses_scene_lights) {
-      notes_.push_back("note: the scene's lights show only with --set \"Using=AE Lights\"");
-    }
+void PreparedRun::AddScene(bool uses_scene_lights) {
+  try {
+    AddSceneToComposition(ReadSceneFile(*settings_.lights), session_->host().composition());
+  } catch (const SceneError& error) {
+    throw RunError(error.what());
   }
+  if (!uses_scene_lights) {
+    notes_.push_back("note: the scene's lights show only with --set \"Using=AE Lights\"");
+  }
+}
 
-  ChooseColourSpaces();
+void PreparedRun::MakeLayer() {
   if (!source_.is_sequence()) {
     const std::shared_ptr<const ImageFile> still = source_.Frame(0);
     still_ = std::make_shared<const simhost::World>(

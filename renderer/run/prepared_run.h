@@ -59,6 +59,22 @@ class PreparedRun {
   FrameSource SourceFor(const ImageFile& image) const;
 
  private:
+  // The steps of the preparation, in the order they run.
+  // Loads the module and sets up its controls; the --set and --key values checked against them.
+  std::vector<ParamSetting> LoadModule();
+  // The colour spaces known, and the names the options give checked against them.
+  void ReadColourConfiguration();
+  // The layer's source, the depth and, unless --par gives it, the input's pixel aspect ratio.
+  void OpenInput(bool pixel_aspect_from_file);
+  // The frames' size, and the region checked against it.
+  void SizeFrames();
+  // The effect's set-up for the layer, the controls' values and the host's terms, then the
+  // --fail-call faults; returns whether the effect uses the scene's lights.
+  bool SetUpEffect(const std::vector<ParamSetting>& params);
+  void AddScene(bool uses_scene_lights);
+  // The layer the host renders from: a still's world made once, or each frame's when asked.
+  void MakeLayer();
+
   std::shared_ptr<const simhost::World> LayerAt(A_long time) const;
   // Renders at the pixel aspect ratio the input states, when it states one and --par is not
   // given; throws RunError for one the host does not take.
