@@ -68,22 +68,22 @@ simhost::World PatternLayer(int width, int height, plinket::PixelDepth depth, in
       const double r = (((x * 7 + frame * 13) % 64 + 64) % 64) / 63.0;
       const double g = (((y * 5 + frame * 3) % 48 + 48) % 48) / 47.0;
       const double b = ((x + 10 * y) % 97) / 96.0;
-      switch (depth) {
-        case plinket::PixelDepth::k8:
-          world.At<PF_Pixel8>(x, y) = {255, static_cast<A_u_char>(r * 255 + 0.5),
-                                       static_cast<A_u_char>(g * 255 + 0.5),
-                                       static_cast<A_u_char>(b * 255 + 0.5)};
-          break;
-        case plinket::PixelDepth::k16:
-          world.At<PF_Pixel16>(x, y) = {32768, static_cast<A_u_short>(r * 32768 + 0.5),
-                                        static_cast<A_u_short>(g * 32768 + 0.5),
-                                        static_cast<A_u_short>(b * 32768 + 0.5)};
-          break;
-        case plinket::PixelDepth::kFloat:
-          world.At<PF_PixelFloat>(x, y) = {1.0f, static_cast<float>(r), static_cast<float>(g),
-                                           static_cast<float>(b)};
-          break;
-      }
+      VisitPixelFormat(
+          world.pixel_format(),
+          [&](auto facts) {
+            using Depth = decltype(facts);
+            // An integer channel rounded to the nearest level, a float one as it is.
+            const auto channel = [](double fraction) {
+              if constexpr (Depth::kBounded) {
+                return static_cast<typename Depth::Channel>(fraction * Depth::kChannelMax + 0.5);
+              } else {
+                return static_cast<typename Depth::Channel>(fraction);
+              }
+            };
+            world.At<typename Depth::Pixel>(x, y) = {channel(1.0), channel(r), channel(g),
+                                                     channel(b)};
+          },
+          [] {});
     }
   }
   return world;
