@@ -136,6 +136,39 @@ OutputChannel Named(const std::string& name, const std::vector<OutputChannel>& i
                    OIIO::Strutil::join(known, ", "));
 }
 
+// The image library's DPX writer takes one, three or four channels and stops the process on any
+// other count (grey and alpha, or colour with extras), so a DPX frame's channels are made one of
+// those: extras are left out, and grey with alpha is written as colour with alpha, which keeps
+// every value. Any other count left (from --output-channels) is refused before a frame is made.
+template <typename Drop>
+void FitDpxChannels(OutputPlan& plan, Drop& drop) {
+  const auto fits = [&] {
+    const std::size_t count = plan.channels.size();
+    return count == 1 || count == 3 || count == 4;
+  };
+  if (!fits() && drop(OutputChannel::kExtra)) {
+    plan.notes.push_back(
+        "note: the input's extra channels are not written: dpx files hold only colour and alpha");
+  }
+  const auto grey =
+      std::find_if(plan.channels.begin(), plan.channels.end(),
+                   [](const OutputChannel& c) { return c.kind == OutputChannel::kGrey; });
+  if (!fits() && plan.channels.size() == 2 && grey != plan.channels.end()) {
+    const std::size_t at = static_cast<std::size_t>(grey - plan.channels.begin());
+    plan.channels.erase(grey);
+    plan.channels.insert(plan.channels.begin() + static_cast<std::ptrdiff_t>(at),
+                         {{OutputChannel::kRed, -1, "R"},
+                          {OutputChannel::kGreen, -1, "G"},
+                          {OutputChannel::kBlue, -1, "B"}});
+    plan.notes.push_back(
+        "note: dpx files hold no grey with alpha; the frames are written as colour with alpha");
+  }
+  if (!fits()) {
+    throw UsageError("dpx files hold 1, 3 or 4 channels, not the " +
+                     std::to_string(plan.channels.size()) + " asked for");
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<OIIO::ImageOutput> FrameWriterFor(const std::string& path) {
@@ -181,6 +214,9 @@ OutputPlan PlanOutput(const std::string& path, PF_PixelFormat layer, const Frame
   if (output && !output->supports("nchannels") && drop(OutputChannel::kExtra)) {
     plan.notes.push_back("note: the input's extra channels are not written: " + name +
                          " files hold only colour and alpha");
+  }
+  if (name == "dpx") {
+    FitDpxChannels(plan, drop);
   }
   const ImageFile* image = source.image;
   if (image != nullptr && !image->parts.empty() && !IsExr(name)) {

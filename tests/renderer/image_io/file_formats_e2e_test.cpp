@@ -368,6 +368,7 @@ TEST(RenderChannels, WhatTheFormatCannotHoldIsDroppedWithOneLineEach) {
   ASSERT_TRUE(MakeInput(kRgba, OIIO::TypeDesc::UINT8, false).write(folder / "rgba.png"));
   ASSERT_TRUE(MakeInput(kRgb, OIIO::TypeDesc::UINT8, false).write(folder / "rgb.png"));
   ASSERT_TRUE(MakeInput(kRgbaZ, OIIO::TypeDesc::HALF, false).write(folder / "rgbaz.exr"));
+  ASSERT_TRUE(MakeInput(kGreyAlpha, OIIO::TypeDesc::UINT8, false).write(folder / "ya.png"));
   const std::string kNoAlpha =
       "plinket: note: jpeg files hold no alpha; the frames are written without it";
   const std::string kNoExtras =
@@ -384,6 +385,11 @@ TEST(RenderChannels, WhatTheFormatCannotHoldIsDroppedWithOneLineEach) {
       {"rgb.png",   "f_%d.jpg", {}},
       {"rgba.png",  "f_%d.png", {}},
       {"rgbaz.exr", "f_%d.exr", {}},
+      // The DPX writer takes 1, 3 or 4 channels and would stop the process on others.
+      {"rgbaz.exr", "f_%d.dpx", {"plinket: note: the input's extra channels are not written: "
+                                 "dpx files hold only colour and alpha"}},
+      {"ya.png",    "f_%d.dpx", {"plinket: note: dpx files hold no grey with alpha; the frames "
+                                 "are written as colour with alpha"}},
   };
   // clang-format on
   for (const auto& c : kCases) {
