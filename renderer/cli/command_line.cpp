@@ -244,6 +244,32 @@ void CheckValues(const std::vector<std::pair<std::string, std::string>>& values)
   }
 }
 
+// CLI11 reads "--output=" as the option with its value still to come and takes the next word
+// for it, so "--output=$OUT" with OUT unset would write over the input that follows. The value
+// typed is the empty text after '='. A word that is an option's value is left alone (sbatch's
+// own options are the values of --sbatch-arg).
+void CheckJoinedValues(const std::vector<std::string>& value_options, int argc,
+                       const char* const* argv) {
+  const auto takes_value = [&](const std::string& name) {
+    return std::find(value_options.begin(), value_options.end(), name) != value_options.end();
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--") {
+      return;
+    }
+    const std::size_t equals = argument.find('=');
+    if (argument.rfind("--", 0) != 0 || equals == std::string::npos) {
+      i += takes_value(argument) ? 1 : 0;
+      continue;
+    }
+    const std::string name = argument.substr(0, equals);
+    if (equals + 1 == argument.size() && takes_value(name)) {
+      throw UsageError(name + " needs a value, not an empty one; see plinket --help");
+    }
+  }
+}
+
 [[noreturn]] void UnexpectedArgument(
     const std::string& argument, const std::vector<std::string>& known,
     const std::string& command = {},
@@ -438,6 +464,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   Builder builder;
   bool version = false;
   const Commands commands = DeclareCommands(builder, version);
+  CheckJoinedValues(builder.value_options, argc, argv);
   CommandLine line;
   if (!Parse(builder.app, argc, argv)) {
     line.command = Command::kHelp;

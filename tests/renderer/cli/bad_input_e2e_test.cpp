@@ -101,6 +101,9 @@ const BadInput kBadInputs[] = {
     {"MissingValue", {"render", "--fps"}, 2, "--fps needs a value"},
     {"EmptyOutput", {"render", "@/in.png", "-o", ""}, 2, "--output needs a value, not an empty one"},
     {"EmptyThreads", {"render", "@/in.png", "--threads", "", "-o", "@/out/f_%04d.png"}, 2, "--threads needs a value, not an empty one"},
+    // An empty value after '=' is that value, never the next word ("--output=$OUT", OUT unset).
+    {"EmptyJoinedOutputBeforeTheInput", {"render", "--frame", "0", "--output=", "@/in.png"}, 2, "--output needs a value, not an empty one"},
+    {"EmptyJoinedFrameBeforeAnOption", {"render", "@/in.png", "--frame=", "-q", "-o", "@/out/f_%04d.png"}, 2, "--frame needs a value, not an empty one"},
     {"OptionTakenAsAValue", {"render", "@/in.png", "--lights", "--quiet", "-o", "@/out/f_%04d.png"}, 2, "--lights needs a value, not the option \"--quiet\""},
     {"OptionTakenAsASetting", {"render", "@/in.png", "--set", "--frames", "0-3", "-o", "@/out/f_%04d.png"}, 2, "--set needs a value, not the option \"--frames\""},
     {"OptionOfBench", {"render", "--repeat", "3"}, 2, "--repeat is not an option of plinket render; plinket bench takes it"},
