@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 
+#include "renderer/base/printable_text.h"
 #include "renderer/base/run_failure.h"
 #include "renderer/cli/command_line.h"
 #include "renderer/farm/farm_command.h"
@@ -38,16 +39,16 @@ int main(int argc, char** argv) {
   try {
     return Dispatch(plinket::ParseCommandLine(argc, argv));
   } catch (const plinket::UsageError& error) {
-    std::fprintf(stderr, "plinket: %s\n", error.what());
+    std::fprintf(stderr, "plinket: %s\n", plinket::Printable(error.what()).c_str());
     return plinket::kExitUsage;
   } catch (const plinket::RunError& error) {
-    std::fprintf(stderr, "plinket: %s\n", error.what());
+    std::fprintf(stderr, "plinket: %s\n", plinket::Printable(error.what()).c_str());
     return plinket::kExitRuntime;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "plinket: out of memory\n");
     return plinket::kExitRuntime;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "plinket: %s\n", error.what());
+    std::fprintf(stderr, "plinket: %s\n", plinket::Printable(error.what()).c_str());
     return plinket::kExitRuntime;
   }
 }

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "renderer/base/child_process.h"
+#include "renderer/base/printable_text.h"
 #include "renderer/base/run_failure.h"
 #include "renderer/cli/run_settings.h"
 #include "renderer/farm/slurm_job.h"
@@ -69,8 +70,9 @@ int RunFarmSlurm(const RawOptions& options) {
   }
   std::printf("%s\n", job_id.c_str());
   if (!options.quiet) {
-    std::fprintf(stderr, "plinket: submitted job %s: %s in %lld chunks\n", job_id.c_str(),
-                 job.frames_text.c_str(), static_cast<long long>(job.chunks));
+    std::fprintf(stderr, "plinket: submitted job %s: %s in %lld chunks\n",
+                 Printable(job_id).c_str(), job.frames_text.c_str(),
+                 static_cast<long long>(job.chunks));
   }
   return 0;
 }

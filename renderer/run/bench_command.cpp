@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/base/printable_text.h"
 #include "renderer/base/run_failure.h"
 #include "renderer/frames/frame_scheduler.h"
 #include "renderer/image_io/pixel_depth.h"
@@ -91,7 +92,7 @@ void PrintTimes(const PreparedRun& run, std::vector<float> milliseconds, double 
 int RunBench(const RawOptions& options) {
   PreparedRun run(options, true);
   for (const std::string& warning : run.warnings()) {
-    std::fprintf(stderr, "plinket: %s\n", warning.c_str());
+    std::fprintf(stderr, "plinket: %s\n", Printable(warning).c_str());
   }
   // Every frame's time is kept for the median, four bytes each, so the frames timed are bounded.
   constexpr std::int64_t kMostFramesTimed = 10'000'000;

@@ -9,6 +9,7 @@
 #include <shared_mutex>
 #include <system_error>
 
+#include "renderer/base/printable_text.h"
 #include "renderer/base/run_failure.h"
 #include "renderer/file_guards/input_guard.h"
 #include "renderer/frames/frame_log.h"
@@ -107,11 +108,11 @@ void CheckOutputs(const RunSettings& settings, const InputGuard& inputs) {
 // The run's warnings, and its notes unless it is quiet.
 void SayWarningsAndNotes(const PreparedRun& run) {
   for (const std::string& warning : run.warnings()) {
-    std::fprintf(stderr, "plinket: %s\n", warning.c_str());
+    std::fprintf(stderr, "plinket: %s\n", Printable(warning).c_str());
   }
   if (!run.settings().quiet) {
     for (const std::string& note : run.notes()) {
-      std::fprintf(stderr, "plinket: %s\n", note.c_str());
+      std::fprintf(stderr, "plinket: %s\n", Printable(note).c_str());
     }
   }
 }
@@ -236,7 +237,7 @@ int SayPreview(const PreparedRun& run, PreviewOutcome made, std::int64_t frames_
     std::fprintf(stderr,
                  "plinket: interrupted: no preview made; the %lld frames are written, into %s\n",
                  static_cast<long long>(frames_done),
-                 FolderOf(settings.output.PathFor(settings.frames.First())).c_str());
+                 Printable(FolderOf(settings.output.PathFor(settings.frames.First()))).c_str());
     return kExitInterrupted;
   }
   if (made == PreviewOutcome::kNoFfmpeg) {
@@ -304,7 +305,7 @@ int RunRender(const RawOptions& options) {
     std::fprintf(
         stderr, "plinket: interrupted: %lld of %lld frames written, each one whole, into %s\n",
         static_cast<long long>(outcome.frames_done), static_cast<long long>(frames.Count()),
-        FolderOf(settings.output.PathFor(settings.frames.First())).c_str());
+        Printable(FolderOf(settings.output.PathFor(settings.frames.First()))).c_str());
     return kExitInterrupted;
   }
   run.session().CheckBalances();

@@ -104,6 +104,9 @@ const BadInput kBadInputs[] = {
     // An empty value after '=' is that value, never the next word ("--output=$OUT", OUT unset).
     {"EmptyJoinedOutputBeforeTheInput", {"render", "--frame", "0", "--output=", "@/in.png"}, 2, "--output needs a value, not an empty one"},
     {"EmptyJoinedFrameBeforeAnOption", {"render", "@/in.png", "--frame=", "-q", "-o", "@/out/f_%04d.png"}, 2, "--frame needs a value, not an empty one"},
+    // A value's control characters are written as escapes: the message stays one line.
+    {"NewlineInAValue", {"render", "@/in.png", "--fps", "3\n0"}, 2, "--fps \"3\\n0\" is not a rate"},
+    {"NewlineInAFileName", {"render", "@/in.png", "--lights", "@/no\nne.json", "-o", "@/out/f_%04d.png"}, 1, "cannot read scene file \"@/no\\nne.json\""},
     {"OptionTakenAsAValue", {"render", "@/in.png", "--lights", "--quiet", "-o", "@/out/f_%04d.png"}, 2, "--lights needs a value, not the option \"--quiet\""},
     {"OptionTakenAsASetting", {"render", "@/in.png", "--set", "--frames", "0-3", "-o", "@/out/f_%04d.png"}, 2, "--set needs a value, not the option \"--frames\""},
     {"OptionOfBench", {"render", "--repeat", "3"}, 2, "--repeat is not an option of plinket render; plinket bench takes it"},
