@@ -2,6 +2,7 @@
 
 #include <OpenImageIO/strutil.h>
 
+#include <cmath>
 #include <filesystem>
 #include <tuple>
 
@@ -37,13 +38,13 @@ void CheckCompression(const std::string& text, const std::string& output) {
   if (name.empty()) {
     throw UsageError("--compression \"" + text + "\" names no compression");
   }
-  int quality = -1;
+  // Kept as the double typed until its range is known: 1e20 has no int.
+  std::optional<double> quality;
   if (colon != std::string::npos) {
-    const std::optional<double> number = ParseNumber(text.substr(colon + 1));
-    if (!number || *number != static_cast<int>(*number)) {
+    quality = ParseNumber(Trim(std::string_view(text).substr(colon + 1)));
+    if (!quality || *quality != std::trunc(*quality)) {
       throw UsageError("--compression \"" + text + "\": the quality after ':' is a whole number");
     }
-    quality = static_cast<int>(*number);
   }
   const FormatCompressions* format = CompressionsOf(output);
   if (format == nullptr) {
@@ -55,8 +56,7 @@ void CheckCompression(const std::string& text, const std::string& output) {
     throw UsageError("--compression \"" + text + "\": " + extension + " files take " +
                      format->names);
   }
-  if (colon != std::string::npos &&
-      (quality < format->lowest_quality || quality > format->highest_quality)) {
+  if (quality && (*quality < format->lowest_quality || *quality > format->highest_quality)) {
     throw UsageError("--compression \"" + text + "\": the quality must lie in " +
                      std::to_string(format->lowest_quality) + " to " +
                      std::to_string(format->highest_quality));

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+
+#include "renderer/base/number_text.h"
 
 namespace plinket {
 
@@ -32,9 +35,10 @@ int ProgressDisplay::WidthOf(std::FILE* stream) {
     return size.ws_col;
   }
   if (const char* columns = std::getenv("COLUMNS")) {
-    const int parsed = std::atoi(columns);
-    if (parsed > 0) {
-      return parsed;
+    // Checked as the number typed, before it becomes an int.
+    const std::optional<std::int64_t> parsed = ParseInteger(columns);
+    if (parsed && *parsed > 0 && *parsed <= 100000) {
+      return static_cast<int>(*parsed);
     }
   }
   return 80;

@@ -107,6 +107,8 @@ const BadInput kBadInputs[] = {
     // A value's control characters are written as escapes: the message stays one line.
     {"NewlineInAValue", {"render", "@/in.png", "--fps", "3\n0"}, 2, "--fps \"3\\n0\" is not a rate"},
     {"NewlineInAFileName", {"render", "@/in.png", "--lights", "@/no\nne.json", "-o", "@/out/f_%04d.png"}, 1, "cannot read scene file \"@/no\\nne.json\""},
+    // Checked as the number typed, before any cast to an integer.
+    {"CompressionQualityPastAnyInteger", {"render", "@/in.png", "--frame", "0", "--compression", "zip:99999999999999999999", "-o", "@/out/f_%04d.png"}, 2, "--compression \"zip:99999999999999999999\": the quality must lie in 0 to 9"},
     {"OptionTakenAsAValue", {"render", "@/in.png", "--lights", "--quiet", "-o", "@/out/f_%04d.png"}, 2, "--lights needs a value, not the option \"--quiet\""},
     {"OptionTakenAsASetting", {"render", "@/in.png", "--set", "--frames", "0-3", "-o", "@/out/f_%04d.png"}, 2, "--set needs a value, not the option \"--frames\""},
     {"OptionOfBench", {"render", "--repeat", "3"}, 2, "--repeat is not an option of plinket render; plinket bench takes it"},
