@@ -58,24 +58,25 @@ T Choice(const std::optional<std::string>& text, const std::string& option,
                    DidYouMean(*text, names));
 }
 
-PF_RationalScale AspectRatio(const std::optional<std::string>& text) {
-  if (!text) {
+PF_RationalScale AspectRatio(const std::optional<std::string>& typed) {
+  if (!typed) {
     return {1, 1};
   }
-  const std::string option = "--par \"" + *text + "\"";
+  const std::string option = "--par \"" + *typed + "\"";
+  const std::string_view text = Trim(*typed);
   std::int64_t num = 0;
   std::int64_t den = 0;
-  const std::size_t slash = text->find('/');
+  const std::size_t slash = text.find('/');
   if (slash != std::string::npos) {
-    const auto n = ParseInteger(text->substr(0, slash));
-    const auto d = ParseInteger(text->substr(slash + 1));
+    const auto n = ParseInteger(Trim(text.substr(0, slash)));
+    const auto d = ParseInteger(Trim(text.substr(slash + 1)));
     if (!n || !d) {
       throw UsageError(option + " is not a ratio (expected e.g. 1, 2, 0.9 or 10/11)");
     }
     num = *n;
     den = *d;
   } else {
-    const auto decimal = ParseDecimalFraction(*text);
+    const auto decimal = ParseDecimalFraction(text);
     if (!decimal) {
       throw UsageError(option + " is not a ratio (expected e.g. 1, 2, 0.9 or 10/11)");
     }

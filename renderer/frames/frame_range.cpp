@@ -182,7 +182,7 @@ namespace {
 
 FrameRange FromDuration(const std::string& text, const FrameRate& rate) {
   const std::string option = "--duration " + text;
-  const auto seconds = ParseNumber(text);
+  const auto seconds = ParseNumber(Trim(text));
   if (!seconds) {
     throw UsageError(option + " is not a number of seconds");
   }

@@ -39,7 +39,8 @@ std::string FrameRate::Describe() const {
   return text;
 }
 
-FrameRate ParseFrameRate(std::string_view text) {
+FrameRate ParseFrameRate(std::string_view typed) {
+  const std::string_view text = Trim(typed);
   if (text == "29.97") {
     return FrameRate{30000, 1001};
   }
@@ -51,8 +52,8 @@ FrameRate ParseFrameRate(std::string_view text) {
   }
   const std::size_t slash = text.find('/');
   if (slash != std::string_view::npos) {
-    const auto frames = ParseInteger(text.substr(0, slash));
-    const auto seconds = ParseInteger(text.substr(slash + 1));
+    const auto frames = ParseInteger(Trim(text.substr(0, slash)));
+    const auto seconds = ParseInteger(Trim(text.substr(slash + 1)));
     if (!frames || !seconds) {
       throw UsageError("--fps \"" + std::string(text) +
                        "\" is not a rate (expected e.g. 30, 29.97 or 30000/1001)");

@@ -6,6 +6,7 @@
 #include "renderer/cli/command_line.h"
 #include "renderer/cli/param_settings.h"
 #include "renderer/cli/param_value.h"
+#include "renderer/cli/run_settings.h"
 #include "renderer/frames/frame_range.h"
 #include "renderer/frames/frame_rate.h"
 
@@ -22,6 +23,48 @@ TEST(CommandLineText, RepeatedOptionsKeepEveryValueAndLeaveTheInputAlone) {
   EXPECT_EQ(line.options.input, "in.png");
   EXPECT_EQ(line.options.frame, "3");
   EXPECT_TRUE(line.options.quiet);
+}
+
+// Blanks around a number are left out by every option that takes one, as the host leaves them
+// out of a control's text: " 5" is 5 for --frame as for --threads (the rate, duration, pixel
+// aspect ratio and a compression's quality were refused with them).
+TEST(CommandLineText, BlanksAroundANumberAreLeftOutByEveryOption) {
+  // What each option's value became, as text to compare.
+  const auto settled = [](const std::vector<std::string>& options) {
+    std::vector<const char*> argv = {"plinket", "render", "-o", "f_%04d.png"};
+    for (const std::string& option : options) {
+      argv.push_back(option.c_str());
+    }
+    const RunSettings settings = CheckRunOptions(
+        ParseCommandLine(static_cast<int>(argv.size()), argv.data()).options, false);
+    return settings.rate.Describe() + " " + settings.frames.Describe() + " " +
+           std::to_string(settings.pixel_aspect_ratio.num) + "/" +
+           std::to_string(settings.pixel_aspect_ratio.den) + " " +
+           std::to_string(settings.threads) + " " + std::to_string(settings.frames_at_once) + " " +
+           std::to_string(settings.max_pixels) + " " +
+           (settings.region ? std::to_string(settings.region->width) : "") + " " +
+           (settings.chunk ? std::to_string(settings.chunk->index) : "") + " " +
+           settings.files.compression;
+  };
+  const std::vector<std::vector<std::string>> blanks_and_without = {
+      {"--fps", " 25 ", "25"},
+      {"--fps", "\t30000 / 1001", "30000/1001"},
+      {"--frame", " 5", "5"},
+      {"--frames", " 1-3 , 7 ", "1-3,7"},
+      {"--duration", " 2 ", "2"},
+      {"--par", " 10 / 11 ", "10/11"},
+      {"--threads", " 3", "3"},
+      {"--frames-at-once", "2 ", "2"},
+      {"--max-pixels", " 1000", "1000"},
+      {"--region", " 0, 0, 8 ,8", "0,0,8,8"},
+      {"--chunk", " 1 / 2", "1/2"},
+  };
+  for (const std::vector<std::string>& c : blanks_and_without) {
+    EXPECT_EQ(settled({c[0], c[1]}), settled({c[0], c[2]})) << c[0] << " \"" << c[1] << "\"";
+  }
+  EXPECT_NO_THROW(settled({"--compression", "zip: 5 "}));
+  // A line's other blanks (a newline) are no blanks around a number.
+  EXPECT_THROW(settled({"--frame", "5\n"}), UsageError);
 }
 
 TEST(FrameRateText, BroadcastRatesAreExactRatios) {
