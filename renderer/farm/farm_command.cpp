@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "renderer/base/child_process.h"
+#include "renderer/base/number_text.h"
 #include "renderer/base/printable_text.h"
 #include "renderer/base/run_failure.h"
 #include "renderer/cli/run_settings.h"
@@ -25,28 +27,53 @@ std::string ThisProgram() {
   return self.string();
 }
 
+// --chunks as typed, in the words of that option (each task is then given --chunk I/N).
+std::int64_t ChunkCount(const std::string& text) {
+  const std::optional<std::int64_t> count = ParseInteger(Trim(text));
+  if (!count) {
+    throw UsageError("--chunks \"" + text + "\" is not a whole number");
+  }
+  if (*count < 1 || *count > kMaxFrame) {
+    throw UsageError("--chunks must lie in 1 to " + std::to_string(kMaxFrame) + ", not " +
+                     std::to_string(*count));
+  }
+  return *count;
+}
+
+// sbatch's arguments are written into the job script's comment as well as passed on; one that
+// holds a newline would break out of its line.
+void CheckSbatchArguments(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument.find_first_of(std::string("\n\0", 2)) != std::string::npos) {
+      throw UsageError("--sbatch-arg \"" + argument +
+                       "\" holds a newline or NUL; an argument of sbatch is one line");
+    }
+  }
+}
+
 }  // namespace
 
 int RunFarmSlurm(const RawOptions& options) {
   if (!options.chunks) {
     throw UsageError("farm slurm needs --chunks N, the number of array tasks");
   }
+  CheckSbatchArguments(options.sbatch_args);
   // The render options are checked here, so a fault shows now rather than in every task's log.
   RunSettings settings = CheckRunOptions(options, false);
   if (settings.frames_from_input) {
     SetShot(settings, FramesOnDisk(FramePattern::Parse(*settings.input, "input sequence")));
   }
-  const ChunkChoice all = ParseChunk("1/" + *options.chunks);
-  if (settings.shot.Count() < all.count) {
+  const std::int64_t chunks = ChunkCount(*options.chunks);
+  if (settings.shot.Count() < chunks) {
     throw UsageError("--chunks " + *options.chunks + ": " + std::to_string(settings.shot.Count()) +
-                     " frames make no " + std::to_string(all.count) + " chunks");
+                     " frames make no " + std::to_string(chunks) + " chunks");
   }
 
   SlurmJob job;
   job.program = ThisProgram();
   job.working_folder = std::filesystem::current_path().string();
   job.render_arguments = options.render_arguments;
-  job.chunks = all.count;
+  job.chunks = chunks;
   job.frames_text =
       std::to_string(settings.shot.Count()) + " frames (" + settings.shot.Describe() + ")";
   job.sbatch_args = options.sbatch_args;

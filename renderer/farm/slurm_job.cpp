@@ -1,11 +1,40 @@
 #include "renderer/farm/slurm_job.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace plinket {
 
+namespace {
+
+bool IsControl(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+}
+
+}  // namespace
+
 std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
+  if (std::none_of(text.begin(), text.end(), IsControl)) {
+    std::string quoted = "'";
+    for (const char c : text) {
+      quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+  }
+  // bash's $'...' spells control characters as escapes, so the script holds no newline of the
+  // user's and every line of it, its comments included, stays one line.
+  std::string quoted = "$'";
   for (const char c : text) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    if (c == '\\' || c == '\'') {
+      quoted += '\\';
+      quoted += c;
+    } else if (IsControl(c)) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(c));
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
   }
   return quoted + "'";
 }

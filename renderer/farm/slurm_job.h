@@ -34,7 +34,8 @@ std::string SlurmJobScript(const SlurmJob& job);
 // The sbatch command that submits the script from its standard input.
 std::vector<std::string> SbatchArguments(const SlurmJob& job);
 
-// text as one word for bash, in single quotes.
+// text as one word for bash: in single quotes, or as $'...' with its control characters as
+// escapes, so that no line of a script is broken by it.
 std::string ShellQuote(const std::string& text);
 
 }  // namespace plinket

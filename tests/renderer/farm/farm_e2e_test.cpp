@@ -3,7 +3,9 @@
 // submitted. The test with a real cluster is tests/farm.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "renderer/farm/slurm_job.h"
 #include "renderer/image_io/image_files.h"
@@ -73,7 +75,20 @@ TEST(FarmSlurm, FaultsStopItBeforeAnythingIsSubmitted) {
   const Case cases[] = {
       {{"farm", "slurm", "--frames", "0-9"}, 2, "farm slurm needs --chunks N"},
       {{"farm", "slurm", "--frames", "0-3", "--chunks", "5"}, 2, "4 frames make no 5 chunks"},
-      {{"farm", "slurm", "--chunks", "0"}, 2, "N must lie in 1 to"},
+      // In the words of the option typed, not of the --chunk its tasks are given.
+      {{"farm", "slurm", "--chunks", "0"},
+       2,
+       "plinket: --chunks must lie in 1 to 10000000, not 0\n"},
+      {{"farm", "slurm", "--chunks", "six"},
+       2,
+       "plinket: --chunks \"six\" is not a whole number\n"},
+      // sbatch's own arguments stand in the job script's comment: a newline would end it there,
+      // and what follows would be a line of the script (an #SBATCH directive, say).
+      {{"farm", "slurm", "--frames", "0-3", "--chunks", "2", "--sbatch-arg",
+        "--comment=a\n#SBATCH --exclusive"},
+       2,
+       "plinket: --sbatch-arg \"--comment=a\\n#SBATCH --exclusive\" holds a newline or NUL; an "
+       "argument of sbatch is one line\n"},
       {{"farm", "slurm", "--frames", "3-1", "--chunks", "2"}, 2, "is reversed"},
       {{"farm", "slurm", "--chunks", "2", "--chunk", "1/2"},
        2,
@@ -87,6 +102,7 @@ TEST(FarmSlurm, FaultsStopItBeforeAnythingIsSubmitted) {
     const ProcessResult run = RunPlinket(c.arguments, ProcessOptions{folder.path(), folder.path()});
     EXPECT_EQ(run.exit_code, c.exit_code) << c.message << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "more than one line:\n" << run.err;
     EXPECT_EQ(run.out, "") << c.message;
     EXPECT_TRUE(folder.Files().empty()) << c.message;
   }
@@ -97,6 +113,40 @@ TEST(FarmSlurm, ShellQuotingKeepsEveryCharacter) {
   EXPECT_EQ(plinket::ShellQuote("a b$c`d\"e"), "'a b$c`d\"e'");
   EXPECT_EQ(plinket::ShellQuote("it's"), "'it'\\''s'");
   EXPECT_EQ(plinket::ShellQuote(""), "''");
+  // Control characters as escapes, so the word never spans two lines of a script.
+  EXPECT_EQ(plinket::ShellQuote("a\nb's\\\t"), "$'a\\x0ab\\'s\\\\\\x09'");
+}
+
+// Values a user may give the render options, each of them reaching the task as it was typed,
+// none of them breaking a line of the job script or running as a command of its own: the only
+// directives are the script's own, and every line is one the script writes.
+TEST(FarmSlurm, NoValueBreaksALineOfTheJobScriptOrRunsInIt) {
+  ScratchFolder folder;
+  plinket::WriteFrameFile(PatternLayer(8, 6, plinket::PixelDepth::k8), folder / "in.png");
+  const std::string scene = "lights\n#SBATCH --exclusive\ntouch injected\n.json";
+  std::ofstream(folder / scene) << R"({"lights": [{"type": "ambient", "intensity": 50}]})";
+  const std::string output = "it's $(touch injected) `touch injected`\t\r";
+  const ProcessResult dry =
+      RunPlinket({"farm", "slurm", "in.png", "--frames", "0-1", "--set", "Using=AE Lights",
+                  "--lights", scene, "-o", output + "/f_%04d.png", "--chunks", "2",
+                  "--sbatch-arg=--comment=$(touch injected)", "--dry-run"},
+                 ProcessOptions::In(folder.path()));
+  ASSERT_EQ(dry.exit_code, 0) << dry.err;
+  std::istringstream script(dry.out);
+  int directives = 0;
+  int lines = 0;
+  for (std::string line; std::getline(script, line); ++lines) {
+    directives += line.rfind("#SBATCH", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(line.find_first_of("\t\r"), std::string::npos) << line;
+    EXPECT_NE(line.rfind("touch", 0), 0u) << line;
+  }
+  EXPECT_EQ(directives, 2) << dry.out;
+  EXPECT_EQ(lines, 11) << dry.out;
+  std::ofstream(folder / "job.sh") << dry.out;
+  const ProcessResult task = RunShell("cd / && SLURM_ARRAY_TASK_ID=2 bash " + folder / "job.sh");
+  ASSERT_EQ(task.exit_code, 0) << task.err;
+  EXPECT_EQ(ScratchFolder::FilesIn(folder / output), (std::vector<std::string>{"f_0001.png"}));
+  EXPECT_FALSE(std::filesystem::exists(folder / "injected"));
 }
 
 }  // namespace
