@@ -80,7 +80,16 @@ std::shared_ptr<const OIIO::ColorProcessor> ColourSpaces::Conversion(const std::
     return nullptr;
   }
   OIIO::ColorProcessorHandle processor = config_.createColorProcessor(from, to);
-  if (!processor || processor->isNoOp()) {
+  // A conversion the configuration names but cannot make (a LUT file missing) is no "no
+  // conversion": the frames would be written in the wrong colours without a word.
+  if (!processor) {
+    const std::string why = OneLine(config_.geterror());
+    throw UsageError("cannot convert colours from \"" + from + "\" to \"" + to + "\" with " +
+                     (config_.configname() == "built-in" ? std::string("the built-in set")
+                                                         : "\"" + config_.configname() + "\"") +
+                     (why.empty() ? std::string() : ": " + why));
+  }
+  if (processor->isNoOp()) {
     return nullptr;
   }
   return processor;

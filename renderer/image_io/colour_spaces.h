@@ -33,6 +33,8 @@ class ColourSpaces {
   static const char* Convention(bool floating_point);
 
   // The conversion between two resolved spaces; null when they are the same or one is unknown.
+  // Throws UsageError naming both, the configuration and the library's reason when the
+  // configuration cannot make it (a LUT file it names is missing).
   std::shared_ptr<const OIIO::ColorProcessor> Conversion(const std::string& from,
                                                          const std::string& to) const;
 
@@ -44,7 +46,8 @@ class ColourSpaces {
   const std::string& Unread() const { return unread_; }
 
  private:
-  OIIO::ColorConfig config_;
+  // Mutable for its error text, which the library hands out only through a non-const call.
+  mutable OIIO::ColorConfig config_;
   std::string unread_;
   // Each known name (space, alias or role) with the space it stands for.
   std::vector<std::pair<std::string, std::string>> names_;

@@ -20,6 +20,8 @@ struct BadInput {
   std::vector<std::string> arguments;  // "@" stands for the scratch folder
   int exit_code;
   const char* message;
+  // "NAME=value" entries for the program's environment, "@" as above.
+  std::vector<std::string> environment = {};
 };
 
 // Fixtures every case may use: a small image, a two-frame sequence (frames 0 and 1 only), a
@@ -35,6 +37,25 @@ std::vector<std::string> SetUpFixtures(const ScratchFolder& folder) {
       << R"({"lights": [{"type": "ambient", "colour": [1,1,1]}]})";
   std::ofstream(folder / "blocker") << "a file, not a folder";
   std::ofstream(folder / "not_a_module.so") << "text";
+  // Colour configurations that cannot be read, and one that names a LUT file that is missing.
+  std::ofstream(folder / "empty.ocio").close();
+  std::ofstream(folder / "malformed.ocio")
+      << "ocio_profile_version: 2\nroles: [scene_linear: lin\n";
+  std::ofstream(folder / "binary.ocio", std::ios::binary)
+      << std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x7f\x1b[2J\xff\xfe", 22);
+  std::filesystem::create_directory(folder / "folder.ocio");
+  std::ofstream(folder / "lut.ocio")
+      << "ocio_profile_version: 2\n"
+         "roles: {default: raw, scene_linear: lin, data: raw}\n"
+         "file_rules:\n"
+         "  - !<Rule> {name: Default, colorspace: default}\n"
+         "displays: {screen: [!<View> {name: raw, colorspace: raw}]}\n"
+         "colorspaces:\n"
+         "  - !<ColorSpace> {name: raw, isdata: true}\n"
+         "  - !<ColorSpace> {name: lin}\n"
+         "  - !<ColorSpace>\n"
+         "    name: sRGB\n"
+         "    from_scene_reference: !<FileTransform> {src: gone.spi1d}\n";
   // Image headers that claim more than any layer may be, over two bytes of pixels.
   std::ofstream(folder / "bomb.pgm") << "P5\n100000 100000\n255\nxx";
   std::ofstream(folder / "wide.pgm") << "P5\n33000 2\n255\nxx";
@@ -81,7 +102,9 @@ TEST_P(RenderBadInput, OneLineOnStderrTheExitCodeAndNothingWritten) {
   const BadInput& c = GetParam();
   ScratchFolder folder;
   const std::vector<std::string> fixtures = SetUpFixtures(folder);
-  const ProcessResult run = RunPlinket(Substitute(c.arguments, folder.path()));
+  ProcessOptions options;
+  options.environment = Substitute(c.environment, folder.path());
+  const ProcessResult run = RunPlinket(Substitute(c.arguments, folder.path()), options);
   EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
   const std::string message = Substitute({c.message}, folder.path()).front();
   EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
@@ -152,6 +175,15 @@ const BadInput kBadInputs[] = {
     {"SceneNotJson", {"render", "@/in.png", "--lights", "@/broken.json", "-o", "@/out/f_%04d.png"}, 1, "scene file \"@/broken.json\" is not valid JSON: "},
     {"SceneUnknownField", {"render", "@/in.png", "--lights", "@/colour.json", "-o", "@/out/f_%04d.png"}, 1, "unknown field \"colour\" in lights[0] (did you mean \"color\"?)"},
     {"SceneMissing", {"render", "@/in.png", "--lights", "@/none.json", "-o", "@/out/f_%04d.png"}, 1, "cannot read scene file"},
+    // Colour configurations: one that cannot be read stops a --strict-colour run, whatever is
+    // wrong with it; a conversion the configuration cannot make stops every run.
+    {"StrictColourConfigurationMissing", {"render", "--frame", "0", "--strict-colour", "-o", "@/out/f_%04d.png"}, 2, "$OCIO \"@/none.ocio\" cannot be read", {"OCIO=@/none.ocio"}},
+    {"StrictColourConfigurationEmpty", {"render", "--frame", "0", "--strict-colour", "-o", "@/out/f_%04d.png"}, 2, "$OCIO \"@/empty.ocio\" cannot be read", {"OCIO=@/empty.ocio"}},
+    {"StrictColourConfigurationMalformed", {"render", "--frame", "0", "--strict-colour", "-o", "@/out/f_%04d.png"}, 2, "$OCIO \"@/malformed.ocio\" cannot be read", {"OCIO=@/malformed.ocio"}},
+    {"StrictColourConfigurationBinary", {"render", "--frame", "0", "--strict-colour", "-o", "@/out/f_%04d.png"}, 2, "$OCIO \"@/binary.ocio\" cannot be read", {"OCIO=@/binary.ocio"}},
+    {"StrictColourConfigurationAFolder", {"render", "--frame", "0", "--strict-colour", "-o", "@/out/f_%04d.png"}, 2, "$OCIO \"@/folder.ocio\" cannot be read", {"OCIO=@/folder.ocio"}},
+    {"ColourConversionWithoutItsLut", {"render", "--frame", "0", "--working-space", "lin", "-o", "@/out/f_%04d.png"}, 2, "cannot convert colours from \"sRGB\" to \"lin\" with \"@/lut.ocio\": The specified file reference 'gone.spi1d' could not be located", {"OCIO=@/lut.ocio"}},
+    {"ColourConversionWithoutItsLutIntoAFloatFile", {"render", "--frame", "0", "-o", "@/out/f_%04d.exr"}, 2, "cannot convert colours from \"sRGB\" to \"lin\" with \"@/lut.ocio\": ", {"OCIO=@/lut.ocio"}},
     {"ModuleThatWillNotLoad", {"about", "--module", "@/not_a_module.so"}, 1, "not an ELF file"},
     {"ModuleMissing", {"params", "--module", "@/none.so"}, 1, "cannot use the effect module"},
     {"ModuleIsAFolder", {"about", "--module", "@"}, 1, "@: is a folder, not a module file"},
