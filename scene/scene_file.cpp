@@ -1,14 +1,17 @@
 #include "scene/scene_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <sstream>
-#include <system_error>
 
 #include "suggestions/nearest_name.h"
 
@@ -361,19 +364,57 @@ Scene ParseScene(const std::string& text, const std::string& name) {
   return reader.Read(root);
 }
 
+namespace {
+
+// An open file, closed when its scope ends.
+struct OpenFile {
+  int fd = -1;
+  ~OpenFile() {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+};
+
+}  // namespace
+
 Scene ReadSceneFile(const std::string& path) {
-  // A folder opens as a stream on Linux and then reads as empty, which would pass for bad JSON.
-  std::error_code error;
-  if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error)) {
+  // Opened without waiting, so a FIFO cannot hold the host in open(); a folder, a FIFO or a
+  // device is refused, and so is a file past the size limit before any of it is read (a sparse
+  // file of a gigabyte takes no room on the disk and all of it in memory).
+  OpenFile file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (file.fd < 0) {
+    throw SceneError("cannot read scene file \"" + path + "\": " + std::strerror(errno));
+  }
+  struct stat status {};
+  if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     throw SceneError("scene file \"" + path + "\" is not a file");
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    throw SceneError("cannot read scene file \"" + path + "\"");
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  if (size > kMaxSceneFileBytes) {
+    constexpr std::uint64_t kMegabyte = 1 << 20;
+    throw SceneError(
+        "scene file \"" + path + "\" is " + std::to_string((size + kMegabyte - 1) / kMegabyte) +
+        " MB; a scene file is at most " + std::to_string(kMaxSceneFileBytes / kMegabyte) + " MB");
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseScene(text.str(), path);
+  // Read straight into the text the parser is given: one copy of the file in memory.
+  std::string text(static_cast<std::size_t>(size), '\0');
+  std::size_t read = 0;
+  while (read < text.size()) {
+    const ssize_t got = ::read(file.fd, text.data() + read, text.size() - read);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      throw SceneError("cannot read scene file \"" + path + "\": " + std::strerror(errno));
+    }
+    if (got == 0) {
+      break;
+    }
+    read += static_cast<std::size_t>(got);
+  }
+  text.resize(read);
+  return ParseScene(text, path);
 }
 
 void AddSceneToComposition(const Scene& scene, simhost::Composition& composition) {

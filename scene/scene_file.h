@@ -26,6 +26,7 @@
 // does not keep them as animated streams.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,9 +54,13 @@ struct Scene {
   int light_count = 0;
 };
 
-// Throws SceneError naming the file and the fault: unreadable file, invalid JSON (with line and
-// column), an unknown field (with the nearest known one), a value of the wrong kind, an unknown
-// light type, or a parent that does not come earlier.
+// A scene file holds a few lights; one of more than this is refused before it is read.
+inline constexpr std::uint64_t kMaxSceneFileBytes = std::uint64_t{64} << 20;
+
+// Throws SceneError naming the file and the fault: unreadable file, not a regular file, one of
+// more than kMaxSceneFileBytes, invalid JSON (with line and column), an unknown field (with the
+// nearest known one), a value of the wrong kind, an unknown light type, or a parent that does
+// not come earlier.
 Scene ReadSceneFile(const std::string& path);
 Scene ParseScene(const std::string& text, const std::string& name);
 

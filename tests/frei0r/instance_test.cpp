@@ -3,7 +3,11 @@
 #include "frei0r/instance.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "entry/main_entry.h"
@@ -131,6 +135,9 @@ TEST(Frei0rInstance, AnEffectErrorPassesTheInputThroughAndIsReportedOnce) {
   EXPECT_EQ(Render(instance, 0.1, in), rendered);
 }
 
+// Whatever is wrong with the scene file (missing, a folder, a FIFO that no program writes to, or
+// past the size limit, where a sparse gigabyte was read whole and copied, two in the host), the
+// frame gets the effect's own light and the host one line naming the file and the fault.
 TEST(Frei0rInstance, AnUnreadableSceneIsReportedOnceAndTheEffectLightUsed) {
   const Frame in = PatternFrame(32, 18, 2);
   const double drip = 0.8;
@@ -138,25 +145,46 @@ TEST(Frei0rInstance, AnUnreadableSceneIsReportedOnceAndTheEffectLightUsed) {
   own_light.SetValue(IndexOf("Drip Rate"), &drip);
   const Frame expected = Render(own_light, 0.2, in);
 
-  Reports reports;
-  Instance instance(State(), 32, 18, reports.reporter());
-  instance.SetValue(IndexOf("Drip Rate"), &drip);
-  const double on = 1;
-  instance.SetValue(IndexOf("Using"), &on);
-  const char* missing = "/nonexistent/lights.json";
-  instance.SetValue(IndexOf("Scene File"), &missing);
-  EXPECT_EQ(Render(instance, 0.2, in), expected);
-  // Hosts such as MLT hand the same text again before every frame.
-  instance.SetValue(IndexOf("Scene File"), &missing);
-  EXPECT_EQ(Render(instance, 0.2, in), expected);
-  ASSERT_EQ(reports.lines.size(), 1u);
-  EXPECT_NE(reports.lines[0].find("/nonexistent/lights.json"), std::string::npos);
+  std::string folder = ::testing::TempDir() + "plinket_frei0r_scenes_XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  std::filesystem::create_directories(folder + "/a_folder.json");
+  ASSERT_EQ(::mkfifo((folder + "/fifo.json").c_str(), 0600), 0);
+  // Sparse: it takes no room on the disk.
+  std::ofstream(folder + "/huge.json").close();
+  std::filesystem::resize_file(folder + "/huge.json", std::uintmax_t{1} << 30);
+  struct Case {
+    std::string file;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"/nonexistent/lights.json", "\": No such file or directory"},
+      {folder + "/a_folder.json", "\" is not a file"},
+      {folder + "/fifo.json", "\" is not a file"},
+      {folder + "/huge.json", "\" is 1024 MB; a scene file is at most 64 MB"},
+  };
+  for (const Case& c : cases) {
+    Reports reports;
+    Instance instance(State(), 32, 18, reports.reporter());
+    instance.SetValue(IndexOf("Drip Rate"), &drip);
+    const double on = 1;
+    instance.SetValue(IndexOf("Using"), &on);
+    const char* file = c.file.c_str();
+    instance.SetValue(IndexOf("Scene File"), &file);
+    EXPECT_EQ(Render(instance, 0.2, in), expected) << c.file;
+    // Hosts such as MLT hand the same text again before every frame.
+    instance.SetValue(IndexOf("Scene File"), &file);
+    EXPECT_EQ(Render(instance, 0.2, in), expected) << c.file;
+    ASSERT_EQ(reports.lines.size(), 1u) << c.file;
+    EXPECT_NE(reports.lines[0].find(c.file + c.fault), std::string::npos) << reports.lines[0];
+    EXPECT_NE(reports.lines[0].find("; the effect's own light is used"), std::string::npos);
 
-  // A readable scene lights the frame with the composition's lights.
-  const char* sample = PLINKET_SOURCE_DIR "/examples/lights.json";
-  instance.SetValue(IndexOf("Scene File"), &sample);
-  EXPECT_NE(Render(instance, 0.2, in), expected);
-  EXPECT_EQ(reports.lines.size(), 1u);
+    // A readable scene lights the frame with the composition's lights.
+    const char* sample = PLINKET_SOURCE_DIR "/examples/lights.json";
+    instance.SetValue(IndexOf("Scene File"), &sample);
+    EXPECT_NE(Render(instance, 0.2, in), expected);
+    EXPECT_EQ(reports.lines.size(), 1u);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Frei0rInstance, ATimeUnitOfNoneOfItsChoicesIsReportedOnceAndKeepsTheUnit) {

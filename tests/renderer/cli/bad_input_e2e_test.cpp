@@ -37,6 +37,9 @@ std::vector<std::string> SetUpFixtures(const ScratchFolder& folder) {
       << R"({"lights": [{"type": "ambient", "colour": [1,1,1]}]})";
   std::ofstream(folder / "blocker") << "a file, not a folder";
   std::ofstream(folder / "not_a_module.so") << "text";
+  // A scene file past the size limit, sparse, so it takes no room on the disk.
+  std::ofstream(folder / "huge.json").close();
+  std::filesystem::resize_file(folder / "huge.json", (std::uintmax_t{64} << 20) + 1);
   // Colour configurations that cannot be read, and one that names a LUT file that is missing.
   std::ofstream(folder / "empty.ocio").close();
   std::ofstream(folder / "malformed.ocio")
@@ -175,6 +178,7 @@ const BadInput kBadInputs[] = {
     {"SceneNotJson", {"render", "@/in.png", "--lights", "@/broken.json", "-o", "@/out/f_%04d.png"}, 1, "scene file \"@/broken.json\" is not valid JSON: "},
     {"SceneUnknownField", {"render", "@/in.png", "--lights", "@/colour.json", "-o", "@/out/f_%04d.png"}, 1, "unknown field \"colour\" in lights[0] (did you mean \"color\"?)"},
     {"SceneMissing", {"render", "@/in.png", "--lights", "@/none.json", "-o", "@/out/f_%04d.png"}, 1, "cannot read scene file"},
+    {"SceneFilePastTheSizeLimit", {"render", "@/in.png", "--lights", "@/huge.json", "-o", "@/out/f_%04d.png"}, 1, "scene file \"@/huge.json\" is 65 MB; a scene file is at most 64 MB"},
     // Colour configurations: one that cannot be read stops a --strict-colour run, whatever is
     // wrong with it; a conversion the configuration cannot make stops every run.
     {"StrictColourConfigurationMissing", {"render", "--frame", "0", "--strict-colour", "-o", "@/out/f_%04d.png"}, 2, "$OCIO \"@/none.ocio\" cannot be read", {"OCIO=@/none.ocio"}},
