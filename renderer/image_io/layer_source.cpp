@@ -99,9 +99,18 @@ std::shared_ptr<const ImageFile> LayerSource::Frame(std::int64_t frame) const {
                    "," + std::to_string(layer.y) + ", unlike the sequence's first frame (" +
                    std::to_string(first_layer.x) + "," + std::to_string(first_layer.y) + ")");
   }
-  if (image->header.nchannels != first_->header.nchannels ||
-      image->header.format != first_->header.format) {
-    throw RunError("input \"" + path + "\" has other channels than the sequence's first frame");
+  // Every frame of a sequence goes into one layer of one depth, and into frames of one type.
+  const OIIO::ImageSpec& header = image->header;
+  const OIIO::ImageSpec& first = first_->header;
+  if (header.nchannels != first.nchannels) {
+    throw RunError("input \"" + path + "\" has " + std::to_string(header.nchannels) +
+                   " channels, unlike the sequence's first frame (" +
+                   std::to_string(first.nchannels) + ")");
+  }
+  if (header.format != first.format) {
+    throw RunError("input \"" + path + "\" holds " + header.format.c_str() +
+                   " channels, unlike the sequence's first frame (" + first.format.c_str() +
+                   "): a sequence keeps one depth");
   }
   return image;
 }

@@ -122,5 +122,39 @@ TEST(RenderWriteFault, AFrameThatCannotTakeItsNameEndsTheRunNamingItWhileOthersR
   ExpectOnlyWholeFrames(folder.path());
 }
 
+// Every frame of a sequence goes into a layer of one depth and one set of channels: a frame that
+// changes either stops the run at that frame, naming what changed, and leaves the frames before
+// it whole.
+TEST(RenderSequenceFault, AFrameUnlikeTheFirstSaysWhatDiffers) {
+  struct Case {
+    const char* what;
+    OIIO::TypeDesc type;
+    int channels;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Depth", OIIO::TypeDesc::UINT16, 4,
+       "input \"@/seq_0001.png\" holds uint16 channels, unlike the sequence's first frame "
+       "(uint8): a sequence keeps one depth"},
+      {"Channels", OIIO::TypeDesc::UINT8, 3,
+       "input \"@/seq_0001.png\" has 3 channels, unlike the sequence's first frame (4)"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder inputs;
+    ScratchFolder outputs;
+    plinket::WriteFrameFile(PatternLayer(16, 12, plinket::PixelDepth::k8), inputs / "seq_0000.png");
+    OIIO::ImageBuf second(OIIO::ImageSpec(16, 12, c.channels, c.type));
+    OIIO::ImageBufAlgo::zero(second);
+    ASSERT_TRUE(second.write(inputs / "seq_0001.png")) << second.geterror();
+    const ProcessResult run = RunPlinket({"render", inputs / "seq_%04d.png", "--frames-at-once",
+                                          "1", "-q", "-o", outputs / "out/f_%04d.png"});
+    std::string message = c.message;
+    message.replace(message.find('@'), 1, inputs.path());
+    EXPECT_EQ(run.exit_code, 1) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err, "plinket: " + message + "\n") << c.what;
+    ExpectOnlyWholeFrames(outputs.path());
+  }
+}
+
 }  // namespace
 }  // namespace plinket_testing
