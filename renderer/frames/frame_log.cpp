@@ -1,20 +1,25 @@
 #include "renderer/frames/frame_log.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "renderer/base/run_failure.h"
 
 namespace plinket {
 
-FrameLog::FrameLog(const std::optional<std::string>& path) {
+FrameLog::FrameLog(const std::optional<std::string>& path, std::function<bool()> give_up)
+    : give_up_(std::move(give_up)) {
   if (!path) {
     return;
   }
@@ -24,7 +29,11 @@ FrameLog::FrameLog(const std::optional<std::string>& path) {
   if (!folder.empty()) {
     std::filesystem::create_directories(folder, ignored);
   }
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // A FIFO opened for writing would wait in open() for a reader, where no signal reaches it.
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd_ < 0 && errno == ENXIO) {
+    throw RunError("--log-json \"" + path_ + "\" is a FIFO that no program reads");
+  }
   if (fd_ < 0) {
     throw RunError("--log-json \"" + path_ + "\" cannot be opened: " + std::strerror(errno));
   }
@@ -52,10 +61,24 @@ void FrameLog::Record(std::int64_t frame, const std::string& file, double millis
   const std::string line =
       record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
   std::lock_guard lock(mutex_);
+  constexpr auto kGrace = std::chrono::seconds(2);
   std::size_t written = 0;
   while (written < line.size()) {
     const ssize_t sent = ::write(fd_, line.data() + written, line.size() - written);
     if (sent < 0 && errno == EINTR) {
+      continue;
+    }
+    // A pipe's reader that is not reading: waited for in short steps, so that a signal that
+    // ends the run is heard. A slow reader still gets the record, within a grace.
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!giving_up_ && give_up_ && give_up_()) {
+        giving_up_ = std::chrono::steady_clock::now() + kGrace;
+      }
+      if (giving_up_ && std::chrono::steady_clock::now() > *giving_up_) {
+        throw RunError("--log-json \"" + path_ + "\": its reader took no more records");
+      }
+      pollfd ready{fd_, POLLOUT, 0};
+      ::poll(&ready, 1, 50);
       continue;
     }
     if (sent <= 0) {

@@ -35,8 +35,11 @@ InterruptWatch::InterruptWatch() {
   struct sigaction action {};
   action.sa_handler = &OnSignal;
   sigemptyset(&action.sa_mask);
-  // Reads and writes of files carry on across a signal; the waits that must notice one poll.
-  action.sa_flags = SA_RESTART;
+  // Not restarted: a call waiting on a pipe, FIFO or terminal (which a signal reaches on the
+  // main thread, where the kernel sends it first) returns at once, so the run hears the signal
+  // rather than waiting on; reads and writes of files are never interrupted. The waits of our
+  // own poll, and every call here goes on after EINTR where it must.
+  action.sa_flags = 0;
   for (std::size_t i = 0; i < sizeof kWatched / sizeof kWatched[0]; ++i) {
     sigaction(kWatched[i], &action, &previous[i]);
   }

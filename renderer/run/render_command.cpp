@@ -157,6 +157,7 @@ class FrameWork {
  private:
   void Write(std::int64_t frame, const std::string& path, Clock::time_point start,
              std::shared_ptr<const ImageFile> input, std::shared_ptr<const simhost::World> output) {
+    double ms = 0;
     try {
       std::error_code error;
       fs::create_directories(FolderOf(path), error);
@@ -173,6 +174,10 @@ class FrameWork {
         output.reset();
         input.reset();
         file.Finish();
+        // Logged while the hold lasts, so a signal that ends the run after the rename finds the
+        // frame in the log as well as on disk.
+        ms = MillisecondsSince(start);
+        log_.Record(frame, path, ms, "written");
       } catch (const RunError& failure) {
         throw RunError("frame " + std::to_string(frame) + ": " + failure.what());
       }
@@ -180,8 +185,6 @@ class FrameWork {
       log_.Record(frame, path, MillisecondsSince(start), "failed", failure.what());
       throw;
     }
-    const double ms = MillisecondsSince(start);
-    log_.Record(frame, path, ms, "written");
     std::lock_guard lock(times_mutex_);
     times_[frame] = ms;
   }
@@ -264,7 +267,7 @@ int RunRender(const RawOptions& options) {
   CheckOutputs(settings, inputs);
   SayWarningsAndNotes(run);
 
-  FrameLog log(settings.log_json);
+  FrameLog log(settings.log_json, [&] { return interrupt.Ending() != 0; });
   const FrameRange frames = FramesToRender(run, log);
   const std::int64_t skipped = run.frames().Count() - frames.Count();
   if (skipped > 0 && !settings.quiet) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -132,10 +133,9 @@ RunningProcess StartPlinket(const std::vector<std::string>& arguments,
   return StartProgram(PLINKET_BINARY, arguments, options);
 }
 
-ProcessResult Wait(const RunningProcess& process) {
-  int status = 0;
-  while (::waitpid(process.pid, &status, 0) < 0 && errno == EINTR) {
-  }
+namespace {
+
+ProcessResult Collected(const RunningProcess& process, int status) {
   ProcessResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = ReadWhole(process.out_file);
@@ -144,6 +144,36 @@ ProcessResult Wait(const RunningProcess& process) {
   fs::remove(process.out_file, ignored);
   fs::remove(process.err_file, ignored);
   return result;
+}
+
+}  // namespace
+
+ProcessResult Wait(const RunningProcess& process) {
+  int status = 0;
+  while (::waitpid(process.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return Collected(process, status);
+}
+
+std::optional<ProcessResult> WaitAtMost(const RunningProcess& process,
+                                        std::chrono::milliseconds limit,
+                                        const std::function<void()>& meanwhile) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    if (::waitpid(process.pid, &status, WNOHANG) == process.pid) {
+      return Collected(process, status);
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(process.pid, SIGKILL);
+      Wait(process);
+      return std::nullopt;
+    }
+    if (meanwhile) {
+      meanwhile();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 ProcessResult RunPlinket(const std::vector<std::string>& arguments, const ProcessOptions& options) {

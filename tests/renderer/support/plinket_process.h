@@ -2,6 +2,8 @@
 // optional working folder and PATH, and what it printed and returned.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +59,11 @@ RunningProcess StartPlinket(const std::vector<std::string>& arguments,
 RunningProcess StartProgram(const std::string& program, const std::vector<std::string>& arguments,
                             const ProcessOptions& options = {});
 ProcessResult Wait(const RunningProcess& process);
+// Waits at most limit, calling meanwhile every few milliseconds; a process still running then is
+// killed, and there is no result.
+std::optional<ProcessResult> WaitAtMost(const RunningProcess& process,
+                                        std::chrono::milliseconds limit,
+                                        const std::function<void()>& meanwhile = {});
 
 // A fresh, empty folder for one test, removed by the destructor.
 class ScratchFolder {
