@@ -118,8 +118,8 @@ struct Builder {
          "Output files with a frame-number field; the extension picks the format "
          "(any OpenImageIO writes: png, tif, exr, jpg, ...). Default out/plinket_%04d.png");
     Flag(command, "--skip-existing", options.skip_existing,
-         "Leave frames whose file exists (frames are written whole, so a file that "
-         "exists is complete), for a re-queued task");
+         "Leave frames whose file reads back whole at the run's size and channels, and render "
+         "the rest (a damaged one again), for a re-queued task");
     Flag(command, "-v,--verbose", options.verbose,
          "Each frame's time and file on a line of its own");
     Text(command, "--log-json", "FILE", options.log_json,

@@ -1,6 +1,6 @@
 // --log-json FILE: one JSON record per frame for farm logs, a line each:
 //   {"frame":12,"file":"out/f_0012.png","ms":45.2,"result":"written"}
-// result is "written", "skipped" (--skip-existing found the file) or "failed" (with "error",
+// result is "written", "skipped" (--skip-existing found the frame whole) or "failed" (with "error",
 // the one-line message). Records are appended, each line with one write, so the tasks of a farm
 // job can share a file and a re-run adds its records after the earlier ones. Safe to call from
 // several threads. Nothing here waits for good: the file is opened without waiting for a

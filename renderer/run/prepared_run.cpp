@@ -232,6 +232,7 @@ void PreparedRun::ChooseColourSpaces() {
   for (const std::string& note : plan.notes) {
     notes_.push_back(note);
   }
+  ExpectFrames(first_path, plan.channels.size());
   const bool float_output =
       plan.type.basetype == OIIO::TypeDesc::HALF || plan.type.basetype == OIIO::TypeDesc::FLOAT;
   std::string output = files.output_space ? spaces.Resolve(*files.output_space, "--output-space")
@@ -241,6 +242,27 @@ void PreparedRun::ChooseColourSpaces() {
   }
   format.colour_space = output;
   format.to_file_space = spaces.Conversion(working, output);
+}
+
+void PreparedRun::ExpectFrames(const std::string& path, std::size_t channels) {
+  const std::unique_ptr<OIIO::ImageOutput> writer = FrameWriterFor(path);
+  if (!writer) {
+    return;
+  }
+  ExpectedFrame& expected = expected_frame_;
+  expected.format = writer->format_name();
+  expected.channels = static_cast<int>(channels);
+  expected.opaque_alpha_left_out = expected.format == "webp";
+  expected.keeps_display_window = writer->supports("displaywindow") != 0;
+  expected.width = output_width_;
+  expected.height = output_height_;
+  // The display window is the input's at the frame's resolution (frame_windows.h).
+  if (expected.keeps_display_window) {
+    const OIIO::ImageSpec& header = source_.first().header;
+    const std::int64_t d = settings_.downsample.den / settings_.downsample.num;
+    expected.width = static_cast<int>((std::int64_t{header.full_width} + d - 1) / d);
+    expected.height = static_cast<int>((std::int64_t{header.full_height} + d - 1) / d);
+  }
 }
 
 std::shared_ptr<const ImageFile> PreparedRun::InputFor(std::int64_t frame) const {

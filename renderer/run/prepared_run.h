@@ -16,6 +16,7 @@
 #include "renderer/cli/run_settings.h"
 #include "renderer/image_io/colour_spaces.h"
 #include "renderer/image_io/frame_format.h"
+#include "renderer/image_io/frame_on_disk.h"
 #include "renderer/image_io/layer_source.h"
 #include "renderer/run/effect_session.h"
 #include "simhost/pixels/input_layer.h"
@@ -57,6 +58,8 @@ class PreparedRun {
   std::shared_ptr<const ImageFile> InputFor(std::int64_t frame) const;
   // What a frame made from image keeps of it: channel set, extras, windows, metadata.
   FrameSource SourceFor(const ImageFile& image) const;
+  // What a frame's file holds once written: format, channels and size, for --skip-existing.
+  const ExpectedFrame& expected_frame() const { return expected_frame_; }
 
  private:
   // The steps of the preparation, in the order they run.
@@ -82,6 +85,7 @@ class PreparedRun {
   // One line when the input's data window reaches past its display window, the layer.
   void NoteDataOutsideTheLayer();
   void ChooseColourSpaces();
+  void ExpectFrames(const std::string& path, std::size_t channels);
 
   RunSettings settings_;
   std::unique_ptr<EffectSession> session_;
@@ -102,6 +106,7 @@ class PreparedRun {
   std::unique_ptr<ColourSpaces> colour_spaces_;
   std::shared_ptr<const OIIO::ColorProcessor> to_working_;
   FrameFormat frame_format_;
+  ExpectedFrame expected_frame_;
   mutable std::map<std::int64_t, std::weak_ptr<const ImageFile>> recent_inputs_;
 };
 

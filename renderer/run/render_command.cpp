@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <system_error>
 
@@ -14,7 +15,9 @@
 #include "renderer/file_guards/input_guard.h"
 #include "renderer/frames/frame_log.h"
 #include "renderer/frames/frame_scheduler.h"
+#include "renderer/image_io/frame_on_disk.h"
 #include "renderer/image_io/image_files.h"
+#include "renderer/image_io/left_temporaries.h"
 #include "renderer/image_io/preview_maker.h"
 #include "renderer/run/commands.h"
 #include "renderer/run/interrupt_watch.h"
@@ -54,21 +57,51 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? std::string(".") : folder.string();
 }
 
-// The frames still to render: with --skip-existing, those whose file is not there yet. A file
-// that exists is whole, since frames are renamed into place only when written.
-// Frames left to render are kept as spans, so the run holds no list of its frames either way.
-FrameRange FramesToRender(const PreparedRun& run, FrameLog& log) {
+// The frames still to render: with --skip-existing, those without a whole file of the run's
+// format, channels and size (frame_on_disk.h); a file that is not is rendered again, and says
+// so, and temporaries that a run ended by force left beside the frames are removed. Frames left
+// to render are kept as spans, so the run holds no list of its frames either way. Each frame's
+// file is read whole, which takes a while for many large ones: a signal is heard between them.
+// Empty when a signal asked the run to stop.
+std::optional<FrameRange> FramesToRender(const PreparedRun& run, FrameLog& log,
+                                         const InterruptWatch& interrupt) {
   const RunSettings& settings = run.settings();
   if (!settings.skip_existing) {
     return run.frames();
   }
   std::vector<FrameSpan> spans;
+  LeftTemporaries temporaries;
+  int removed = 0;
+  bool stopped = false;
   run.frames().ForEach([&](std::int64_t frame) {
-    const std::string path = settings.output.PathFor(frame);
-    std::error_code error;
-    if (fs::exists(path, error)) {
-      log.Record(frame, path, 0, "skipped");
+    if (stopped || interrupt.Requested() || interrupt.Ending() != 0) {
+      // Nothing is written yet, so nothing needs finishing.
+      if (interrupt.Ending() != 0) {
+        interrupt.EndNow();
+      }
+      stopped = true;
       return;
+    }
+    const std::string path = settings.output.PathFor(frame);
+    removed += temporaries.RemoveFor(path);
+    std::error_code error;
+    if (fs::symlink_status(path, error).type() != fs::file_type::not_found) {
+      const std::string fault = WhyNotWhole(path, run.expected_frame());
+      if (fault.empty()) {
+        try {
+          log.Record(frame, path, 0, "skipped");
+        } catch (const RunError&) {
+          // The log gave up on its reader for a signal that ends the run.
+          if (interrupt.Ending() != 0) {
+            interrupt.EndNow();
+          }
+          throw;
+        }
+        return;
+      }
+      std::fprintf(stderr, "plinket: frame %lld: \"%s\" %s; it is rendered again\n",
+                   static_cast<long long>(frame), Printable(path).c_str(),
+                   Printable(fault).c_str());
     }
     if (!spans.empty()) {
       FrameSpan& span = spans.back();
@@ -83,6 +116,13 @@ FrameRange FramesToRender(const PreparedRun& run, FrameLog& log) {
     }
     spans.push_back(FrameSpan{frame, frame, 1});
   });
+  if (stopped) {
+    return std::nullopt;
+  }
+  if (removed > 0 && !settings.quiet) {
+    std::fprintf(stderr, "plinket: %d temporary file%s left by an earlier run removed\n", removed,
+                 removed == 1 ? "" : "s");
+  }
   return FrameRange(std::move(spans));
 }
 
@@ -268,7 +308,12 @@ int RunRender(const RawOptions& options) {
   SayWarningsAndNotes(run);
 
   FrameLog log(settings.log_json, [&] { return interrupt.Ending() != 0; });
-  const FrameRange frames = FramesToRender(run, log);
+  const std::optional<FrameRange> to_render = FramesToRender(run, log, interrupt);
+  if (!to_render) {
+    std::fprintf(stderr, "plinket: interrupted before any frame was rendered\n");
+    return kExitInterrupted;
+  }
+  const FrameRange& frames = *to_render;
   const std::int64_t skipped = run.frames().Count() - frames.Count();
   if (skipped > 0 && !settings.quiet) {
     std::fprintf(stderr, "plinket: %lld of %lld frames are already on disk and left as they are\n",

@@ -2,12 +2,17 @@
 // stop it with exit code 2 before anything is written; a sequence without --frames renders the
 // frames it has on disk and names a missing one; the chunks of a shot, each rendered by its own
 // process, give the very files of one render of the whole shot; --skip-existing leaves the
-// frames already on disk and renders the rest.
+// whole frames already on disk and renders the rest.
+#include <OpenImageIO/imagebuf.h>
+#include <OpenImageIO/imagebufalgo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "renderer/image_io/image_files.h"
 #include "renderer/support/e2e_support.h"
@@ -145,29 +150,79 @@ TEST(RenderChunks, TheChunksOfNinetyFramesGiveTheFilesOfOneRender) {
   }
 }
 
-TEST(RenderChunks, SkipExistingLeavesTheFramesOnDiskAndRendersTheRest) {
+// --skip-existing keeps only a frame whose file its format's reader reads whole, at the run's
+// size and channels: every other file under a frame's name is said on a line of its own and
+// rendered again, also under --quiet, and a temporary left by a process that no longer runs is
+// removed (one of a process still running is left to it).
+TEST(RenderChunks, SkipExistingKeepsOnlyWholeFramesAndRendersTheRestAgain) {
   ScratchFolder folder;
   const std::string input = folder / "in.png";
   plinket::WriteFrameFile(PatternLayer(32, 24, PixelDepth::k8), input);
-  const std::vector<std::string> shot = Join({"render", input, "--frames", "0-5"}, kRainy);
+  const std::vector<std::string> shot = Join({"render", input, "--frames", "0-9"}, kRainy);
   ASSERT_EQ(RunPlinket(Join(shot, {"-o", folder / "whole/f_%04d.png"})).exit_code, 0);
-
   const std::string out = folder / "again";
   ASSERT_EQ(RunPlinket(Join(shot, {"-o", out + "/f_%04d.png"})).exit_code, 0);
-  std::filesystem::remove(out + "/f_0002.png");
-  std::filesystem::remove(out + "/f_0004.png");
-  // A file that is there counts as done, whatever it holds.
-  std::ofstream(out + "/f_0000.png", std::ios::trunc) << "kept";
-  const ProcessResult rerun =
-      RunPlinket({"render", input, "--frames", "0-5", "--set", "Drip Rate=5", "--set",
-                  "Longevity (sec)=0.3", "--skip-existing", "-o", out + "/f_%04d.png"});
-  ASSERT_EQ(rerun.exit_code, 0) << rerun.err;
-  EXPECT_NE(rerun.err.find("4 of 6 frames are already on disk"), std::string::npos) << rerun.err;
-  EXPECT_NE(rerun.out.find("Rendered 2 frames"), std::string::npos) << rerun.out;
-  EXPECT_EQ(ReadBytes(out + "/f_0000.png"), "kept");
-  for (const char* name : {"/f_0002.png", "/f_0004.png"}) {
-    EXPECT_EQ(ReadBytes(out + name), ReadBytes(folder / "whole" + name)) << name;
+
+  struct Damage {
+    int frame;
+    const char* said;  // empty: nothing to say, the file is gone
+    std::function<void(const std::string& path)> make;
+  };
+  const auto cut = [](std::uintmax_t size) {
+    return [size](const std::string& path) { std::filesystem::resize_file(path, size); };
+  };
+  const auto other = [&](int width, int channels) {
+    return [width, channels](const std::string& path) {
+      OIIO::ImageBuf image(OIIO::ImageSpec(width, 24, channels, OIIO::TypeDesc::UINT8));
+      OIIO::ImageBufAlgo::zero(image);
+      std::filesystem::remove(path);
+      ASSERT_TRUE(image.write(path)) << image.geterror();
+    };
+  };
+  const std::uintmax_t size = std::filesystem::file_size(out + "/f_0003.png");
+  const Damage damages[] = {
+      {1, "", [](const std::string& path) { std::filesystem::remove(path); }},
+      {2, "is empty", cut(0)},
+      {3, "cannot be read whole: ", cut(size / 2)},
+      // The signature and the header chunk, nothing after.
+      {4, "cannot be read: ", cut(33)},
+      {5, "cannot be read: ",
+       [](const std::string& path) { std::ofstream(path, std::ios::trunc) << "kept"; }},
+      {6, "is 16x24, not 32x24", other(16, 4)},
+      {7, "has 3 channels, not 4", other(32, 3)},
+      {8, "is not a regular file",
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+       }},
+  };
+  for (const Damage& damage : damages) {
+    damage.make(out + Numbered("/f_%04d.png", damage.frame));
   }
+  // Frame 9 is whole; beside it a temporary of a process long gone, and one of this one.
+  const std::string left = out + "/.f_0009.png.part99999999";
+  const std::string alive = out + "/.f_0009.png.part" + std::to_string(::getpid());
+  std::ofstream(left) << "part";
+  std::ofstream(alive) << "part";
+  const auto kept = std::filesystem::last_write_time(out + "/f_0000.png");
+
+  const ProcessResult rerun =
+      RunPlinket(Join(shot, {"--skip-existing", "-o", out + "/f_%04d.png"}));
+  ASSERT_EQ(rerun.exit_code, 0) << rerun.err;
+  for (const Damage& damage : damages) {
+    const std::string name = out + Numbered("/f_%04d.png", damage.frame);
+    const std::string line =
+        "plinket: frame " + std::to_string(damage.frame) + ": \"" + name + "\" " + damage.said;
+    EXPECT_EQ(rerun.err.find(line) != std::string::npos, *damage.said != '\0') << line << "\n"
+                                                                               << rerun.err;
+    // Read only as a file: a FIFO left in place would hold the read.
+    ASSERT_TRUE(std::filesystem::is_regular_file(name)) << name;
+    EXPECT_EQ(ReadBytes(name), ReadBytes(folder / Numbered("whole/f_%04d.png", damage.frame)))
+        << name;
+  }
+  EXPECT_EQ(std::filesystem::last_write_time(out + "/f_0000.png"), kept);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(alive));
 }
 
 }  // namespace
