@@ -64,8 +64,11 @@ std::string FormatDuration(double seconds) {
 }
 
 std::string ProgressDisplay::BarLine(std::int64_t done, std::int64_t total, double elapsed,
-                                     int width) {
-  const double fraction = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1;
+                                     int width, double in_flight) {
+  const double fraction =
+      total > 0 ? std::min(1.0, (static_cast<double>(done) + std::max(in_flight, 0.0)) /
+                                    static_cast<double>(total))
+                : 1;
   const double fps = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
   const std::string left =
       fps > 0 ? FormatDuration(static_cast<double>(total - done) / fps) + " left" : "? left";
@@ -110,6 +113,7 @@ void ProgressDisplay::Draw(const std::string& line) {
                line.substr(0, static_cast<std::size_t>(std::max(width_ - 1, 1))).c_str());
   std::fflush(stream_);
   line_open_ = true;
+  last_drawn_ = std::chrono::steady_clock::now();
 }
 
 void ProgressDisplay::Status(const std::string& what) {
@@ -151,6 +155,15 @@ void ProgressDisplay::FrameDone(std::int64_t frame_number, double milliseconds,
                  timing.c_str());
   }
   Draw(BarLine(done_, total_, elapsed, width_));
+}
+
+void ProgressDisplay::Tick(double in_flight) {
+  constexpr auto kEvery = std::chrono::milliseconds(250);
+  if (style_ != Style::kBar || total_ == 0 ||
+      std::chrono::steady_clock::now() - last_drawn_ < kEvery) {
+    return;
+  }
+  Draw(BarLine(done_, total_, Elapsed(), width_, in_flight));
 }
 
 void ProgressDisplay::Clear() {

@@ -30,14 +30,19 @@ class ProgressDisplay {
   void Start(std::int64_t total_frames);
   // frame_number finished in milliseconds, written to path.
   void FrameDone(std::int64_t frame_number, double milliseconds, const std::string& path);
+  // The frames being rendered have come this far, in frames; on a terminal the bar is drawn
+  // again with them a few times a second, so a long frame moves it and the time elapsed.
+  void Tick(double in_flight);
   // Ends the bar's line so later output starts on a fresh one.
   void Finish();
   // Takes a status off the line again.
   void Clear();
 
   // The bar's line for done of total frames after elapsed seconds, at most width - 1 columns
-  // (the last column would make some terminals wrap).
-  static std::string BarLine(std::int64_t done, std::int64_t total, double elapsed, int width);
+  // (the last column would make some terminals wrap); the bar and the percentage count the
+  // in_flight part of frames too, the frame count, rate and time left only the frames done.
+  static std::string BarLine(std::int64_t done, std::int64_t total, double elapsed, int width,
+                             double in_flight = 0);
 
  private:
   double Elapsed() const;
@@ -50,6 +55,7 @@ class ProgressDisplay {
   std::int64_t total_ = 0;
   std::int64_t done_ = 0;
   std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point last_drawn_;
   bool line_open_ = false;
 };
 

@@ -20,6 +20,7 @@
 #include "renderer/image_io/left_temporaries.h"
 #include "renderer/image_io/preview_maker.h"
 #include "renderer/run/commands.h"
+#include "renderer/run/frame_progress.h"
 #include "renderer/run/interrupt_watch.h"
 #include "renderer/run/prepared_run.h"
 #include "renderer/run/progress_display.h"
@@ -164,8 +165,9 @@ class FrameWork {
  public:
   // Frames are written under a shared hold of writing; a signal that ends the run takes it
   // whole, so a frame being written is finished and renamed first and no new one starts.
-  FrameWork(PreparedRun& run, const InputGuard& inputs, FrameLog& log, std::shared_mutex& writing)
-      : run_(run), inputs_(inputs), log_(log), writing_(writing) {}
+  FrameWork(PreparedRun& run, const InputGuard& inputs, FrameLog& log, std::shared_mutex& writing,
+            FrameProgress& progress)
+      : run_(run), inputs_(inputs), log_(log), writing_(writing), progress_(progress) {}
 
   FrameRest Render(std::int64_t frame) {
     const Clock::time_point start = Clock::now();
@@ -175,9 +177,12 @@ class FrameWork {
     std::shared_ptr<const simhost::World> output;
     try {
       input = run_.InputFor(frame);
-      output = std::make_shared<const simhost::World>(
-          run_.session().Render(frame, run_.RequestFor(frame)));
+      simhost::RenderRequest request = run_.RequestFor(frame);
+      request.progress = progress_.ListenerFor(frame);
+      output = std::make_shared<const simhost::World>(run_.session().Render(frame, request));
+      progress_.Rendered(frame);
     } catch (const std::exception& failure) {
+      progress_.Done(frame);
       log_.Record(frame, path, MillisecondsSince(start), "failed", failure.what());
       throw;
     }
@@ -222,6 +227,7 @@ class FrameWork {
         throw RunError("frame " + std::to_string(frame) + ": " + failure.what());
       }
     } catch (const std::exception& failure) {
+      progress_.Done(frame);
       log_.Record(frame, path, MillisecondsSince(start), "failed", failure.what());
       throw;
     }
@@ -233,6 +239,7 @@ class FrameWork {
   const InputGuard& inputs_;
   FrameLog& log_;
   std::shared_mutex& writing_;
+  FrameProgress& progress_;
   std::mutex times_mutex_;
   std::map<std::int64_t, double> times_;
 };
@@ -327,7 +334,8 @@ int RunRender(const RawOptions& options) {
       interrupt.EndNow();
     }
   };
-  FrameWork work(run, inputs, log, writing);
+  FrameProgress frame_progress;
+  FrameWork work(run, inputs, log, writing, frame_progress);
   progress.Start(frames.Count());
   const Clock::time_point start = Clock::now();
   // Frames are encoded and written on threads of their own, as many as render at once, so the
@@ -337,10 +345,12 @@ int RunRender(const RawOptions& options) {
       frames.Count(), WalkFrames(frames), settings.frames_at_once, settings.frames_at_once,
       [&](std::int64_t frame) { return work.Render(frame); },
       [&](std::int64_t frame) {
+        frame_progress.Done(frame);
         progress.FrameDone(frame, work.TakeTime(frame), settings.output.PathFor(frame));
       },
       [&] {
         end_if_asked();
+        progress.Tick(frame_progress.InFlight());
         return interrupt.Requested();
       });
   progress.Finish();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -104,6 +105,10 @@ class Call {
   // The output argument: the output world for PF_Cmd_RENDER, else null. A test may null it.
   PF_LayerDef* output = nullptr;
   void* extra = nullptr;
+  // Told of each progress report the call makes (the effect's own, and each row an iterator
+  // finishes) as current of total, on the thread that made it, so several may tell at once;
+  // empty: nobody listens, as nobody does but a program that shows progress.
+  std::function<void(A_long current, A_long total)> progress_listener;
 
   // What the effect holds during the call, kept by the host's services.
   enum class Release { kHeld, kAlreadyReleased, kNeverAcquired };

@@ -22,10 +22,12 @@ struct FrameSetup {
 
 // A call of cmd for this frame. It is made as a pre-render so the host adds none of its default
 // worlds: the render sets its own.
-std::unique_ptr<Call> NewFrameCall(Host& host, PF_Cmd cmd, const InputLayer& layer,
+std::unique_ptr<Call> NewFrameCall(Host& host, PF_Cmd cmd, const RenderRequest& request,
                                    const FrameSetup& setup) {
+  const InputLayer& layer = *request.layer;
   std::unique_ptr<Call> call = host.NewCall(PF_Cmd_SMART_PRE_RENDER);
   call->cmd = cmd;
+  call->progress_listener = request.progress;
   PF_InData& in = call->in_data;
   in.current_time = setup.time;
   in.quality = setup.quality;
@@ -65,7 +67,7 @@ void NoteWritesInto(Host& host, const InputLayer& layer,
 RenderResult RenderClassic(Host& host, const RenderRequest& request, const FrameSetup& setup) {
   RenderResult result;
   const InputLayer& layer = *request.layer;
-  std::unique_ptr<Call> call = NewFrameCall(host, PF_Cmd_RENDER, layer, setup);
+  std::unique_ptr<Call> call = NewFrameCall(host, PF_Cmd_RENDER, request, setup);
   const PF_LRect whole{0, 0, DownsampledSize(layer.width(), setup.downsample_x),
                        DownsampledSize(layer.height(), setup.downsample_y)};
   std::shared_ptr<const SharedWorld> shared;
@@ -98,7 +100,7 @@ RenderResult RenderSmart(Host& host, const RenderRequest& request, const FrameSe
   SmartSession session(layer, request.pixel_format, setup.downsample_x, setup.downsample_y,
                        setup.pixel_aspect_ratio, request.layer_growth);
 
-  std::unique_ptr<Call> pre = NewFrameCall(host, PF_Cmd_SMART_PRE_RENDER, layer, setup);
+  std::unique_ptr<Call> pre = NewFrameCall(host, PF_Cmd_SMART_PRE_RENDER, request, setup);
   pre->extra = session.PreRenderExtra(request.region.value_or(session.layer_rect()));
   session.Attach(*pre);
   result.err = TimedRun(host, *pre, result.effect_time);
@@ -117,7 +119,7 @@ RenderResult RenderSmart(Host& host, const RenderRequest& request, const FrameSe
   output.SetOrigin(rect.left, rect.top);
   output.def()->pix_aspect_ratio = setup.pixel_aspect_ratio;
 
-  std::unique_ptr<Call> render = NewFrameCall(host, PF_Cmd_SMART_RENDER, layer, setup);
+  std::unique_ptr<Call> render = NewFrameCall(host, PF_Cmd_SMART_RENDER, request, setup);
   render->SetOutputWorld(std::move(output));
   // The smart render's output comes by checkout, not as the entry point's argument.
   render->output = nullptr;

@@ -38,6 +38,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "hostapi/pf_entry.h"
@@ -72,6 +73,9 @@ struct RenderRequest {
   // False hands the effect an output world holding World::kUnclearedByte in every byte, so a
   // test can tell which pixels the effect wrote.
   bool clear_output = true;
+  // Told of each progress report of the frame's commands (Call::progress_listener), to show
+  // how far a long frame has come; may be told on several threads at once.
+  std::function<void(A_long current, A_long total)> progress;
 };
 
 struct RenderResult {

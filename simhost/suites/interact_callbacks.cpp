@@ -129,7 +129,12 @@ PF_Err Progress(PF_ProgPtr effect_ref, A_long current, A_long total) {
         [&] {
           return ServiceArgs{"", {current, total}};
         },
-        [] { return PF_Err_NONE; });
+        [&]() -> PF_Err {
+          if (call->progress_listener) {
+            call->progress_listener(current, total);
+          }
+          return PF_Err_NONE;
+        });
   });
 }
 

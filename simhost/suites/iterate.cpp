@@ -51,12 +51,17 @@ PF_Err IterateService(const char* service, PF_InData* in_data, A_long progress_b
       }
       const RowPool::RowDone report = [&](A_long rows_done, A_long row_count) -> PF_Err {
         const HostCodeScope host_code;
-        const auto done = [&] {
-          const auto current = static_cast<A_long>(
-              progress_base + (int64_t{progress_final} - progress_base) * rows_done / row_count);
-          return ServiceArgs{"", {current, progress_final}};
+        const auto current = [&] {
+          return static_cast<A_long>(progress_base + (int64_t{progress_final} - progress_base) *
+                                                         rows_done / row_count);
         };
-        return Serve(*call, "progress", done, []() -> PF_Err { return PF_Err_NONE; });
+        const auto done = [&] { return ServiceArgs{"", {current(), progress_final}}; };
+        return Serve(*call, "progress", done, [&]() -> PF_Err {
+          if (call->progress_listener) {
+            call->progress_listener(current(), progress_final);
+          }
+          return PF_Err_NONE;
+        });
       };
       return IterateWorld<Pixel>(host.settings().iterator_threads, src, area, refcon, pix_fn, dst,
                                  report, call);

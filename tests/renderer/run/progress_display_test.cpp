@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "renderer/image_io/image_files.h"
+#include "renderer/support/e2e_support.h"
+#include "renderer/support/plinket_process.h"
+
 namespace plinket {
 namespace {
 
@@ -50,6 +54,37 @@ TEST(ProgressLine, FitsEveryWidthAndKeepsThePercentage) {
             "30.0 s left  1.50 fps");
   // 39 columns: the percentage and the time elapsed leave 18 for the bar.
   EXPECT_EQ(ProgressDisplay::BarLine(90, 90, 75, 40), "[##################] 100%  elapsed 1:15");
+  // Frames being rendered fill the bar and the percentage, never the count, rate or time left;
+  // they cannot take the bar past its end.
+  EXPECT_EQ(ProgressDisplay::BarLine(0, 1, 12, 80, 0.5),
+            "[#############.............]  50%  0/1 frames  elapsed 12.0 s  ? left  0.00 fps");
+  EXPECT_EQ(ProgressDisplay::BarLine(44, 90, 30, 132, 1.5),
+            "[####################....................]  50%  44/90 frames  elapsed 30.0 s  "
+            "31.4 s left  1.47 fps");
+  EXPECT_EQ(ProgressDisplay::BarLine(89, 90, 30, 40, 3), "[################] 100%  elapsed 30.0 s");
+}
+
+// A frame that takes seconds (a storm at the top of the controls' ranges) moves the line on a
+// terminal before it is done, as the host hears the effect report how far its replay has come;
+// it stood at 0% until the frame was written.
+TEST(ProgressLine, ALongFrameMovesTheLineOnATerminalBeforeItIsDone) {
+  const plinket_testing::ScratchFolder folder;
+  WriteFrameFile(plinket_testing::PatternLayer(64, 48, PixelDepth::k8), folder / "in.png");
+  const std::string command = std::string("'") + PLINKET_BINARY + "' render '" + folder / "in.png" +
+                              "' --frame 100 --set 'Drip Rate=100' --set 'Longevity (sec)=15' "
+                              "-o '" +
+                              folder / "storm.png" + "'";
+  // script(1) gives the program a terminal and copies what it draws there.
+  const plinket_testing::ProcessResult run =
+      plinket_testing::RunShell("script -qfec \"" + command + "\" /dev/null");
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  std::vector<std::string> moving;
+  for (const std::string& line : ShownLines(run.out)) {
+    if (line.find(" 0/1 frames") != std::string::npos && line.find("  0%") == std::string::npos) {
+      moving.push_back(line);
+    }
+  }
+  EXPECT_FALSE(moving.empty()) << run.out;
 }
 
 TEST(ProgressLine, StatusesAndVerboseFramesStayWithinTheTerminal) {
