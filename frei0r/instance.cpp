@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
@@ -248,6 +249,35 @@ FrameClock Instance::Clock() const {
   return ClockForRate(HostNumber(module_.controls[rate], values_[rate].number));
 }
 
+double Instance::HostNumberOf(const std::string& name) const {
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    if (module_.controls[i].name == name) {
+      return HostNumber(module_.controls[i], values_[i].number);
+    }
+  }
+  return 0;
+}
+
+void Instance::SayWhenAFrameIsAStorm(const FrameClock& clock) {
+  // Each past frame of the longevity window replays Drip Rate x 20 drops. Within the sliders'
+  // ranges a frame replays at most 5 x 20 x 6 s x 1000 fps = 600000 of them.
+  constexpr double kStorm = 1'000'000;
+  const double drip_rate = HostNumberOf("Drip Rate");
+  const double longevity = HostNumberOf("Longevity (sec)");
+  const double frames_per_second = static_cast<double>(clock.time_scale) / clock.time_step;
+  const double drops = drip_rate * 20 * longevity * frames_per_second;
+  if (storm_reported_ || !(drops >= kStorm)) {
+    return;
+  }
+  char line[320];
+  std::snprintf(line, sizeof line,
+                "Drip Rate %g and Longevity (sec) %g at %g frames per second replay about %.0f "
+                "drops for every frame, which takes minutes or hours a frame (frei0r values are "
+                "0..1 of each slider; reported once)",
+                drip_rate, longevity, frames_per_second, drops);
+  ReportOnce(storm_reported_, line);
+}
+
 void Instance::ReportOnce(bool& reported, const std::string& line) {
   if (!reported) {
     reported = true;
@@ -262,6 +292,7 @@ void Instance::Update(double seconds, const std::uint32_t* frame, std::uint32_t*
   try {
     LoadSceneIfChanged();
     const FrameClock clock = Clock();
+    SayWhenAFrameIsAStorm(clock);
     simhost::HostSettings& settings = host_->settings();
     settings.time_scale = clock.time_scale;
     settings.time_step = clock.time_step;

@@ -6,6 +6,8 @@
 // previous one, and so does a word that is none of a control's choices (reported once); a scene
 // file that cannot be read is reported once and the effect's own light is
 // used; an effect error on a frame passes the input through unchanged and is reported once.
+// Values far beyond 0..1 reach the top of the effect's ranges, where one frame replays millions
+// of drops and takes minutes or hours: that is said once, before the first such frame.
 #pragma once
 
 #include "frei0r/frei0r_api.h"
@@ -58,6 +60,9 @@ class Instance {
   bool UsesSceneLights() const;
   void LoadSceneIfChanged();
   FrameClock Clock() const;
+  // The host's number of a slider, by its name; 0 for none of that name.
+  double HostNumberOf(const std::string& name) const;
+  void SayWhenAFrameIsAStorm(const FrameClock& clock);
   void ReportOnce(bool& reported, const std::string& line);
 
   const ModuleState& module_;
@@ -72,6 +77,7 @@ class Instance {
   bool scene_reported_ = false;
   bool render_reported_ = false;
   bool choice_reported_ = false;
+  bool storm_reported_ = false;
 };
 
 }  // namespace plinket_frei0r

@@ -211,5 +211,41 @@ TEST(Frei0rInstance, ATimeUnitOfNoneOfItsChoicesIsReportedOnceAndKeepsTheUnit) {
   EXPECT_EQ(instance.SecondsPerHostUnit(0.001), 1);
 }
 
+// Values far past 0..1 reach the top of the controls' ranges, where a frame replays millions of
+// drops and takes minutes or hours inside the host: said once, before the first such frame.
+// Within the sliders' ranges nothing is said, whatever the frame rate.
+TEST(Frei0rInstance, AStormOfMillionsOfDropsAFrameIsReportedOnce) {
+  const Frame in = PatternFrame(2, 2, 1);
+  struct Case {
+    double drip_rate;
+    double longevity;
+    double frame_rate;
+    const char* report;
+  };
+  const Case cases[] = {
+      // 100 x 20 drops a past frame, 1 s at 500 frames per second: a million.
+      {20, 1.0 / 6, 5,
+       "Drip Rate 100 and Longevity (sec) 1 at 500 frames per second replay about 1000000 drops "
+       "for every frame, which takes minutes or hours a frame"},
+      // The sliders' tops at the fastest rate: 5 x 20 x 6 s x 1000.
+      {1, 1, 10, nullptr},
+  };
+  for (const Case& c : cases) {
+    Reports reports;
+    Instance instance(State(), 2, 2, reports.reporter());
+    instance.SetValue(IndexOf("Drip Rate"), &c.drip_rate);
+    instance.SetValue(IndexOf("Longevity (sec)"), &c.longevity);
+    instance.SetValue(IndexOf("Frame Rate"), &c.frame_rate);
+    Render(instance, 1, in);
+    Render(instance, 1.1, in);
+    if (c.report == nullptr) {
+      EXPECT_TRUE(reports.lines.empty()) << reports.lines[0];
+      continue;
+    }
+    ASSERT_EQ(reports.lines.size(), 1u);
+    EXPECT_EQ(reports.lines[0].rfind(c.report, 0), 0u) << reports.lines[0];
+  }
+}
+
 }  // namespace
 }  // namespace plinket_frei0r
