@@ -47,9 +47,11 @@ Control Slider(const PF_ParamDef& def) {
   c.lowest = FromFixed(def.u.fd.valid_min);
   c.highest = FromFixed(def.u.fd.valid_max);
   c.default_number = ToFrei0r(c, FromFixed(def.u.fd.dephault));
+  c.decimals = def.u.fd.precision;
   c.explanation = "0..1 spans " + Number(c.at_zero) + " to " + Number(c.at_one) +
                   "; beyond reaches " + Number(c.lowest) + " to " + Number(c.highest) +
-                  " (default " + Number(FromFixed(def.u.fd.dephault)) + ")";
+                  " (default " + Number(FromFixed(def.u.fd.dephault)) +
+                  "); native: the number itself";
   return c;
 }
 
@@ -63,8 +65,9 @@ Control Angle(const PF_ParamDef& def) {
   c.lowest = -kAngleLimit;
   c.highest = kAngleLimit;
   c.default_number = ToFrei0r(c, FromFixed(def.u.ad.dephault));
+  c.decimals = 1;
   c.explanation = "0..1 spans -360 to 360 degrees, 0.5 is 0; beyond reaches more turns (default " +
-                  Number(FromFixed(def.u.ad.dephault)) + " degrees)";
+                  Number(FromFixed(def.u.ad.dephault)) + " degrees); native: degrees";
   return c;
 }
 
@@ -113,9 +116,33 @@ Control FrameRate() {
   c.lowest = 1;
   c.highest = 1000;
   c.default_number = 0.3;
+  c.decimals = 3;
   c.explanation =
       "frames per second / 100, placing the host's times on the frame grid: 0.3 is 30, "
-      "0.2997 and 0.23976 the NTSC rates (default 0.3)";
+      "0.2997 and 0.23976 the NTSC rates (default 0.3); native: frames per second";
+  return c;
+}
+
+// One coordinate of a point, for hosts that hand frei0r no positions. Named after the point
+// without its last word ("Light Position": "Light X"), since a host such as GStreamer names the
+// point's own two values "<point>-x" and "<point>-y".
+Control PointAxis(const Control& point, int axis) {
+  Control c;
+  const std::size_t last_word = point.name.rfind(' ');
+  const std::string stem =
+      last_word == std::string::npos ? point.name : point.name.substr(0, last_word);
+  const std::string letter = axis == 0 ? "X" : "Y";
+  c.name = stem + " " + letter;
+  c.kind = ControlKind::kPointAxis;
+  c.host_index = point.host_index;
+  c.group = point.group;
+  c.axis = axis;
+  c.decimals = 3;
+  c.default_number = axis == 0 ? point.default_position.x : point.default_position.y;
+  c.explanation = "the " + std::string(axis == 0 ? "x" : "y") + " of " + point.name +
+                  ", 0..1 of the frame's " + (axis == 0 ? "width" : "height") + " (default " +
+                  Number(c.default_number) +
+                  "); a change moves it, for hosts that set no positions";
   return c;
 }
 
@@ -141,15 +168,35 @@ Control TimeUnit() {
   return c;
 }
 
+Control NativeUnits() {
+  Control c;
+  c.name = "Native Units";
+  c.type = F0R_PARAM_BOOL;
+  c.kind = ControlKind::kNativeUnits;
+  c.explanation =
+      "on: sliders, angles and Frame Rate take the effect's own numbers (Displacement 30, "
+      "Light Direction -45 degrees, Frame Rate 25); off (the default): 0..1 as above";
+  return c;
+}
+
 }  // namespace
 
 std::vector<Control> MakeControls(const std::vector<PF_ParamDef>& defs) {
   std::vector<Control> controls;
+  std::vector<std::string> groups;
   for (std::size_t i = 0; i < defs.size(); ++i) {
     const PF_ParamDef& def = defs[i];
     const std::string name(def.name, strnlen(def.name, sizeof def.name));
     Control control;
     switch (def.param_type) {
+      case PF_Param_GROUP_START:
+        groups.push_back(name);
+        continue;
+      case PF_Param_GROUP_END:
+        if (!groups.empty()) {
+          groups.pop_back();
+        }
+        continue;
       case PF_Param_FIX_SLIDER:
         control = Slider(def);
         break;
@@ -166,21 +213,32 @@ std::vector<Control> MakeControls(const std::vector<PF_ParamDef>& defs) {
         control = Point(def);
         break;
       default:
-        // Groups carry no value.
         continue;
     }
     control.name = name;
     control.host_index = static_cast<PF_ParamIndex>(i + 1);
+    control.group = groups.empty() ? std::string() : groups.back();
     controls.push_back(std::move(control));
+  }
+  // The module's own come after the effect's, so that the effect's keep their places, which
+  // hosts such as ffmpeg address them by.
+  std::vector<Control> axes;
+  for (const Control& control : controls) {
+    if (control.kind == ControlKind::kPoint) {
+      axes.push_back(PointAxis(control, 0));
+      axes.push_back(PointAxis(control, 1));
+    }
   }
   controls.push_back(FrameRate());
   controls.push_back(SceneFile());
   controls.push_back(TimeUnit());
+  controls.insert(controls.end(), axes.begin(), axes.end());
+  controls.push_back(NativeUnits());
   return controls;
 }
 
-double HostNumber(const Control& control, double value) {
-  const double host = control.at_zero + value * (control.at_one - control.at_zero);
+double HostNumber(const Control& control, double value, bool native) {
+  const double host = native ? value : control.at_zero + value * (control.at_one - control.at_zero);
   return std::clamp(host, control.lowest, control.highest);
 }
 

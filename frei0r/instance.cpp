@@ -101,7 +101,9 @@ void Instance::Push(const Control& control, const ControlValue& value) {
   switch (control.kind) {
     case ControlKind::kSlider:
     case ControlKind::kAngle:
-      params.SetValue(control.host_index, HostNumber(control, value.number));
+      params.SetValue(control.host_index, value.given
+                                              ? HostNumber(control, value.number, Native())
+                                              : HostNumber(control, control.default_number));
       break;
     case ControlKind::kChoice:
       params.SetValue(control.host_index, value.number >= 0.5 ? 2 : 1);
@@ -117,9 +119,12 @@ void Instance::Push(const Control& control, const ControlValue& value) {
           simhost::LayerPoint{std::clamp(value.position.x * width_, -kPointLimit, kPointLimit),
                               std::clamp(value.position.y * height_, -kPointLimit, kPointLimit)});
       break;
+    case ControlKind::kPointAxis:
+      // Moves its point when set (SetValue).
     case ControlKind::kFrameRate:
     case ControlKind::kSceneFile:
     case ControlKind::kTimeUnit:
+    case ControlKind::kNativeUnits:
       // The module's own: read at each update.
       break;
   }
@@ -130,6 +135,10 @@ void Instance::SetValue(int index, const void* value) {
     return;
   }
   const Control& control = module_.controls[static_cast<std::size_t>(index)];
+  if (control.kind == ControlKind::kPointAxis) {
+    SetAxis(static_cast<std::size_t>(index), *static_cast<const double*>(value));
+    return;
+  }
   ControlValue next = values_[static_cast<std::size_t>(index)];
   switch (control.type) {
     case F0R_PARAM_BOOL:
@@ -138,6 +147,7 @@ void Instance::SetValue(int index, const void* value) {
       if (!std::isfinite(next.number)) {
         return;
       }
+      next.given = true;
       break;
     case F0R_PARAM_COLOR:
       next.color = *static_cast<const f0r_param_color_t*>(value);
@@ -178,7 +188,46 @@ void Instance::SetValue(int index, const void* value) {
     // The host refused it; the control keeps its value.
     return;
   }
+  const bool rescaled =
+      control.kind == ControlKind::kNativeUnits &&
+      (next.number >= 0.5) != (values_[static_cast<std::size_t>(index)].number >= 0.5);
   values_[static_cast<std::size_t>(index)] = std::move(next);
+  if (rescaled) {
+    // The numbers set before it are read again in the new units, so the order a host sets the
+    // controls in does not matter.
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+      const ControlKind kind = module_.controls[i].kind;
+      if (kind == ControlKind::kSlider || kind == ControlKind::kAngle) {
+        Push(module_.controls[i], values_[i]);
+      }
+    }
+  }
+}
+
+void Instance::SetAxis(std::size_t index, double value) {
+  ControlValue& axis = values_[index];
+  if (!std::isfinite(value) || value == axis.number) {
+    return;
+  }
+  const Control& control = module_.controls[index];
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    const Control& point = module_.controls[i];
+    if (point.kind == ControlKind::kPoint && point.host_index == control.host_index) {
+      ControlValue moved = values_[i];
+      (control.axis == 0 ? moved.position.x : moved.position.y) = value;
+      try {
+        Push(point, moved);
+      } catch (const std::exception&) {
+        return;
+      }
+      values_[i] = moved;
+    }
+  }
+  axis.number = value;
+}
+
+bool Instance::Native() const {
+  return values_[IndexOf(module_.controls, ControlKind::kNativeUnits)].number >= 0.5;
 }
 
 void Instance::GetValue(int index, void* value) const {
@@ -188,9 +237,16 @@ void Instance::GetValue(int index, void* value) const {
   const ControlValue& current = values_[static_cast<std::size_t>(index)];
   switch (module_.controls[static_cast<std::size_t>(index)].type) {
     case F0R_PARAM_BOOL:
-    case F0R_PARAM_DOUBLE:
-      *static_cast<double*>(value) = current.number;
+    case F0R_PARAM_DOUBLE: {
+      const Control& control = module_.controls[static_cast<std::size_t>(index)];
+      const bool scaled = control.kind == ControlKind::kSlider ||
+                          control.kind == ControlKind::kAngle ||
+                          control.kind == ControlKind::kFrameRate;
+      *static_cast<double*>(value) = !current.given && scaled && Native()
+                                         ? HostNumber(control, control.default_number)
+                                         : current.number;
       break;
+    }
     case F0R_PARAM_COLOR:
       *static_cast<f0r_param_color_t*>(value) = current.color;
       break;
@@ -246,7 +302,10 @@ double Instance::SecondsPerHostUnit(double automatic) const {
 
 FrameClock Instance::Clock() const {
   const std::size_t rate = IndexOf(module_.controls, ControlKind::kFrameRate);
-  return ClockForRate(HostNumber(module_.controls[rate], values_[rate].number));
+  const Control& control = module_.controls[rate];
+  const ControlValue& value = values_[rate];
+  return ClockForRate(value.given ? HostNumber(control, value.number, Native())
+                                  : HostNumber(control, control.default_number));
 }
 
 double Instance::HostNumberOf(const std::string& name) const {

@@ -29,6 +29,10 @@ using Reporter = std::function<void(const std::string& line)>;
 
 struct ControlValue {
   double number = 0;
+  // Whether the host set the number. One it never set stands for the effect's default in
+  // either units, so a host that sets only some controls and native units gets the
+  // defaults of the others.
+  bool given = false;
   f0r_param_color_t color{};
   f0r_param_position_t position{};
   std::string text;
@@ -57,6 +61,11 @@ class Instance {
  private:
   void MakeHost();
   void Push(const Control& control, const ControlValue& value);
+  // A point axis's new value, which moves its point when it differs from the axis's last.
+  void SetAxis(std::size_t index, double value);
+  // Whether Native Units is on.
+  bool Native() const;
+
   bool UsesSceneLights() const;
   void LoadSceneIfChanged();
   FrameClock Clock() const;

@@ -61,7 +61,7 @@ expect_rain() {
 expected_names=("Drip Rate" "Longevity (sec)" "Rippling" "Displacement" "Ripple Height"
   "Spreading" "Using" "Light Intensity" "Light Color" "Light Type" "Light Height"
   "Light Position" "Light Direction" "Ambient" "Diffuse" "Specular" "Roughness" "Metal"
-  "Frame Rate" "Scene File" "Time Unit")
+  "Frame Rate" "Scene File" "Time Unit" "Light X" "Light Y" "Native Units")
 
 case $case_name in
   ffmpeg)
@@ -212,10 +212,20 @@ PROFILE
     grep -q "name:plinket .*num_params:$count" ffmpeg.log ||
       { cat ffmpeg.log >&2; fail "ffmpeg does not list $count parameters of plinket"; }
     # ffmpeg names a parameter when it refuses its value: an unparsable value in each place
-    # in turn (valid values before it) shows the name ffmpeg has for that place; the last two,
-    # strings, take any value.
+    # in turn (valid values before it) shows the name ffmpeg has for that place; strings take
+    # any value.
     valid=()
-    for ((i = 0; i < count - 2; ++i)); do
+    for ((i = 0; i < count; ++i)); do
+      case ${expected_names[$i]} in
+        "Scene File")
+          valid+=("")
+          continue
+          ;;
+        "Time Unit")
+          valid+=(seconds)
+          continue
+          ;;
+      esac
       params=$(IFS='|'; echo "${valid[*]:-}")
       params=${params:+$params|}nonsense
       if timeout "$limit" ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=32x18:rate=30 \
@@ -225,7 +235,7 @@ PROFILE
       grep -qF "for parameter '${expected_names[$i]}'" refused.log ||
         { cat refused.log >&2; fail "ffmpeg does not name parameter $i \"${expected_names[$i]}\""; }
       case ${expected_names[$i]} in
-        Using | "Light Type") valid+=(n) ;;
+        Using | "Light Type" | "Native Units") valid+=(n) ;;
         "Light Color") valid+=(1/1/1) ;;
         "Light Position") valid+=(0.25/0.25) ;;
         *) valid+=(0.5) ;;
@@ -236,7 +246,7 @@ PROFILE
     for name in drip-rate longevity--sec- rippling displacement ripple-height spreading using \
       light-intensity light-color-r light-color-g light-color-b light-type light-height \
       light-position-x light-position-Y light-direction ambient diffuse specular roughness \
-      metal frame-rate scene-file time-unit; do
+      metal frame-rate scene-file time-unit light-x light-y native-units; do
       grep -qE "^  $name +: [^ ]" gst.txt ||
         { cat gst.txt >&2; fail "GStreamer lists no property $name with its explanation"; }
     done

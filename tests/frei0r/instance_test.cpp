@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
 
 #include "entry/main_entry.h"
 #include "frei0r_module.h"
@@ -99,6 +101,85 @@ TEST(Frei0rControls, BooleansColoursAndPositionsBecomeChoicesColoursAndPixels) {
   const PF_ParamDef moved = HostValue(instance, "Light Position");
   EXPECT_EQ(Fixed(moved.u.td.x_value), 32);
   EXPECT_EQ(Fixed(moved.u.td.y_value), 54);
+}
+
+// What MLT's editors need: a point as two numbers, since MLT sets no frei0r position, and every
+// number in its own unit, since they scale a value by a factor alone.
+TEST(Frei0rControls, LightXAndYMoveThePointWhenTheyChange) {
+  Instance instance(State(), 64, 36);
+  const double half = 0.5;
+  instance.SetValue(IndexOf("Light X"), &half);
+  EXPECT_EQ(Fixed(HostValue(instance, "Light Position").u.td.x_value), 32);
+  EXPECT_EQ(Fixed(HostValue(instance, "Light Position").u.td.y_value), 9);
+  const f0r_param_position_t position{0.25, 0.5};
+  instance.SetValue(IndexOf("Light Position"), &position);
+  // A host that sets every control before each frame hands X its same value again.
+  instance.SetValue(IndexOf("Light X"), &half);
+  EXPECT_EQ(Fixed(HostValue(instance, "Light Position").u.td.x_value), 16);
+  const double low = 0.75;
+  instance.SetValue(IndexOf("Light Y"), &low);
+  EXPECT_EQ(Fixed(HostValue(instance, "Light Position").u.td.x_value), 16);
+  EXPECT_EQ(Fixed(HostValue(instance, "Light Position").u.td.y_value), 27);
+  double said = 0;
+  instance.GetValue(IndexOf("Light X"), &said);
+  EXPECT_EQ(said, 0.5);
+}
+
+TEST(Frei0rControls, NativeUnitsAreTheHostsWhateverTheOrderTheyCome) {
+  struct Case {
+    const char* name;
+    double native;
+    double host;
+  };
+  const Case cases[] = {{"Displacement", 30, 30},      {"Displacement", -2000, -1024},
+                        {"Roughness", 0.05, 0.05},     {"Drip Rate", 250, 100},
+                        {"Light Direction", -45, -45}, {"Rippling", 720, 720}};
+  const double native = 1;
+  for (const bool scale_first : {true, false}) {
+    for (const Case& c : cases) {
+      Instance instance(State(), 64, 36);
+      if (scale_first) {
+        instance.SetValue(IndexOf("Native Units"), &native);
+      }
+      instance.SetValue(IndexOf(c.name), &c.native);
+      if (!scale_first) {
+        instance.SetValue(IndexOf("Native Units"), &native);
+      }
+      const PF_ParamDef def = HostValue(instance, c.name);
+      const double host = Fixed(def.param_type == PF_Param_ANGLE ? def.u.ad.value : def.u.fd.value);
+      EXPECT_NEAR(host, c.host, 1.0 / 65536) << c.name << " = " << c.native;
+      // A control the host never set keeps the effect's default, and says it in the scale.
+      EXPECT_EQ(Fixed(HostValue(instance, "Ambient").u.fd.value), 100);
+      double ambient = 0;
+      instance.GetValue(IndexOf("Ambient"), &ambient);
+      EXPECT_EQ(ambient, 100);
+    }
+  }
+  // Back to normalized, the same 3 spans Drip Rate's slider again: 15 drops.
+  Instance instance(State(), 64, 36);
+  instance.SetValue(IndexOf("Native Units"), &native);
+  const double three = 3;
+  instance.SetValue(IndexOf("Drip Rate"), &three);
+  const double off = 0;
+  instance.SetValue(IndexOf("Native Units"), &off);
+  EXPECT_EQ(Fixed(HostValue(instance, "Drip Rate").u.fd.value), 15);
+}
+
+TEST(Frei0rControls, KeepTheEffectsGroupsAndDecimals) {
+  const std::map<std::string, std::pair<std::string, int>> expected = {
+      {"Drip Rate", {"", 1}},
+      {"Longevity (sec)", {"", 2}},
+      {"Light Intensity", {"Light", 1}},
+      {"Light Direction", {"Light", 1}},
+      {"Light X", {"Light", 3}},
+      {"Ambient", {"Shading", 1}},
+      {"Roughness", {"Shading", 3}},
+      {"Frame Rate", {"", 3}}};
+  for (const auto& [name, facts] : expected) {
+    const Control& control = State().controls[IndexOf(name)];
+    EXPECT_EQ(control.group, facts.first) << name;
+    EXPECT_EQ(control.decimals, facts.second) << name;
+  }
 }
 
 struct Reports {

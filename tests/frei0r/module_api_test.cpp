@@ -79,6 +79,9 @@ TEST(Frei0rModule, DescribesAFilterWithEveryControl) {
   expected.emplace_back("Frame Rate", F0R_PARAM_DOUBLE);
   expected.emplace_back("Scene File", F0R_PARAM_STRING);
   expected.emplace_back("Time Unit", F0R_PARAM_STRING);
+  expected.emplace_back("Light X", F0R_PARAM_DOUBLE);
+  expected.emplace_back("Light Y", F0R_PARAM_DOUBLE);
+  expected.emplace_back("Native Units", F0R_PARAM_BOOL);
   ASSERT_EQ(plugin.num_params, static_cast<int>(expected.size()));
   for (int i = 0; i < plugin.num_params; ++i) {
     f0r_param_info_t info{};
@@ -115,7 +118,9 @@ TEST(Frei0rModule, StartsAtTheEffectsDefaults) {
       {"Specular", 1},
       {"Roughness", (0.0149994 - 0.000991821) / (0.25 - 0.000991821)},
       {"Metal", 1},
-      {"Frame Rate", 0.3}};
+      {"Frame Rate", 0.3},
+      {"Light X", 0.25},
+      {"Light Y", 0.25}};
   for (const auto& [name, value] : numbers) {
     EXPECT_NEAR(instance.Number(name), value, 1e-6) << name;
   }
@@ -136,6 +141,7 @@ TEST(Frei0rModule, StartsAtTheEffectsDefaults) {
   module.get_param_value(instance.handle, &unit, module.Index("Time Unit"));
   ASSERT_NE(unit, nullptr);
   EXPECT_STREQ(unit, "automatic");
+  EXPECT_EQ(instance.Number("Native Units"), 0);
 }
 
 TEST(Frei0rModule, NonFiniteValuesKeepThePreviousOne) {
@@ -206,7 +212,15 @@ TEST(Frei0rModule, FramesDependOnlyOnTheirTime) {
   EXPECT_EQ(editor.Update((2 + 0.6) / 30.0, inputs[2]), in_order[2]);
   // On a 25 fps clock the same times fall elsewhere: 4/30 s lies inside frame 3.
   editor.Set("Frame Rate", 0.25);
-  EXPECT_NE(editor.Update(4 / 30.0, inputs[4]), in_order[4]);
+  const Frame at_25 = editor.Update(4 / 30.0, inputs[4]);
+  EXPECT_NE(at_25, in_order[4]);
+  // The same rate in its own unit.
+  const Instance native(module, kWidth, kHeight);
+  native.Set("Drip Rate", 0.8);
+  native.Set("Native Units", 1);
+  native.Set("Drip Rate", 4);
+  native.Set("Frame Rate", 25);
+  EXPECT_EQ(native.Update(4 / 30.0, inputs[4]), at_25);
 }
 
 // This test program holds no libavfilter, so automatic reads its times as seconds; a host that
