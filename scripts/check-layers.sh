@@ -58,6 +58,7 @@ declare -A may_use=(
   [renderer/tools]="renderer/cli renderer/image_io renderer/file_guards renderer/frames renderer/base suggestions simhost hostapi"
   [renderer]="renderer/run renderer/farm renderer/cli renderer/image_io renderer/file_guards renderer/frames renderer/base scene suggestions simhost hostapi"
   [frei0r]="entry scene simhost hostapi"
+  [editors]="frei0r entry scene simhost resources hostapi"
   [fuzz]="renderer scene simhost suggestions entry hostapi"
 )
 
