@@ -5,7 +5,9 @@
 # clang with its fuzzer and sanitizer runtimes, the Windows cross-compiler and wine, Slurm with
 # munge for the farm test, man-db for the installed man page, GStreamer and melt, the
 # frei0r hosts the filter is tested in, patchelf, with which that test gives ffmpeg its filter
-# library under another name, and debootstrap for the test on a fresh Debian system.
+# library under another name, the video editors (Kdenlive, Shotcut, Flowblade, Pitivi with
+# GStreamer's editing tools) with what their test needs (Xvfb, xdotool, ImageMagick, tesseract,
+# a D-Bus session, Python), and debootstrap for the test on a fresh Debian system.
 # Packages already present are left alone.
 #
 # Usage: install-deps.sh [--tests]
@@ -24,6 +26,8 @@ test_packages=(
   slurm-wlm munge man-db
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   melt patchelf
+  kdenlive shotcut flowblade pitivi ges1.0-tools
+  xvfb xdotool imagemagick tesseract-ocr dbus-daemon python3
   debootstrap
 )
 case ${1:-} in

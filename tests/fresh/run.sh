@@ -9,17 +9,22 @@
 #   install  cmake --install of the demo's build, the installed plinket's version, a frame
 #            rendered in another folder, and the filter found where frei0r hosts look
 #   tests    install-deps.sh --tests, a release build of everything with the tests, and ctest
+#   editors  the Debian package made from that build (cpack -G DEB), installed and removed with
+#            the video editors beside it: their projects rendered headless without it and with
+#            it, their windows under Xvfb, their own lists as they were once it is gone
 #
 # A step is a function step_NAME below, run inside the fresh system by bash with `set -euo
 # pipefail` and the helpers in `inside_helpers`; it is named in `steps`, in the order the steps
-# run. Each step's output goes to build/fresh/NAME.log; a failing step ends the run with a line
-# naming it and the last lines of its log. Everything made here (the mounts, the folder, the
+# run. Each step's output goes to build/fresh/NAME.log, and what it leaves in /root/out to
+# build/fresh/NAME/ (screenshots, say); a failing step ends the run with a line naming it and the
+# last lines of its log. Everything made here (the mounts, the folder, the
 # processes in the fresh system) goes on the way out, also on a failure or an interrupt.
 #
 # Usage: tests/fresh/run.sh [STEP ...]    (default: every step; a step may need those before it)
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-steps=(demo frei0r install tests)
+all_steps=(demo frei0r install tests editors)
+steps=("${all_steps[@]}")
 release=bookworm
 cache=/var/cache/plinket-fresh
 base=$cache/$release-minbase-$(dpkg --print-architecture).tar.gz
@@ -84,6 +89,49 @@ step_tests() {
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
   cmake --build build/release -j"$(nproc)"
   ctest --test-dir build/release --output-on-failure -j"$(nproc)"
+}
+
+step_editors() {
+  # The editors' own lists, which the package edits and must give back as they were.
+  local lists=(/usr/share/kdenlive/kdenliveeffectscategory.rc
+    /usr/share/flowblade/Flowblade/res/filters/filters.xml)
+  local before
+  before=$(md5sum "${lists[@]}")
+  bash tests/editors/projects.sh --without build/release/plinket
+  (cd build/release && cpack -G DEB)
+  local version deb
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+  deb=$PWD/build/release/plinket_${version}_amd64.deb
+  [[ -f $deb ]] || fail "cpack made no plinket_${version}_amd64.deb"
+  apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "$deb"
+  local file
+  for file in /usr/bin/plinket /usr/lib/frei0r-1/plinket.so /usr/share/man/man1/plinket.1 \
+    /usr/share/bash-completion/completions/plinket /usr/share/kdenlive/effects/frei0r_plinket.xml \
+    /usr/share/shotcut/qml/filters/plinket/ui.qml \
+    /usr/share/pitivi/ui/customwidgets/frei0r-filter-plinket.ui; do
+    [[ -f $file ]] || fail "the package installed no $file"
+  done
+  expect_in_lists() {
+    grep -qF ',frei0r.plinket">' "${lists[0]}" || fail "$1: Kdenlive's categories lack the effect"
+    grep -qF '<filter id="frei0r.plinket">' "${lists[1]}" ||
+      fail "$1: Flowblade's filters lack the effect"
+  }
+  expect_in_lists "installed"
+  # An editor's package that installs its list anew gets the entry back (the triggers).
+  apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends --reinstall \
+    kdenlive-data flowblade
+  expect_in_lists "the editors reinstalled"
+  bash tests/editors/projects.sh /usr/bin/plinket
+  mkdir -p /root/out
+  PLINKET_GUI_SHOTS=/root/out bash tests/editors/gui.sh
+  apt-get -o DPkg::Lock::Timeout=900 purge -y -q plinket
+  [[ $(md5sum "${lists[@]}") == "$before" ]] || fail "removing the package changed the editors' lists"
+  for file in /usr/bin/plinket /usr/lib/frei0r-1/plinket.so /usr/share/plinket \
+    /usr/share/kdenlive/effects/frei0r_plinket.xml /usr/share/shotcut/qml/filters/plinket \
+    /usr/share/pitivi/ui/customwidgets/frei0r-filter-plinket.ui; do
+    [[ ! -e $file ]] || fail "removing the package left $file"
+  done
+  echo "the package went in and out, and the editors' lists are as they were"
 }
 
 # Helpers the steps use inside.
@@ -234,6 +282,7 @@ run_step() {
     echo "cd $clone"
     echo "step_$name"
   } >"$fresh/root/plinket-step-$name.sh"
+  rm -rf "$fresh/root/out"
   setsid chroot "$fresh" /usr/bin/env -i --default-signal HOME=/root LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash "/root/plinket-step-$name.sh" </dev/null 3>&- 4>&- &
@@ -241,6 +290,10 @@ run_step() {
   local status=0
   wait "$step_pid" || status=$?
   step_pid=
+  rm -rf "${logs:?}/$name"
+  if [[ -d $fresh/root/out ]]; then
+    cp -r "$fresh/root/out" "$logs/$name"
+  fi
   return "$status"
 }
 
@@ -268,7 +321,7 @@ if (($#)); then
 fi
 for name in "${steps[@]}"; do
   declare -F "step_$name" >/dev/null || {
-    say "no step $name (steps: demo frei0r install tests)" >&2
+    say "no step $name (steps: ${all_steps[*]})" >&2
     exit 2
   }
 done
