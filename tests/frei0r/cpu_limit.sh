@@ -7,6 +7,10 @@
 #   cpu_limit.sh FREI0R_FOLDER
 set -euo pipefail
 export FREI0R_PATH=$(realpath "$1")
+# OpenBLAS, when it is the system's BLAS (ffmpeg reaches it through its filters' libraries),
+# starts a pool of its own as it loads; kept to one thread, the threads counted are ffmpeg's and
+# the filter's.
+export OPENBLAS_NUM_THREADS=1
 limit=120
 
 fail() {
@@ -30,11 +34,13 @@ if ((${#cpus[@]} < 2)); then
 fi
 pair="${cpus[0]},${cpus[1]}"
 
-# The most threads ffmpeg had while it filtered 90 frames, from its status in /proc.
+# The most threads ffmpeg had while it filtered 30 frames, from its status in /proc. The frames
+# come at their rate (-re), so both runs last a second and ffmpeg's own threads are all up while
+# they are counted, also in the run without the filter, which would otherwise be over first.
 # taskset becomes ffmpeg, so its process is ffmpeg's; it is ended past the time limit.
 most_threads() {
-  taskset -c "$pair" ffmpeg -nostdin -hide_banner -loglevel error \
-    -f lavfi -i testsrc2=size=320x180:rate=30 -frames:v 90 -vf "$1" -f null - &
+  taskset -c "$pair" ffmpeg -nostdin -hide_banner -loglevel error -re \
+    -f lavfi -i testsrc2=size=320x180:rate=30 -frames:v 30 -vf "$1" -f null - &
   local pid=$! most=0 threads start=$SECONDS
   while kill -0 "$pid" 2>/dev/null; do
     threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
