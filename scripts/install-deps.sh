@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, as root through apt-get, the Debian packages a release build of the module, the
-# renderer and the frei0r filter needs, with ffmpeg for its previews: all the demo needs. With
+# renderer and the frei0r filter needs, with ffmpeg for its previews (all the demo needs) and
+# file, with which cpack -G DEB finds the package's dependencies. With
 # --tests also what the test command needs: the test and benchmark libraries, clang-format,
 # clang with its fuzzer and sanitizer runtimes, the Windows cross-compiler and wine, Slurm with
 # munge for the farm test, man-db for the installed man page, GStreamer and melt, the
@@ -14,7 +15,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config file
   libopenimageio-dev libheif-dev libcli11-dev nlohmann-json3-dev
   ffmpeg
   frei0r-plugins-dev
