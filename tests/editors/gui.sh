@@ -90,11 +90,12 @@ shoot() {
   echo "$file"
 }
 
-# Waits until TEXT can be read in the region X Y W H; prints the screenshot it was read in.
-wait_for() {
-  local text=$1 started=$SECONDS shot
-  shift
-  while ((SECONDS - started < 90)); do
+# Waits up to SECONDS until TEXT can be read in the region X Y W H; prints the screenshot it was
+# read in, or returns 1.
+appears() {
+  local seconds=$1 text=$2 started=$SECONDS shot
+  shift 2
+  while ((SECONDS - started < seconds)); do
     shot=$(shoot waiting)
     if python3 "$here/screen_text.py" find "$shot" "$@" "$text" >/dev/null; then
       echo "$shot"
@@ -102,7 +103,12 @@ wait_for() {
     fi
     sleep 1
   done
-  fail "\"$text\" did not appear"
+  return 1
+}
+
+# The same, failing the editor's check when TEXT does not appear within 90 s.
+wait_for() {
+  appears 90 "$@" || fail "\"$1\" did not appear"
 }
 
 # Clicks (COUNT times) the middle of TEXT read in the region X Y W H of screenshot SHOT.
@@ -191,8 +197,16 @@ check_shotcut() {
   xdotool type --delay 60 plinket
   shot=$(wait_for "Plinket Rain" 0 120 640 200)
   cp "$shot" "$shots/shotcut-list.png"
-  click_text "$shot" "Plinket Rain" 1 0 120 640 200
-  shot=$(wait_for Metal 0 250 640 $((height - 600)))
+  # A click adds the filter; one that comes before the menu takes clicks is tried again.
+  local tries
+  for tries in 1 2 3; do
+    click_text "$shot" "Plinket Rain" 1 0 120 640 200
+    if shot=$(appears 10 Metal 0 250 640 $((height - 600))); then
+      break
+    fi
+    ((tries < 3)) || fail "Plinket Rain, clicked, shows no panel"
+    shot=$(shoot list)
+  done
   sleep 1
   shot=$(shoot effect)
   expect_rows "$shot" 0 250 640 $((height - 600)) "Frame Rate=30.000" "Drip Rate=1.0" \
