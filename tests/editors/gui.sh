@@ -2,20 +2,21 @@
 # Each editor's own window under Xvfb, as a user meets the effect: its list of effects searched
 # for "plinket" (xdotool types it), the effect shown there (Kdenlive: under its category), and,
 # added to the project's clip, its panel with every control's name and default value. The
-# screen is read with tesseract (tests/editors/screen_text.py); the editors run at once, each on
-# a display and with a HOME of its own, every program under a time limit, and everything started
-# here is ended on the way out.
+# screen is read with tesseract (tests/editors/screen_text.py). For Pitivi, its own code builds
+# the effect's panel from the installed layout (tests/editors/pitivi_panel.py). The editors run
+# at once, each on a display and with a HOME of its own, every program under a time limit, and
+# everything started here is ended on the way out.
 #
 # The effect must be installed where the editors look for it (the package does that), or, with
 # PLINKET_GUI_USER_INSTALL=BUILD_FOLDER, it is installed into each editor's HOME from that
 # build by editors/install-editor-files.sh (Kdenlive then finds it; Shotcut only finds it in its
 # own folder). Screenshots are kept in $PLINKET_GUI_SHOTS when set.
 #
-# Usage: gui.sh [kdenlive] [shotcut]    (default both)
+# Usage: gui.sh [kdenlive] [shotcut] [pitivi]    (default all three)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 editors=("$@")
-((${#editors[@]})) || editors=(kdenlive shotcut)
+((${#editors[@]})) || editors=(kdenlive shotcut pitivi)
 width=1920
 height=1440
 limit=240
@@ -44,7 +45,9 @@ end_sessions() {
 }
 trap 'end_sessions; rm -rf "$work"' EXIT
 
-for program in Xvfb xdotool convert import tesseract dbus-run-session python3 ffmpeg; do
+# Debian's own Python, which has GTK's and GStreamer's bindings.
+python=/usr/bin/python3
+for program in Xvfb xdotool convert import tesseract dbus-run-session "$python" ffmpeg; do
   command -v "$program" >/dev/null || {
     echo "FAIL: $program is not installed (scripts/install-deps.sh --tests installs it)" >&2
     exit 1
@@ -97,7 +100,7 @@ appears() {
   shift 2
   while ((SECONDS - started < seconds)); do
     shot=$(shoot waiting)
-    if python3 "$here/screen_text.py" find "$shot" "$@" "$text" >/dev/null; then
+    if "$python" "$here/screen_text.py" find "$shot" "$@" "$text" >/dev/null; then
       echo "$shot"
       return 0
     fi
@@ -115,7 +118,7 @@ wait_for() {
 click_text() {
   local shot=$1 text=$2 count=$3 x y
   shift 3
-  read -r x y _ < <(python3 "$here/screen_text.py" find "$shot" "$@" "$text") ||
+  read -r x y _ < <("$python" "$here/screen_text.py" find "$shot" "$@" "$text") ||
     fail "cannot find \"$text\" to click"
   xdotool mousemove "$x" "$y" click --repeat "$count" --delay 120 1
 }
@@ -129,7 +132,7 @@ expect_rows() {
     names+=("${pair%%=*}")
   done
   local rows
-  rows=$(python3 "$here/screen_text.py" rows "$shot" "$x" "$y" "$w" "$h" "${names[@]}")
+  rows=$("$python" "$here/screen_text.py" rows "$shot" "$x" "$y" "$w" "$h" "${names[@]}")
   for pair in "$@"; do
     name=${pair%%=*}
     value=${pair#*=}
@@ -150,7 +153,7 @@ check_kdenlive() {
   local shot x y left top right bottom
   shot=$(wait_for "card.png" 0 30 700 200)
   # The clip: in the first track, under the start of the timeline's ruler.
-  read -r x y left top right bottom < <(python3 "$here/screen_text.py" find "$shot" 0 460 700 60 \
+  read -r x y left top right bottom < <("$python" "$here/screen_text.py" find "$shot" 0 460 700 60 \
     00:00:00:00) || fail "no timeline ruler"
   xdotool mousemove $((left + 7)) $((y + 70)) click 1
   wait_for "card.png effects" $((width - 440)) 300 440 300 >/dev/null
@@ -162,7 +165,7 @@ check_kdenlive() {
   xdotool type --delay 60 plinket
   shot=$(wait_for "Plinket Rain" 0 60 560 300)
   cp "$shot" "$shots/kdenlive-list.png"
-  python3 "$here/screen_text.py" text "$shot" 0 60 560 300 |
+  "$python" "$here/screen_text.py" text "$shot" 0 60 560 300 |
     grep -qF "Transform, Distort and Perspective" ||
     fail "the list does not show Plinket Rain under Transform, Distort and Perspective"
   click_text "$shot" "Plinket Rain" 2 0 60 560 300
@@ -183,7 +186,7 @@ check_shotcut() {
   start_editor shotcut -qwindowgeometry "${width}x${height}+0+0" "$home/card.mlt"
   local shot x y
   shot=$(wait_for V1 0 $((height / 2)) 200 $((height / 2)))
-  read -r x y _ < <(python3 "$here/screen_text.py" find "$shot" 0 $((height / 2)) 200 \
+  read -r x y _ < <("$python" "$here/screen_text.py" find "$shot" 0 $((height / 2)) 200 \
     $((height / 2)) V1)
   # The clip: in track V1 of the timeline, right of the track's header.
   xdotool mousemove $((x + 136)) $((y + 25)) click 1
@@ -214,8 +217,17 @@ check_shotcut() {
     "Spreading=100.0" "Using=Effect" "Light Intensity=100.0" "Light Type=Distant" \
     "Light Height=65.0" "Light Position=25.0" "Light Direction=-45.0" "Ambient=100.0" \
     "Diffuse=0.0" "Specular=100.0" "Roughness=0.015" "Metal=100.0"
-  python3 "$here/screen_text.py" text "$shot" 0 250 640 $((height - 600)) |
+  "$python" "$here/screen_text.py" text "$shot" 0 250 640 $((height - 600)) |
     grep -qx "Shading" || fail "the panel shows no group Shading"
+}
+
+check_pitivi() {
+  local layout=${PLINKET_PITIVI_LAYOUT:-/usr/share/pitivi/ui/customwidgets/frei0r-filter-plinket.ui}
+  HOME=$home timeout --kill-after=10 120 "$python" "$here/pitivi_panel.py" "$layout" \
+    >"$home/pitivi.log" 2>&1 || {
+    grep -v Warning "$home/pitivi.log" >&2
+    fail "Pitivi does not build the effect's panel from its layout"
+  }
 }
 
 : >"$work/sessions"
@@ -235,7 +247,11 @@ for editor in "${editors[@]}"; do
     fi
     start_display
     "check_$editor"
-    echo "$editor lists Plinket Rain and shows every control at its default"
+    if [[ $editor == pitivi ]]; then
+      echo "pitivi binds every control it shows to its widget, each at its default"
+    else
+      echo "$editor lists Plinket Rain and shows every control at its default"
+    fi
   ) &
   pids+=("$!")
 done
