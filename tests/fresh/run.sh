@@ -5,7 +5,8 @@
 # of this checkout's HEAD, and these steps run in it as root, in order, each in the clone:
 #
 #   demo     bash scripts/demo.sh: its 90 frames and the preview
-#   frei0r   the demo's frei0r filter in the system's ffmpeg, as the README runs it
+#   frei0r   the demo's frei0r filter in the system's ffmpeg, as the README runs it, and on a
+#            still picture, whose 90 frames must all differ (each frame has its own time)
 #   install  cmake --install of the demo's build, the installed plinket's version, a frame
 #            rendered in another folder, and the filter found where frei0r hosts look
 #   tests    install-deps.sh --tests, a release build of everything with the tests, and ctest
@@ -56,6 +57,13 @@ step_frei0r() {
   ffmpeg -f lavfi -i testsrc2=size=1280x720:rate=30 -t 3 \
     -vf "frei0r=plinket:0.6|0.5|1|0.8" rain.mp4
   expect_video rain.mp4 "h264,1280,720,90"
+  # The same filter on a still picture: every frame differs from the others only if each frame
+  # reaches the filter with its own time, so the rain moves.
+  local distinct
+  distinct=$(ffmpeg -nostdin -v error -f lavfi -i color=c=gray:size=1280x720:rate=30 -t 3 \
+    -vf "frei0r=plinket:0.6|0.5|1|0.8" -f framemd5 - | grep -v '^#' | cut -d, -f6 | sort -u |
+    wc -l)
+  ((distinct == 90)) || fail "the rain on a still picture makes $distinct different frames of 90"
 }
 
 step_install() {
