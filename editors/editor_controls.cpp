@@ -1,5 +1,6 @@
 #include "editors/editor_controls.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -143,6 +144,17 @@ std::string GstProperty(const Control& control, const std::string& suffix) {
     name = "param-" + name;
   }
   return name + suffix;
+}
+
+std::string HexColor(const f0r_param_color_t& color) {
+  std::string hex;
+  for (const float channel : {color.r, color.g, color.b}) {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02x",
+                  static_cast<unsigned>(std::clamp(channel, 0.0f, 1.0f) * 255 + 0.5f));
+    hex += text;
+  }
+  return hex;
 }
 
 std::string Number(double value, int decimals) {

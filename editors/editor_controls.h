@@ -77,6 +77,9 @@ std::string ShownName(const EditorEffect& effect, const Control& control);
 // every other character "-"); suffix "-r", "-x" and the like for a colour's or point's parts.
 std::string GstProperty(const Control& control, const std::string& suffix = "");
 
+// A frei0r colour as six hex digits, rrggbb.
+std::string HexColor(const f0r_param_color_t& color);
+
 // value with decimals places, without trailing zeros ("0.015", "20", "-45").
 std::string Number(double value, int decimals = 6);
 

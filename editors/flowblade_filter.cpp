@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace plinket_editors {
 
@@ -14,16 +13,6 @@ std::string Spaced(const std::string& text) {
   std::string spaced = text;
   std::replace(spaced.begin(), spaced.end(), ' ', '!');
   return spaced;
-}
-
-std::string HexColor(const f0r_param_color_t& color) {
-  const auto channel = [](float value) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02x",
-                  static_cast<unsigned>(std::clamp(value, 0.0f, 1.0f) * 255 + 0.5f));
-    return std::string(text);
-  };
-  return "#" + channel(color.r) + channel(color.g) + channel(color.b);
 }
 
 // value is a number, a colour or "" (the list's own empty file name), written as it is.
@@ -42,7 +31,7 @@ std::string Entry(const EditorEffect& effect, const Control& control) {
                       Number(control.default_number));
     case ControlKind::kColor:
       return Property(control.name, "editor=color_select exptype=color" + shown,
-                      HexColor(control.default_color));
+                      "#" + HexColor(control.default_color));
     case ControlKind::kSceneFile:
       // An empty value is written as "" in Flowblade's list, as its own file choosers do.
       return Property(control.name,

@@ -1,8 +1,5 @@
 #include "editors/kdenlive_effect.h"
 
-#include <algorithm>
-#include <cstdio>
-
 namespace plinket_editors {
 
 namespace {
@@ -26,17 +23,6 @@ std::string Comment(const Control& control) {
     default:
       return "";
   }
-}
-
-// The color as Kdenlive writes it: 0xRRGGBBAA.
-std::string Color(const f0r_param_color_t& color) {
-  const auto channel = [](float value) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02x",
-                  static_cast<unsigned>(std::clamp(value, 0.0f, 1.0f) * 255 + 0.5f));
-    return std::string(text);
-  };
-  return "0x" + channel(color.r) + channel(color.g) + channel(color.b) + "ff";
 }
 
 std::string Parameter(const EditorEffect& effect, const Control& control) {
@@ -67,7 +53,7 @@ std::string Parameter(const EditorEffect& effect, const Control& control) {
   } else if (control.kind == ControlKind::kColor) {
     open += Attribute("type", "color");
     open += Attribute("name", control.name);
-    open += Attribute("default", Color(control.default_color));
+    open += Attribute("default", "0x" + HexColor(control.default_color) + "ff");
   } else if (control.kind == ControlKind::kSceneFile) {
     open += Attribute("type", "url");
     open += Attribute("name", control.name);

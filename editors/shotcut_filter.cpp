@@ -1,8 +1,6 @@
 #include "editors/shotcut_filter.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace plinket_editors {
 
@@ -22,16 +20,6 @@ std::string Quoted(const std::string& text) {
 
 std::string Id(const EditorEffect& effect, const Control& control) {
   return "control" + std::to_string(&control - effect.controls.data());
-}
-
-std::string HexColor(const f0r_param_color_t& color) {
-  const auto channel = [](float value) {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02x",
-                  static_cast<unsigned>(std::clamp(value, 0.0f, 1.0f) * 255 + 0.5f));
-    return std::string(text);
-  };
-  return "#" + channel(color.r) + channel(color.g) + channel(color.b);
 }
 
 const Control* Axis(const EditorEffect& effect, const Control& point, int axis) {
@@ -114,7 +102,7 @@ void AddChoice(Panel& panel, const EditorEffect& effect, const Control& control)
 void AddColor(Panel& panel, const EditorEffect& effect, const Control& control) {
   const std::string id = Id(effect, control);
   const std::string name = Quoted(control.name);
-  const std::string start = Quoted(HexColor(control.default_color));
+  const std::string start = Quoted("#" + HexColor(control.default_color));
   panel.rows += "        Shotcut.ColorPicker {\n";
   panel.rows += "            id: " + id + "\n";
   panel.rows += "            eyedropper: false\n";
