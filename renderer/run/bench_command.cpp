@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "renderer/image_io/pixel_depth.h"
 #include "renderer/run/commands.h"
 #include "renderer/run/copy_timing.h"
+#include "renderer/run/frame_limits.h"
 #include "renderer/run/interrupt_watch.h"
 #include "renderer/run/prepared_run.h"
 #include "simhost/pixels/world.h"
@@ -87,6 +89,46 @@ void PrintTimes(const PreparedRun& run, std::vector<float> milliseconds, double 
       static_cast<double>(frame_bytes) / 1e6, copy, throughput / copy, median / copy);
 }
 
+// The frame against the least it must spend on this machine: its bytes at the rate the threads
+// copy through memory, and its host calls, each at the time it takes on its own, spread over
+// the threads. Measured after the frames and apart from them.
+void PrintFloors(PreparedRun& run, const std::vector<float>& sorted_milliseconds, double seconds) {
+  const std::size_t n = sorted_milliseconds.size();
+  const double median =
+      n % 2 == 1 ? sorted_milliseconds[n / 2]
+                 : (double{sorted_milliseconds[n / 2 - 1]} + sorted_milliseconds[n / 2]) * 0.5;
+  const double throughput = seconds * 1000.0 / static_cast<double>(n);
+  const int threads = run.settings().threads;
+  const double rate = ParallelCopyBytesPerSecond(threads);
+  const double bytes = FrameFloorBytes(run);
+  const double byte_floor = bytes / rate * 1000.0;
+  std::printf(
+      "byte floor: %.1f MB a frame (input, height field twice, output) at %.1f GB/s, the copy "
+      "rate of %d thread%s: %.3f ms; throughput %.2f x, latency %.2f x that floor\n",
+      bytes / 1e6, rate / 1e9, threads, threads == 1 ? "" : "s", byte_floor,
+      throughput / byte_floor, median / byte_floor);
+  const CallFloor calls = MeasureCallFloor(run);
+  std::string counted;
+  for (std::int64_t frame : calls.frames_counted) {
+    counted += (counted.empty() ? "" : ", ") + std::to_string(frame);
+  }
+  std::printf("host calls a frame (counted over frame%s %s):",
+              calls.frames_counted.size() == 1 ? "" : "s", counted.c_str());
+  for (const CallKind& kind : calls.kinds) {
+    std::printf("%s %.0f %s at %.2f ns", &kind == &calls.kinds.front() ? "" : ",", kind.calls,
+                kind.name.c_str(), kind.nanoseconds);
+  }
+  std::printf("%s\n", calls.kinds.empty() ? " none of the maths or the samplers" : "");
+  const double call_floor = calls.OneThreadMilliseconds() / threads;
+  if (call_floor > 0) {
+    std::printf(
+        "call floor: %.3f ms a frame on one thread, %.3f ms on %d; throughput %.2f x, latency "
+        "%.2f x that floor\n",
+        calls.OneThreadMilliseconds(), call_floor, threads, throughput / call_floor,
+        median / call_floor);
+  }
+}
+
 }  // namespace
 
 int RunBench(const RawOptions& options) {
@@ -118,7 +160,12 @@ int RunBench(const RawOptions& options) {
   }
   run.session().CheckBalances();
   run.session().CheckFaultsFired();
-  PrintTimes(run, std::move(timings.milliseconds), timings.seconds);
+  std::sort(timings.milliseconds.begin(), timings.milliseconds.end());
+  PrintTimes(run, timings.milliseconds, timings.seconds);
+  // A fault armed for the frames would land on the counting pass's frames instead.
+  if (run.settings().fail_calls.empty()) {
+    PrintFloors(run, timings.milliseconds, timings.seconds);
+  }
   return 0;
 }
 

@@ -477,6 +477,14 @@ TEST(RenderBench, TimesTheFramesAndWritesNothing) {
   // 64 x 48 pixels of 4 bytes.
   EXPECT_NE(run.out.find("copy of one frame's 0.0 MB on one thread: "), std::string::npos)
       << run.out;
+  // And against its floors: 64 x 48 x (4 + 4 + 4 + 4) bytes, and the calls counted apart.
+  EXPECT_NE(run.out.find("byte floor: 0.0 MB a frame (input, height field twice, output) at "),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("host calls a frame (counted over frames 0, 1, 2): "), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(" area_sample at "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("call floor: "), std::string::npos) << run.out;
   EXPECT_EQ(folder.Files(), std::vector<std::string>{"in.png"});
 }
 
