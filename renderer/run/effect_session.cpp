@@ -47,6 +47,12 @@ EffectSession::EffectSession(const std::string& module_path, bool with_faults) {
     throw RunError(std::string("cannot use the effect module ") + error.what());
   }
   host_ = std::make_unique<simhost::Host>(module_->entry());
+  // The host's marks and checks are for finding an effect's faults: a run spares their passes
+  // over every frame's bytes (the effect writes every pixel of its output and its height field
+  // before it reads it, as the tests hold it to), and checks its input for writes only when it
+  // looks for faults with --fail-call.
+  host_->settings().mark_uncleared_worlds = false;
+  host_->settings().check_input_writes = with_faults;
   // No call log: nothing here reads it, and a frame makes millions of per-pixel calls.
   if (with_faults) {
     faults_ = std::make_unique<simhost::Faults>();
@@ -146,7 +152,9 @@ void EffectSession::Configure(const RunSettings& run, PixelDepth depth, int laye
   settings.iterator_threads = run.threads;
 }
 
-simhost::World EffectSession::Render(std::int64_t frame, const simhost::RenderRequest& request) {
+simhost::World EffectSession::Render(std::int64_t frame, simhost::RenderRequest request) {
+  // The effect writes every pixel of the output, so the host need not clear it first.
+  request.clear_output = false;
   simhost::RenderResult result = simhost::RenderFrame(*host_, request);
   if (result.err != PF_Err_NONE) {
     throw RunError("frame " + std::to_string(frame) + ": the effect failed with error " +

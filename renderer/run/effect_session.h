@@ -55,7 +55,7 @@ class EffectSession {
   bool UsesSceneLights();
 
   // One frame; throws RunError naming the frame and the host's code when the effect fails.
-  simhost::World Render(std::int64_t frame, const simhost::RenderRequest& request);
+  simhost::World Render(std::int64_t frame, simhost::RenderRequest request);
 
   // Arms a --fail-call fault; the session must have been made with_faults.
   void FailCall(const std::string& service, int k, PF_Err error);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "hostapi/pf_entry.h"
+#include "simhost/pixels/world.h"
 
 namespace simhost {
 
@@ -33,6 +34,23 @@ struct HostSettings {
   // world, which cannot be poisoned while others read it: a check-in then empties the record the
   // effect was handed (its data null, its sizes zero), so a use through it faults at once.
   bool poison_checked_in_copies = false;
+  // A world made uncleared (PF_NewWorld without clear_pix, an output the request leaves
+  // uncleared) holds World::kUnclearedByte in every byte, so a pixel the effect reads before it
+  // writes it shows. A host that does not mark them (false) hands out their buffers as it finds
+  // them, as a real host does, and spares a pass over every such world.
+  bool mark_uncleared_worlds = true;
+  // After every render the layer's shared worlds are compared with a digest of their bytes, so
+  // an effect that writes into its input is caught (a violation for the instruments). A host
+  // that does not check (false) takes no digest either, and spares two passes over every input.
+  bool check_input_writes = true;
 };
+
+// How a world asked for with or without clearing starts on a host of these settings.
+inline World::Start UnclearedStart(const HostSettings& settings, bool clear) {
+  if (clear) {
+    return World::Start::kCleared;
+  }
+  return settings.mark_uncleared_worlds ? World::Start::kMarked : World::Start::kAsFound;
+}
 
 }  // namespace simhost

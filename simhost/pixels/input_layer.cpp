@@ -111,12 +111,10 @@ std::shared_ptr<const World> InputLayer::At(A_long time) const {
   return frame;
 }
 
-std::shared_ptr<const SharedWorld> InputLayer::SharedWorldAt(A_long time,
-                                                             PF_PixelFormat pixel_format,
-                                                             PF_RationalScale scale_x,
-                                                             PF_RationalScale scale_y,
-                                                             const PF_LRect& rect) const {
-  return worlds_->Get(At(time), pixel_format, scale_x, scale_y, rect);
+std::shared_ptr<const SharedWorld> InputLayer::SharedWorldAt(
+    A_long time, PF_PixelFormat pixel_format, PF_RationalScale scale_x, PF_RationalScale scale_y,
+    const PF_LRect& rect, bool digest) const {
+  return worlds_->Get(At(time), pixel_format, scale_x, scale_y, rect, digest);
 }
 
 bool InputLayer::Untouched(const std::shared_ptr<const SharedWorld>& world) const {
@@ -146,7 +144,9 @@ World MakeLayerWorld(const World& full, PF_PixelFormat pixel_format, PF_Rational
   clipped.right = std::clamp(rect.right, clipped.left, width);
   clipped.bottom = std::clamp(rect.bottom, clipped.top, height);
 
-  World world(clipped.right - clipped.left, clipped.bottom - clipped.top, pixel_format, false);
+  // Every pixel is written below.
+  World world(clipped.right - clipped.left, clipped.bottom - clipped.top, pixel_format,
+              World::Start::kAsFound);
   world.SetOrigin(clipped.left, clipped.top);
   // The world's constructor has refused a format the host does not know.
   VisitPixelFormat(

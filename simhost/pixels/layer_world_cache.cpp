@@ -28,7 +28,7 @@ std::shared_ptr<const SharedWorld> LayerWorldCache::Get(const std::shared_ptr<co
                                                         PF_PixelFormat pixel_format,
                                                         PF_RationalScale scale_x,
                                                         PF_RationalScale scale_y,
-                                                        const PF_LRect& rect) {
+                                                        const PF_LRect& rect, bool digest) {
   std::unique_lock lock(mutex_);
   // A slot whose frame is gone can never be asked for again.
   const auto gone = [](const std::shared_ptr<Slot>& slot) {
@@ -65,8 +65,11 @@ std::shared_ptr<const SharedWorld> LayerWorldCache::Get(const std::shared_ptr<co
   std::shared_ptr<const SharedWorld> world;
   try {
     World made = MakeGrownLayerWorld(*full, pixel_format, scale_x, scale_y, rect);
-    const std::uint64_t digest = made.Digest();
-    world = std::make_shared<const SharedWorld>(SharedWorld{std::move(made), digest});
+    std::optional<std::uint64_t> bytes;
+    if (digest) {
+      bytes = made.Digest();
+    }
+    world = std::make_shared<const SharedWorld>(SharedWorld{std::move(made), bytes});
   } catch (...) {
     lock.lock();
     slot->making = false;
@@ -91,7 +94,7 @@ void LayerWorldCache::Keep(const std::shared_ptr<Slot>& slot,
 }
 
 bool LayerWorldCache::Untouched(const std::shared_ptr<const SharedWorld>& shared) {
-  if (shared->world.Digest() == shared->digest) {
+  if (!shared->digest || shared->world.Digest() == *shared->digest) {
     return true;
   }
   std::lock_guard lock(mutex_);

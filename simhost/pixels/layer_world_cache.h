@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,8 @@ struct SharedWorld {
   PF_EffectWorld Record(PF_RationalScale pixel_aspect_ratio) const;
 
   World world;
-  std::uint64_t digest;
+  // None when it was made for renders that do not check for writes into it.
+  std::optional<std::uint64_t> digest;
 };
 
 class LayerWorldCache {
@@ -39,11 +41,14 @@ class LayerWorldCache {
   // Worlds asked for last, kept with no render holding them: a render's few checkouts.
   static constexpr std::size_t kKept = 4;
 
-  // MakeGrownLayerWorld of these arguments, made at most once while it is held or kept.
+  // MakeGrownLayerWorld of these arguments, made at most once while it is held or kept; with its
+  // digest when made for renders that check for writes.
   std::shared_ptr<const SharedWorld> Get(const std::shared_ptr<const World>& full,
                                          PF_PixelFormat pixel_format, PF_RationalScale scale_x,
-                                         PF_RationalScale scale_y, const PF_LRect& rect);
-  // Whether the world's bytes are still those it was made with; false also forgets it.
+                                         PF_RationalScale scale_y, const PF_LRect& rect,
+                                         bool digest = true);
+  // Whether the world's bytes are still those it was made with (true for one made without a
+  // digest); false also forgets it.
   bool Untouched(const std::shared_ptr<const SharedWorld>& shared);
 
  private:

@@ -28,7 +28,7 @@ std::size_t World::PixelSize(PF_PixelFormat pixel_format) {
   return PixelSizeOf(pixel_format);
 }
 
-World::World(A_long width, A_long height, PF_PixelFormat pixel_format, bool clear,
+World::World(A_long width, A_long height, PF_PixelFormat pixel_format, Start start,
              A_long padding_pixels)
     : pixel_format_(pixel_format), padding_pixels_(padding_pixels) {
   const std::size_t pixel_size = PixelSize(pixel_format);
@@ -43,7 +43,9 @@ World::World(A_long width, A_long height, PF_PixelFormat pixel_format, bool clea
   const std::size_t rowbytes = (static_cast<std::size_t>(width) + padding_pixels) * pixel_size;
   const std::size_t height_rows = static_cast<std::size_t>(std::max<A_long>(height, 1));
   buffer_ = PixelBuffer(rowbytes * height_rows);
-  FillBytes(buffer_.data(), buffer_.size(), clear ? 0 : kUnclearedByte);
+  if (start != Start::kAsFound) {
+    FillBytes(buffer_.data(), buffer_.size(), start == Start::kCleared ? 0 : kUnclearedByte);
+  }
   for (std::size_t row = 0; row < height_rows; ++row) {
     std::memset(buffer_.data() + row * rowbytes + static_cast<std::size_t>(width) * pixel_size,
                 kPaddingByte, static_cast<std::size_t>(padding_pixels) * pixel_size);

@@ -28,9 +28,18 @@ class World {
   // copy the effect makes of it can still be asked for its format without a lookup.
   static constexpr A_long kWorldTag = 0x504C4B57;
 
+  // What a new world's pixels hold: zeros; kUnclearedByte in every byte, so a pixel read before
+  // it is written shows; or whatever its buffer held before, for a world whose every pixel is
+  // written before it is read, which is then spared a pass over its bytes.
+  enum class Start { kCleared, kMarked, kAsFound };
+
   // Throws std::invalid_argument for a negative size or an unknown pixel format.
-  World(A_long width, A_long height, PF_PixelFormat pixel_format, bool clear = true,
+  World(A_long width, A_long height, PF_PixelFormat pixel_format, Start start,
         A_long padding_pixels = kDefaultPaddingPixels);
+  World(A_long width, A_long height, PF_PixelFormat pixel_format, bool clear = true,
+        A_long padding_pixels = kDefaultPaddingPixels)
+      : World(width, height, pixel_format, clear ? Start::kCleared : Start::kMarked,
+              padding_pixels) {}
   World(World&&) = default;
   World& operator=(World&&) = default;
   World(const World&) = delete;

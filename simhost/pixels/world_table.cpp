@@ -3,8 +3,8 @@
 namespace simhost {
 
 PF_EffectWorld WorldTable::Make(uint64_t maker, A_long width, A_long height,
-                                PF_PixelFormat pixel_format, bool clear) {
-  auto world = std::make_unique<World>(width, height, pixel_format, clear);
+                                PF_PixelFormat pixel_format, World::Start start) {
+  auto world = std::make_unique<World>(width, height, pixel_format, start);
   const PF_EffectWorld def = *world->def();
   std::lock_guard lock(mutex_);
   worlds_.emplace(def.data, Entry{std::move(world), maker});

@@ -17,7 +17,7 @@ class WorldTable {
  public:
   // Makes a world on behalf of the call with serial maker and returns its record.
   PF_EffectWorld Make(uint64_t maker, A_long width, A_long height, PF_PixelFormat pixel_format,
-                      bool clear);
+                      World::Start start);
   // Frees the world whose record this is; false when the host holds no such world.
   bool Dispose(const PF_EffectWorld& world);
   // The held world a record describes, or null; valid until it is disposed.

@@ -58,7 +58,7 @@ PF_Err TimedRun(Host& host, Call& call, std::chrono::nanoseconds& effect_time) {
 // the effect's fault, and the world is made afresh for the renders after it.
 void NoteWritesInto(Host& host, const InputLayer& layer,
                     const std::shared_ptr<const SharedWorld>& shared) {
-  if (!layer.Untouched(shared)) {
+  if (host.settings().check_input_writes && !layer.Untouched(shared)) {
     host.observers().Violation(
         "the effect wrote into its input layer's pixels, which it may only read");
   }
@@ -78,11 +78,12 @@ RenderResult RenderClassic(Host& host, const RenderRequest& request, const Frame
     call->SetInputWorld(std::move(input));
   } else {
     shared = layer.SharedWorldAt(setup.time, request.pixel_format, setup.downsample_x,
-                                 setup.downsample_y, whole);
+                                 setup.downsample_y, whole, host.settings().check_input_writes);
     call->SetSharedInputWorld(shared, setup.pixel_aspect_ratio);
   }
   const PF_EffectWorld& input = *call->input_record();
-  World output(input.width, input.height, request.pixel_format, request.clear_output);
+  World output(input.width, input.height, request.pixel_format,
+               UnclearedStart(host.settings(), request.clear_output));
   output.def()->pix_aspect_ratio = setup.pixel_aspect_ratio;
   call->SetOutputWorld(std::move(output));
 
@@ -115,7 +116,7 @@ RenderResult RenderSmart(Host& host, const RenderRequest& request, const FrameSe
   const PF_LRect& rect = answer.result_rect;
   World output(std::max<A_long>(rect.right - rect.left, 0),
                std::max<A_long>(rect.bottom - rect.top, 0), request.pixel_format,
-               request.clear_output);
+               UnclearedStart(host.settings(), request.clear_output));
   output.SetOrigin(rect.left, rect.top);
   output.def()->pix_aspect_ratio = setup.pixel_aspect_ratio;
 
@@ -124,7 +125,8 @@ RenderResult RenderSmart(Host& host, const RenderRequest& request, const FrameSe
   // The smart render's output comes by checkout, not as the entry point's argument.
   render->output = nullptr;
   render->extra =
-      session.SmartRenderExtra(render->output_world(), !host.settings().poison_checked_in_copies);
+      session.SmartRenderExtra(render->output_world(), !host.settings().poison_checked_in_copies,
+                               host.settings().check_input_writes);
   session.Attach(*render);
   result.err = TimedRun(host, *render, result.effect_time);
   session.Detach();

@@ -27,7 +27,7 @@ PF_Err NewWorld(PF_ProgPtr effect_ref, A_long width, A_long height, PF_Boolean c
             return PF_Err_BAD_CALLBACK_PARAM;
           }
           *world = host.Reach<WorldTable>().Make(call->serial(), width, height, pixel_format,
-                                                 clear_pix != 0);
+                                                 UnclearedStart(host.settings(), clear_pix != 0));
           host.observers().WorldCreated();
           return PF_Err_NONE;
         });

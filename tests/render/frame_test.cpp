@@ -227,6 +227,42 @@ TEST_P(FrameDepthTest, ASharedInputAndACopyPerRenderGiveTheSameFrames) {
   }
 }
 
+// The effect writes every pixel of its output: a frame rendered into an output marked in every
+// byte is the one rendered into zeros, on either path, rippled or copied, whole or a region, at
+// every scale. A shipped tool's host relies on it and hands the output out uncleared.
+TEST_P(FrameDepthTest, TheEffectWritesEveryPixelOfItsOutput) {
+  struct Case {
+    RenderPath path;
+    double longevity;
+    bool region;
+  };
+  for (const Case& c :
+       {Case{RenderPath::kClassic, 1.0, false}, Case{RenderPath::kSmart, 1.0, false},
+        Case{RenderPath::kSmart, 1.0, true}, Case{RenderPath::kClassic, 0.0, false},
+        Case{RenderPath::kSmart, 0.0, true}}) {
+    for (const Scale& scale : {kScales[0], kScales[3]}) {
+      for (PF_Quality quality : kBothQualities) {
+        SCOPED_TRACE(std::string(PathName(c.path)) + " longevity " + std::to_string(c.longevity) +
+                     (c.region ? " region " : " ") + scale.name + " quality " +
+                     std::to_string(quality));
+        FrameHost frame(41, 29);
+        frame.Set("Drip Rate", 4.0);
+        frame.Set("Longevity (sec)", c.longevity);
+        simhost::RenderRequest request = ScaledRequest(frame, GetParam(), c.path, scale, quality);
+        if (c.region) {
+          request.region = PF_LRect{3, 5, 17, 12};
+        }
+        const simhost::RenderResult cleared = frame.Render(request);
+        request.clear_output = false;
+        const simhost::RenderResult marked = frame.Render(request);
+        ASSERT_EQ(cleared.err, PF_Err_NONE);
+        ASSERT_EQ(marked.err, PF_Err_NONE);
+        EXPECT_EQ(PixelBytes(*marked.output), PixelBytes(*cleared.output));
+      }
+    }
+  }
+}
+
 // An opaque layer stays opaque at every resolution and pixel shape: the fold keeps each sample
 // on or inside the input world's last pixel centre, so no sample blends the edge with the
 // transparent black beyond it, however far the rings push it.

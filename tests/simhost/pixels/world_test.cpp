@@ -94,6 +94,20 @@ TEST(WorldTest, AReusedBufferIsFilledAfreshAndKeepsItsPadding) {
   }
 }
 
+// A world made as found keeps the bytes its buffer held, its padding marked all the same.
+TEST(WorldTest, AWorldMadeAsFoundKeepsItsBuffersBytesAndMarksItsPadding) {
+  const void* reused = nullptr;
+  {
+    simhost::World dirty(7, 5, PF_PixelFormat_ARGB64);
+    dirty.At<PF_Pixel16>(3, 2).green = 1234;
+    reused = dirty.def()->data;
+  }
+  const simhost::World world(7, 5, PF_PixelFormat_ARGB64, simhost::World::Start::kAsFound);
+  ASSERT_EQ(world.def()->data, reused);
+  EXPECT_EQ(world.At<PF_Pixel16>(3, 2).green, 1234);
+  EXPECT_TRUE(world.PaddingIntact());
+}
+
 TEST(WorldTest, ACloneOwnsItsOwnPixels) {
   simhost::World world(2, 2, PF_PixelFormat_ARGB128);
   world.At<PF_PixelFloat>(1, 0).green = 0.25f;

@@ -380,6 +380,28 @@ TEST_F(RenderCallTest, RendersOfOneFrameShareItsInputAndCheckInEmptiesTheRecord)
   EXPECT_TRUE(host_.ledger().Balanced()) << host_.ledger().Report();
 }
 
+// A host that does not check its input for writes (a shipped tool's) takes no digest of it and
+// tells its instruments of no write.
+TEST_F(RenderCallTest, AHostThatDoesNotCheckItsInputTakesNoDigestAndSeesNoWrite) {
+  for (const RenderPath path : {RenderPath::kSmart, RenderPath::kClassic}) {
+    SCOPED_TRACE(path == RenderPath::kSmart ? "smart" : "classic");
+    simhost::InstrumentedHost host(&RecordingEntry);
+    host.settings().check_input_writes = false;
+    const simhost::InputLayer layer(Layer8(12, 10, 3));
+    simhost::RenderRequest request;
+    request.layer = &layer;
+    request.path = path;
+    scribble = true;
+    EXPECT_EQ(simhost::RenderFrame(host, request).err, PF_Err_NONE);
+    scribble = false;
+    EXPECT_TRUE(host.ledger().Balanced()) << host.ledger().Report();
+    EXPECT_FALSE(
+        layer
+            .SharedWorldAt(0, PF_PixelFormat_ARGB32, {1, 1}, {1, 1}, PF_LRect{0, 0, 12, 10}, false)
+            ->digest.has_value());
+  }
+}
+
 // The layer's pixels are only to be read. An effect that writes into them anyway is caught, and
 // the renders after it still read the layer as it is, on either path.
 TEST_F(RenderCallTest, AWriteIntoTheSharedInputIsCaughtAndReachesNoLaterRender) {
