@@ -26,6 +26,8 @@ class HeightRow {
     value += height;
     std::memcpy(at, &value, sizeof value);
   }
+  // Asks the processor to bring the heights from x on into its caches; changes nothing.
+  void Prefetch(A_long x) const { __builtin_prefetch(start_ + static_cast<std::ptrdiff_t>(x) * 4); }
   // Add(first + i, heights[i]) for i from 0 to count - 1.
   void AddRun(A_long first, A_long count, const float* heights) const {
     unsigned char* at = start_ + static_cast<std::ptrdiff_t>(first) * 4;

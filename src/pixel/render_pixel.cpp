@@ -138,6 +138,9 @@ PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) 
   const PixelJob<Pixel>& job = *static_cast<const PixelJob<Pixel>*>(refcon);
 
   const HeightRow row = job.height_field.Row(y);
+  if ((x & 15) == 0) {
+    row.Prefetch(x + 256);
+  }
   const double h = row.At(x);
   const double h_left = x == 0 ? h : static_cast<double>(row.At(x - 1));
   const double h_up = y == 0 ? h : static_cast<double>(job.height_field.Row(y - 1).At(x));
