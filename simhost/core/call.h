@@ -31,6 +31,13 @@ class Call;
 // The call a thread found last for an effect reference, its host, and the count of ended calls
 // read before it was found. Before the first lookup the count is one the process never reaches,
 // so nothing is remembered.
+// Where the model exists (ELF), a thread-local read at a fixed offset from the thread pointer.
+#if defined(__ELF__)
+#define PLINKET_INITIAL_EXEC_TLS [[gnu::tls_model("initial-exec")]]
+#else
+#define PLINKET_INITIAL_EXEC_TLS
+#endif
+
 struct CallLookup {
   PF_ProgPtr effect_ref = nullptr;
   Call* call = nullptr;
@@ -134,7 +141,11 @@ class Call {
   static Call* FindLiveCall(PF_ProgPtr effect_ref, std::uint64_t ended);
   // Counts the calls that have ended, each after its slot is free.
   alignas(kCacheLine) static inline std::atomic<std::uint64_t> calls_ended_{0};
-  static inline constinit thread_local CallLookup last_lookup_{};
+  // Read for every pixel's sample. Initial-exec: in a shared object (the frei0r filter, the
+  // renderer's file commands) the general model would make every read a call; this one reads it
+  // at a fixed offset from the thread pointer, in the few bytes of static TLS the C library keeps
+  // for objects loaded later.
+  static inline constinit thread_local CallLookup last_lookup_ PLINKET_INITIAL_EXEC_TLS{};
 
   struct Checkout {
     PF_ParamIndex index;

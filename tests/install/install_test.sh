@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# cmake --install of a build: plinket with its module beside it (where it looks), the man page
-# and the bash completion in their usual places; the installed program renders, its man page
-# reads, and its completion completes commands, options and their choices.
+# cmake --install of a build: plinket with its module and its file commands beside it (where it
+# looks for them), the man page and the bash completion in their usual places; the installed
+# program renders, its man page reads, and its completion completes commands, options and their
+# choices.
 #
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
@@ -10,7 +11,7 @@ prefix=$(mktemp -d /tmp/plinket-install.XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/plinket bin/Plinket.so share/man/man1/plinket.1 \
+for file in bin/plinket bin/Plinket.so bin/plinket_files.so share/man/man1/plinket.1 \
   share/bash-completion/completions/plinket; do
   [[ -f $prefix/$file ]] || {
     echo "install test: $file is not installed" >&2
