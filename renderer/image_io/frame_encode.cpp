@@ -2,7 +2,12 @@
 
 #include <OpenImageIO/filesystem.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <vector>
 
 #include "renderer/base/run_failure.h"
 #include "renderer/image_io/file_frame_rate.h"
@@ -14,6 +19,7 @@
 #include "renderer/image_io/passed_parts.h"
 #include "renderer/image_io/row_encoder.h"
 #include "renderer/image_io/row_writer.h"
+#include "simhost/threads/worker_pool.h"
 
 namespace plinket {
 
@@ -98,6 +104,10 @@ void SetCompression(OIIO::ImageSpec& header, const std::string& format,
     header.attribute("compression", compression);
   } else if (format == "jpeg") {
     header.attribute("compression", "jpeg:95");
+  } else if (format == "openexr") {
+    // Of the lossless ones, zip wrote 1080p frames of half and of float as fast as any (rle and
+    // none no faster, in files 2 to 14 times larger; piz smaller in half, slower in float).
+    header.attribute("compression", "zip");
   }
 }
 
@@ -144,6 +154,42 @@ OIIO::ImageSpec FrameHeader(const OIIO::ImageOutput& output, const OutputPlan& p
   return header;
 }
 
+// Every row of the frame through the writer. Where it takes strips of many rows, a strip's rows
+// are encoded side by side on the host's threads, in runs of rows each with an encoder of its
+// own (an encoder keeps a row's scratch), and handed on in order.
+template <typename Fail>
+void EncodeRows(const RowEncoder& encoder, RowWriter& rows, int height, const Fail& fail) {
+  constexpr int kMostRuns = 16;
+  const int strip = rows.rows_per_write();
+  const int runs = std::clamp(strip / 8, 1, kMostRuns);
+  std::vector<RowEncoder> encoders(static_cast<std::size_t>(runs), encoder);
+  for (int first = 0; first < height; first += strip) {
+    const int end = std::min(first + strip, height);
+    const int per_run = (end - first + runs - 1) / runs;
+    std::mutex failed_mutex;
+    std::exception_ptr failed;
+    simhost::ForEachPiece(static_cast<std::size_t>(runs), [&](std::size_t run) {
+      try {
+        const int begin = first + static_cast<int>(run) * per_run;
+        for (int y = begin; y < std::min(begin + per_run, end); ++y) {
+          encoders[run].Encode(y, rows.Row(y));
+        }
+      } catch (...) {
+        std::lock_guard lock(failed_mutex);
+        failed = failed ? failed : std::current_exception();
+      }
+    });
+    if (failed) {
+      std::rethrow_exception(failed);
+    }
+    for (int y = first; y < end; ++y) {
+      if (!rows.Done(y)) {
+        throw fail();
+      }
+    }
+  }
+}
+
 // Opens the file with the rendered part first and then the input's other parts.
 bool OpenFile(OIIO::ImageOutput& output, const std::string& file_name,
               const OIIO::ImageSpec& header, const std::vector<PassedPart>& parts) {
@@ -158,6 +204,10 @@ bool OpenFile(OIIO::ImageOutput& output, const std::string& file_name,
 }
 
 }  // namespace
+
+void WriteOnThreads(int threads) {
+  OIIO::attribute("exr_threads", std::max(threads, 1));
+}
 
 void EncodeFrame(const simhost::World& world, const std::string& path,
                  OIIO::Filesystem::IOProxy& sink, const FrameFormat& format,
@@ -191,15 +241,10 @@ void EncodeFrame(const simhost::World& world, const std::string& path,
   if (!OpenFile(*output, file_name, header, parts)) {
     throw fail();
   }
-  RowEncoder encoder(world, plan, header, windows, format, source);
   // Channels of their own types are written as the file's types, the rest as the plan's.
   RowWriter rows(*output, header, header.channelformats.empty() ? plan.type : TypeDesc::UNKNOWN);
-  for (int y = 0; y < windows.crop_height; ++y) {
-    encoder.Encode(y, rows.Row(y));
-    if (!rows.Done(y)) {
-      throw fail();
-    }
-  }
+  EncodeRows(RowEncoder(world, plan, header, windows, format, source), rows, windows.crop_height,
+             fail);
   if (!WritePassedParts(*output, file_name, parts, source.downsample)) {
     throw fail();
   }

@@ -1,8 +1,26 @@
 #include "renderer/image_io/row_writer.h"
 
 #include <algorithm>
+#include <string>
 
 namespace plinket {
+
+namespace {
+
+// A tiled file takes a row of tiles at a time. The writers of EXR and TIFF compress the blocks
+// of rows they are handed at once on the image library's threads, so they get strips of many
+// rows (a multiple of every block height EXR has); the others take a row at a time.
+int RowsPerWrite(const OIIO::ImageOutput& output, const OIIO::ImageSpec& header) {
+  if (header.tile_width > 0 && header.tile_height > 0) {
+    return header.tile_height;
+  }
+  constexpr int kStripRows = 256;
+  const std::string format = output.format_name();
+  return format == "openexr" || format == "tiff" ? std::min(kStripRows, std::max(header.height, 1))
+                                                 : 1;
+}
+
+}  // namespace
 
 RowWriter::RowWriter(OIIO::ImageOutput& output, const OIIO::ImageSpec& header, OIIO::TypeDesc type)
     : output_(output),
@@ -11,7 +29,7 @@ RowWriter::RowWriter(OIIO::ImageOutput& output, const OIIO::ImageSpec& header, O
       row_bytes_(type == OIIO::TypeDesc::UNKNOWN
                      ? header.scanline_bytes(/*native=*/true)
                      : static_cast<std::size_t>(header.width) * header.nchannels * type.size()),
-      rows_per_write_(header.tile_width > 0 && header.tile_height > 0 ? header.tile_height : 1),
+      rows_per_write_(RowsPerWrite(output, header)),
       rows_(row_bytes_ * static_cast<std::size_t>(rows_per_write_)) {}
 
 unsigned char* RowWriter::Row(int y) {
@@ -27,6 +45,10 @@ bool RowWriter::Done(int y) {
     return true;
   }
   const int first = y - y % rows_per_write_;
+  if (header_.tile_width <= 0 || header_.tile_height <= 0) {
+    return output_.write_scanlines(header_.y + first, header_.y + y + 1, 0, type_, rows_.data(),
+                                   OIIO::AutoStride, static_cast<OIIO::stride_t>(row_bytes_));
+  }
   return output_.write_tiles(header_.x, header_.x + header_.width, header_.y + first,
                              header_.y + y + 1, 0, 1, type_, rows_.data(), OIIO::AutoStride,
                              static_cast<OIIO::stride_t>(row_bytes_));

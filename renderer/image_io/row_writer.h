@@ -1,5 +1,6 @@
 // A frame's rows into an open image file, from the top, as the frame is encoded: scanlines as
-// they come, or for a tiled file a strip of one tile's height, written as its row of tiles once
+// they come, or strips of rows where the writer compresses them on several threads (EXR and
+// TIFF), or for a tiled file a strip of one tile's height, written as its row of tiles once
 // full. Each row is made in place, in the room Row gives, so nothing is copied on the way.
 #pragma once
 
@@ -15,9 +16,11 @@ class RowWriter {
   // UNKNOWN for the header's own channel types.
   RowWriter(OIIO::ImageOutput& output, const OIIO::ImageSpec& header, OIIO::TypeDesc type);
 
-  // Room for row y of the data window (0 at its top); rows are made in order.
+  // Room for row y of the data window (0 at its top), in the strip of rows_per_write() rows
+  // that holds it; a strip's rows may be made in any order, the strips in order.
   unsigned char* Row(int y);
-  // Hands row y on to the file; false when the writer fails.
+  int rows_per_write() const { return rows_per_write_; }
+  // Hands row y on to the file, the rows in order; false when the writer fails.
   bool Done(int y);
 
  private:

@@ -211,6 +211,7 @@ void PreparedRun::ChooseColourSpaces() {
   if (settings_.bench) {
     return;
   }
+  WriteOnThreads(settings_.threads);
   FrameFormat& format = frame_format_;
   const std::string first_path = settings_.output.PathFor(settings_.frames.First());
   // What the input's file says, where the frames' format holds it; the options override. With

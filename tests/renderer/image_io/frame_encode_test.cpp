@@ -1,7 +1,8 @@
 // Frames into file bytes: the colour and alpha of a large integer frame are converted through a
 // table of every channel value (a pixel at a time when they come in their usual order), those of
-// a small frame pixel by pixel. Every way must give the same file values, for every value a
-// channel can hold, every file type and channel set.
+// a small frame pixel by pixel, and a frame of many rows in strips. Every way must give the same
+// file values, for every value a channel can hold, every file type and channel set.
+#include <OpenImageIO/color.h>
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hostapi/visit_pixel_format.h"
 #include "renderer/image_io/frame_encode.h"
 #include "renderer/image_io/image_header.h"
 
@@ -99,6 +101,60 @@ TEST(FrameEncode, EightBitFramesGiveTheSameFileValuesThroughTheTableAsPixelByPix
 // Values past 32768 too, which a world can hold though the effect writes none.
 TEST(FrameEncode, SixteenBitFramesGiveTheSameFileValuesThroughTheTableAsPixelByPixel) {
   ExpectTableEqualsPixelByPixel<PF_Pixel16>(PF_PixelFormat_ARGB64, 65536);
+}
+
+// EXR and TIFF frames are written in strips of many rows, each strip's rows encoded side by side
+// in runs: a frame of several strips, whose last is short, gives every row the file values it
+// gives as a frame of its own row, pixel by pixel, also with its colour converted on the way.
+TEST(FrameEncode, FramesWrittenInStripsGiveEveryRowItsOwnValues) {
+  constexpr int kWidth = 23;
+  constexpr int kRows = 601;
+  const OIIO::ColorConfig config;
+  const OIIO::ColorProcessorHandle to_linear = config.createColorProcessor("sRGB", "linear");
+  ASSERT_TRUE(to_linear);
+  for (const PF_PixelFormat layer : {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB128}) {
+    simhost::World whole(kWidth, kRows, layer);
+    const auto fill = [&](simhost::World& world, int first_row) {
+      VisitPixelFormat(
+          layer,
+          [&](auto depth) {
+            using Pixel = typename decltype(depth)::Pixel;
+            world.ForEach<Pixel>([&](int x, int y, Pixel& pixel) {
+              const int v = (first_row + y) * kWidth + x;
+              using Channel = decltype(pixel.red);
+              const double scale = depth.kBounded ? 1.0 : 1.0 / 255.0;
+              pixel.red = static_cast<Channel>((v % 256) * scale);
+              pixel.green = static_cast<Channel>(((v * 7) % 256) * scale);
+              pixel.blue = static_cast<Channel>(((v / 3) % 256) * scale);
+              pixel.alpha = static_cast<Channel>(((v * 13 + 5) % 256) * scale);
+            });
+          },
+          [] {});
+    };
+    fill(whole, 0);
+    for (const char* name : {"f.exr", "f.tif"}) {
+      for (const bool converted : {false, true}) {
+        SCOPED_TRACE(std::string(name) + " layer " + std::to_string(layer) +
+                     (converted ? " converted" : ""));
+        FrameFormat format;
+        format.data_type = TypeDesc::FLOAT;
+        if (converted) {
+          format.to_file_space = to_linear;
+        }
+        const std::vector<unsigned char> file = FilePixels(EncodeFrame(whole, name, format), name);
+        ASSERT_EQ(file.size(), std::size_t{kWidth} * kRows * 4 * sizeof(float));
+        const std::size_t row_bytes = file.size() / kRows;
+        for (int y = 0; y < kRows; ++y) {
+          simhost::World row(kWidth, 1, layer);
+          fill(row, y);
+          const std::vector<unsigned char> one = FilePixels(EncodeFrame(row, name, format), name);
+          ASSERT_EQ(one.size(), row_bytes);
+          ASSERT_EQ(std::memcmp(one.data(), file.data() + y * row_bytes, row_bytes), 0)
+              << "row " << y;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
