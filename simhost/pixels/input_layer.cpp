@@ -113,8 +113,8 @@ std::shared_ptr<const World> InputLayer::At(A_long time) const {
 
 std::shared_ptr<const SharedWorld> InputLayer::SharedWorldAt(
     A_long time, PF_PixelFormat pixel_format, PF_RationalScale scale_x, PF_RationalScale scale_y,
-    const PF_LRect& rect, bool digest) const {
-  return worlds_->Get(At(time), pixel_format, scale_x, scale_y, rect, digest);
+    const PF_LRect& rect, bool check_writes) const {
+  return worlds_->Get(At(time), pixel_format, scale_x, scale_y, rect, check_writes);
 }
 
 bool InputLayer::Untouched(const std::shared_ptr<const SharedWorld>& world) const {

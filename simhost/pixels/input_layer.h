@@ -37,12 +37,12 @@ class InputLayer {
   std::shared_ptr<const World> At(A_long time) const;
   // MakeGrownLayerWorld of the frame at time, shared with every render that asks for the same
   // frame, depth, downsample and rectangle; its pixels must only be read.
-  // With digest false it is made without the digest Untouched compares, for renders that do
-  // not check.
+  // With check_writes false it is made without the digest Untouched compares, and may be the
+  // frame itself (LayerWorldCache::Get), for renders that do not check.
   std::shared_ptr<const SharedWorld> SharedWorldAt(A_long time, PF_PixelFormat pixel_format,
                                                    PF_RationalScale scale_x,
                                                    PF_RationalScale scale_y, const PF_LRect& rect,
-                                                   bool digest = true) const;
+                                                   bool check_writes = true) const;
   // Whether a world SharedWorldAt handed out still holds the bytes it was made with. One that
   // does not (its render wrote into it) is forgotten, so later renders get a world made afresh.
   bool Untouched(const std::shared_ptr<const SharedWorld>& world) const;

@@ -15,10 +15,21 @@ bool SameRect(const PF_LRect& a, const PF_LRect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// Whether the world asked for is the frame as it is: its depth, full resolution, the whole of it.
+bool IsTheFrameItself(const World& full, PF_PixelFormat pixel_format, PF_RationalScale scale_x,
+                      PF_RationalScale scale_y, const PF_LRect& rect) {
+  const auto whole = [](PF_RationalScale scale) {
+    return scale.num > 0 && static_cast<A_u_long>(scale.num) == scale.den;
+  };
+  return full.pixel_format() == pixel_format && whole(scale_x) && whole(scale_y) &&
+         full.def()->origin_x == 0 && full.def()->origin_y == 0 &&
+         SameRect(rect, PF_LRect{0, 0, full.width(), full.height()});
+}
+
 }  // namespace
 
 PF_EffectWorld SharedWorld::Record(PF_RationalScale pixel_aspect_ratio) const {
-  PF_EffectWorld record = *world.def();
+  PF_EffectWorld record = *pixels->def();
   record.pix_aspect_ratio = pixel_aspect_ratio;
   record.world_flags &= ~PF_WorldFlag_WRITEABLE;
   return record;
@@ -28,7 +39,7 @@ std::shared_ptr<const SharedWorld> LayerWorldCache::Get(const std::shared_ptr<co
                                                         PF_PixelFormat pixel_format,
                                                         PF_RationalScale scale_x,
                                                         PF_RationalScale scale_y,
-                                                        const PF_LRect& rect, bool digest) {
+                                                        const PF_LRect& rect, bool check_writes) {
   std::unique_lock lock(mutex_);
   // A slot whose frame is gone can never be asked for again.
   const auto gone = [](const std::shared_ptr<Slot>& slot) {
@@ -64,12 +75,17 @@ std::shared_ptr<const SharedWorld> LayerWorldCache::Get(const std::shared_ptr<co
   lock.unlock();
   std::shared_ptr<const SharedWorld> world;
   try {
-    World made = MakeGrownLayerWorld(*full, pixel_format, scale_x, scale_y, rect);
-    std::optional<std::uint64_t> bytes;
-    if (digest) {
-      bytes = made.Digest();
+    if (!check_writes && IsTheFrameItself(*full, pixel_format, scale_x, scale_y, rect)) {
+      world = std::make_shared<const SharedWorld>(SharedWorld{full, std::nullopt});
+    } else {
+      auto made = std::make_shared<const World>(
+          MakeGrownLayerWorld(*full, pixel_format, scale_x, scale_y, rect));
+      std::optional<std::uint64_t> digest;
+      if (check_writes) {
+        digest = made->Digest();
+      }
+      world = std::make_shared<const SharedWorld>(SharedWorld{std::move(made), digest});
     }
-    world = std::make_shared<const SharedWorld>(SharedWorld{std::move(made), bytes});
   } catch (...) {
     lock.lock();
     slot->making = false;
@@ -94,7 +110,7 @@ void LayerWorldCache::Keep(const std::shared_ptr<Slot>& slot,
 }
 
 bool LayerWorldCache::Untouched(const std::shared_ptr<const SharedWorld>& shared) {
-  if (!shared->digest || shared->world.Digest() == *shared->digest) {
+  if (!shared->digest || shared->world().Digest() == *shared->digest) {
     return true;
   }
   std::lock_guard lock(mutex_);

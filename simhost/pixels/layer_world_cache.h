@@ -30,8 +30,10 @@ struct SharedWorld {
   // The record a render is handed for it: with the render's pixel aspect ratio, and not
   // writeable.
   PF_EffectWorld Record(PF_RationalScale pixel_aspect_ratio) const;
+  const World& world() const { return *pixels; }
 
-  World world;
+  // A world made for the renders, or the layer's own frame where that is the world they ask for.
+  std::shared_ptr<const World> pixels;
   // None when it was made for renders that do not check for writes into it.
   std::optional<std::uint64_t> digest;
 };
@@ -41,12 +43,14 @@ class LayerWorldCache {
   // Worlds asked for last, kept with no render holding them: a render's few checkouts.
   static constexpr std::size_t kKept = 4;
 
-  // MakeGrownLayerWorld of these arguments, made at most once while it is held or kept; with its
-  // digest when made for renders that check for writes.
+  // MakeGrownLayerWorld of these arguments, made at most once while it is held or kept. For
+  // renders that check for writes it is a world of its own with its digest; for those that do
+  // not, the layer's own frame where that is the world asked for already (the frame's depth, full
+  // resolution, the whole layer), which spares a copy of the frame and its memory.
   std::shared_ptr<const SharedWorld> Get(const std::shared_ptr<const World>& full,
                                          PF_PixelFormat pixel_format, PF_RationalScale scale_x,
                                          PF_RationalScale scale_y, const PF_LRect& rect,
-                                         bool digest = true);
+                                         bool check_writes = true);
   // Whether the world's bytes are still those it was made with (true for one made without a
   // digest); false also forgets it.
   bool Untouched(const std::shared_ptr<const SharedWorld>& shared);

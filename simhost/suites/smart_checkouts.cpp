@@ -66,13 +66,13 @@ PF_PreRenderExtra* SmartSession::PreRenderExtra(const PF_LRect& rect) {
 }
 
 PF_SmartRenderExtra* SmartSession::SmartRenderExtra(World* output, bool share_inputs,
-                                                    bool digest_inputs) {
+                                                    bool check_writes) {
   std::map<A_long, Input> inputs;
   for (const auto& [id, checkout] : checkouts()) {
     Input input;
     if (share_inputs) {
       input.shared = layer_.SharedWorldAt(checkout.what_time, pixel_format_, downsample_x_,
-                                          downsample_y_, checkout.rect, digest_inputs);
+                                          downsample_y_, checkout.rect, check_writes);
     } else {
       input.own.emplace(MakeGrownLayerWorld(*layer_.At(checkout.what_time), pixel_format_,
                                             downsample_x_, downsample_y_, checkout.rect));

@@ -44,11 +44,10 @@ class SmartSession {
   // checkouts while attached to the call.
   PF_PreRenderExtra* PreRenderExtra(const PF_LRect& rect);
   // The records of PF_Cmd_SMART_RENDER, with the same request. Finds the input world of every
-  // layer checkout of the pre-render, shared with other renders (with a digest of its bytes when
-  // digest_inputs, for the check against writes) or a copy of its own, and takes output as the
+  // layer checkout of the pre-render, shared with other renders (checked for writes as
+  // LayerWorldCache::Get says when check_writes) or a copy of its own, and takes output as the
   // world checkout_output hands out.
-  PF_SmartRenderExtra* SmartRenderExtra(World* output, bool share_inputs,
-                                        bool digest_inputs = true);
+  PF_SmartRenderExtra* SmartRenderExtra(World* output, bool share_inputs, bool check_writes = true);
 
   // The session answers the callbacks of call until Detach or its end; the call holds it.
   void Attach(Call& call);

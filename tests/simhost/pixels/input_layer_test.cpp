@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -149,7 +150,7 @@ TEST(InputLayerTest, SharedWorldsAreOnePerFrameDepthDownsampleAndRectangle) {
     for (std::size_t j = 0; j < i; ++j) {
       EXPECT_NE(held[j], held[i]) << j;
     }
-    EXPECT_EQ(BytesOf(held[i]->world),
+    EXPECT_EQ(BytesOf(held[i]->world()),
               BytesOf(simhost::MakeGrownLayerWorld(*layer.At(r.time), r.format, r.scale_x,
                                                    r.scale_y, r.rect)));
   }
@@ -163,6 +164,34 @@ TEST(InputLayerTest, SharedWorldsAreOnePerFrameDepthDownsampleAndRectangle) {
 
 // Many renders asking at once for the same frame's world get one world, made once, equal to
 // the frame's pixels converted, also where rows are copied whole at the frame's depth.
+// For renders that do not check for writes, the world asked for is the frame itself where it is
+// that world already; any other depth, downsample or rectangle is a world of its own, the same
+// pixels as a checked render's.
+TEST(InputLayerTest, UncheckedRendersReadTheFrameItselfWhereItIsTheWorldAskedFor) {
+  const InputLayer layer(Frame(7));
+  const InputLayer checked_layer(Frame(7));
+  const PF_LRect whole{0, 0, 12, 8};
+  const auto itself = layer.SharedWorldAt(0, PF_PixelFormat_ARGB32, {1, 1}, {1, 1}, whole, false);
+  EXPECT_EQ(itself->pixels, layer.At(0));
+  EXPECT_FALSE(itself->digest.has_value());
+  struct Case {
+    PF_PixelFormat format;
+    PF_RationalScale scale;
+    PF_LRect rect;
+  };
+  for (const Case& c : {Case{PF_PixelFormat_ARGB64, {1, 1}, whole},
+                        Case{PF_PixelFormat_ARGB32, {1, 2}, PF_LRect{0, 0, 6, 4}},
+                        Case{PF_PixelFormat_ARGB32, {1, 1}, PF_LRect{1, 2, 12, 8}}}) {
+    const auto own = layer.SharedWorldAt(0, c.format, c.scale, c.scale, c.rect, false);
+    const auto checked = checked_layer.SharedWorldAt(0, c.format, c.scale, c.scale, c.rect, true);
+    EXPECT_NE(own->pixels, layer.At(0));
+    ASSERT_EQ(own->world().height(), checked->world().height());
+    const std::size_t bytes = static_cast<std::size_t>(own->world().rowbytes()) *
+                              static_cast<std::size_t>(own->world().height());
+    EXPECT_EQ(std::memcmp(own->world().def()->data, checked->world().def()->data, bytes), 0);
+  }
+}
+
 TEST(InputLayerThreadTest, RendersAskingAtOnceShareOneWorld) {
   const InputLayer layer(Frame(4, 40, 30));
   for (const PF_PixelFormat format : {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB128}) {
@@ -180,7 +209,7 @@ TEST(InputLayerThreadTest, RendersAskingAtOnceShareOneWorld) {
     for (const auto& world : got) {
       EXPECT_EQ(world, got[0]);
     }
-    const World& world = got[0]->world;
+    const World& world = got[0]->world();
     EXPECT_EQ(world.def()->origin_x, 3);
     bool same = true;
     for (A_long y = 0; y < world.height(); ++y) {
