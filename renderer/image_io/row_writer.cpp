@@ -7,20 +7,22 @@ namespace plinket {
 
 namespace {
 
-// A tiled file takes a row of tiles at a time. The writers of EXR and TIFF compress the blocks
-// of rows they are handed at once on the image library's threads, so they get strips of many
-// rows (a multiple of every block height EXR has); the others take a row at a time.
+constexpr int kStripRows = 256;
+
+// A tiled file takes a row of tiles at a time, a file in strips a strip, the others a row.
 int RowsPerWrite(const OIIO::ImageOutput& output, const OIIO::ImageSpec& header) {
   if (header.tile_width > 0 && header.tile_height > 0) {
     return header.tile_height;
   }
-  constexpr int kStripRows = 256;
-  const std::string format = output.format_name();
-  return format == "openexr" || format == "tiff" ? std::min(kStripRows, std::max(header.height, 1))
-                                                 : 1;
+  return WritesInStrips(output, header.height) ? std::min(kStripRows, header.height) : 1;
 }
 
 }  // namespace
+
+bool WritesInStrips(const OIIO::ImageOutput& output, int height) {
+  const std::string format = output.format_name();
+  return height > 1 && (format == "openexr" || format == "tiff");
+}
 
 RowWriter::RowWriter(OIIO::ImageOutput& output, const OIIO::ImageSpec& header, OIIO::TypeDesc type)
     : output_(output),

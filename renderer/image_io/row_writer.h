@@ -10,6 +10,11 @@
 
 namespace plinket {
 
+// Whether a frame of this height goes to the writer in strips of many rows: the writers of EXR
+// and TIFF compress the blocks of rows they are handed at once on the image library's threads,
+// so they get strips of 256 rows (a multiple of every block height EXR has).
+bool WritesInStrips(const OIIO::ImageOutput& output, int height);
+
 class RowWriter {
  public:
   // header: the file's, as it was opened (its data window and tiles); type: the rows' type,

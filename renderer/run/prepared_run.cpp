@@ -10,7 +10,9 @@
 #include "renderer/image_io/image_to_layer.h"
 #include "renderer/image_io/input_storage.h"
 #include "renderer/image_io/output_plan.h"
+#include "renderer/image_io/row_writer.h"
 #include "renderer/image_io/test_card.h"
+#include "renderer/run/frames_in_flight.h"
 #include "scene/scene_file.h"
 #include "simhost/pixels/input_layer.h"
 
@@ -36,6 +38,7 @@ PreparedRun::PreparedRun(const RawOptions& options, bool bench, const Status& st
   }
   OpenInput(!options.par);
   SizeFrames();
+  ChooseFramesInFlight(options.frames_at_once.has_value());
   const bool uses_scene_lights = SetUpEffect(params);
   if (settings_.lights) {
     say("reading the scene file " + *settings_.lights);
@@ -102,6 +105,25 @@ void PreparedRun::SizeFrames() {
     output_width_ = r.width;
     output_height_ = r.height;
   }
+}
+
+void PreparedRun::ChooseFramesInFlight(bool given) {
+  writers_ = settings_.frames_at_once;
+  if (given) {
+    return;
+  }
+  const std::size_t frame_bytes = static_cast<std::size_t>(output_width_) *
+                                  static_cast<std::size_t>(output_height_) *
+                                  simhost::World::PixelSize(PixelFormatOf(depth_));
+  // The cores' share already chosen for the run is the most of either kind.
+  const auto writer = settings_.bench
+                          ? nullptr
+                          : FrameWriterFor(settings_.output.PathFor(settings_.frames.First()));
+  const FramesInFlight chosen =
+      plinket::ChooseFramesInFlight(frame_bytes, settings_.frames_at_once, settings_.frames.Count(),
+                                    writer != nullptr && WritesInStrips(*writer, output_height_));
+  settings_.frames_at_once = chosen.rendering;
+  writers_ = chosen.writing;
 }
 
 bool PreparedRun::SetUpEffect(const std::vector<ParamSetting>& params) {

@@ -32,7 +32,11 @@ class PreparedRun {
   // Throws UsageError or RunError.
   PreparedRun(const RawOptions& options, bool bench, const Status& status = {});
 
+  // Its frames_at_once is the frames rendered at once: the command line's, else chosen for the
+  // frames' size (frames_in_flight.h).
   const RunSettings& settings() const { return settings_; }
+  // The frames written at once: --frames-at-once's, else chosen with the frames rendered.
+  int writers() const { return writers_; }
   EffectSession& session() { return *session_; }
   const LayerSource& source() const { return source_; }
   PixelDepth depth() const { return depth_; }
@@ -71,6 +75,8 @@ class PreparedRun {
   void OpenInput(bool pixel_aspect_from_file);
   // The frames' size, and the region checked against it.
   void SizeFrames();
+  // The frames rendered and written at once, unless the command line gave them.
+  void ChooseFramesInFlight(bool given);
   // The effect's set-up for the layer, the controls' values and the host's terms, then the
   // --fail-call faults; returns whether the effect uses the scene's lights.
   bool SetUpEffect(const std::vector<ParamSetting>& params);
@@ -94,6 +100,7 @@ class PreparedRun {
   PixelDepth depth_ = PixelDepth::k8;
   int output_width_ = 0;
   int output_height_ = 0;
+  int writers_ = 1;
   std::vector<std::string> notes_;
   std::vector<std::string> warnings_;
   std::shared_ptr<const simhost::World> still_;

@@ -338,11 +338,11 @@ int RunRender(const RawOptions& options) {
   FrameWork work(run, inputs, log, writing, frame_progress);
   progress.Start(frames.Count());
   const Clock::time_point start = Clock::now();
-  // Frames are encoded and written on threads of their own, as many as render at once, so the
-  // next frames render meanwhile; a rendered frame waits for a free writer, which keeps the
-  // frames held in memory to twice the frames at once.
+  // Frames are encoded and written on threads of their own, so the next frames render
+  // meanwhile; a rendered frame waits for a free writer, which keeps the frames held in memory
+  // to those rendering and those being written (prepared_run.h).
   const ScheduleOutcome outcome = RunFramePipeline(
-      frames.Count(), WalkFrames(frames), settings.frames_at_once, settings.frames_at_once,
+      frames.Count(), WalkFrames(frames), settings.frames_at_once, run.writers(),
       [&](std::int64_t frame) { return work.Render(frame); },
       [&](std::int64_t frame) {
         frame_progress.Done(frame);
