@@ -78,6 +78,10 @@ void Instance::MakeHost() {
   // No instrument is attached: nothing reads them, and a frame makes millions of per-pixel calls.
   auto host = std::make_unique<simhost::Host>(module_.entry);
   simhost::HostSettings& settings = host->settings();
+  // As the renderer's host: no marks in worlds the effect writes whole before it reads them, and
+  // no check of the input for writes, whose world is then the frame's own.
+  settings.mark_uncleared_worlds = false;
+  settings.check_input_writes = false;
   settings.layer_width = width_;
   settings.layer_height = height_;
   settings.pixel_format = PF_PixelFormat_ARGB32;
@@ -363,6 +367,8 @@ void Instance::Update(double seconds, const std::uint32_t* frame, std::uint32_t*
     request.pixel_format = PF_PixelFormat_ARGB32;
     request.path = simhost::RenderPath::kSmart;
     request.time = clock.HostTime(std::isfinite(seconds) ? seconds : 0.0);
+    // The effect writes every pixel of its output.
+    request.clear_output = false;
     simhost::RenderResult result = simhost::RenderFrame(*host_, request);
     err = result.err;
     if (err == PF_Err_NONE && result.output && result.output->width() == width_ &&

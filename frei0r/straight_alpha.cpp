@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "simhost/threads/worker_pool.h"
+
 namespace plinket_frei0r {
 
 namespace {
@@ -27,12 +29,27 @@ const PF_Pixel8* Row(const simhost::World& world, A_long y) {
                                             static_cast<std::size_t>(y) * world.rowbytes());
 }
 
+// row(y) for every row below height, in bands of rows on the host's threads: the frame is the
+// host's to convert, and on one thread its two passes took as long as much of the render.
+template <typename Row>
+void InBands(A_long height, const Row& row) {
+  constexpr A_long kBandRows = 16;
+  const A_long bands = (height + kBandRows - 1) / kBandRows;
+  simhost::ForEachPiece(static_cast<std::size_t>(bands), [&](std::size_t band) {
+    const A_long first = static_cast<A_long>(band) * kBandRows;
+    for (A_long y = first; y < std::min(first + kBandRows, height); ++y) {
+      row(y);
+    }
+  });
+}
+
 }  // namespace
 
 simhost::World PremultipliedWorld(const std::uint32_t* frame, int width, int height) {
-  simhost::World world(width, height, PF_PixelFormat_ARGB32, false);
+  // Every pixel is written below.
+  simhost::World world(width, height, PF_PixelFormat_ARGB32, simhost::World::Start::kAsFound);
   const auto* bytes = reinterpret_cast<const unsigned char*>(frame);
-  for (A_long y = 0; y < height; ++y) {
+  InBands(height, [&](A_long y) {
     PF_Pixel8* row = Row(world, y);
     const unsigned char* p = bytes + static_cast<std::size_t>(y) * width * 4;
     for (A_long x = 0; x < width; ++x, p += 4) {
@@ -42,13 +59,13 @@ simhost::World PremultipliedWorld(const std::uint32_t* frame, int width, int hei
                             : PF_Pixel8{static_cast<A_u_char>(alpha), Premultiplied(p[0], alpha),
                                         Premultiplied(p[1], alpha), Premultiplied(p[2], alpha)};
     }
-  }
+  });
   return world;
 }
 
 void WriteStraight(const simhost::World& world, std::uint32_t* frame) {
   auto* bytes = reinterpret_cast<unsigned char*>(frame);
-  for (A_long y = 0; y < world.height(); ++y) {
+  InBands(world.height(), [&](A_long y) {
     const PF_Pixel8* row = Row(world, y);
     unsigned char* p = bytes + static_cast<std::size_t>(y) * world.width() * 4;
     for (A_long x = 0; x < world.width(); ++x, p += 4) {
@@ -64,7 +81,7 @@ void WriteStraight(const simhost::World& world, std::uint32_t* frame) {
       }
       p[3] = pixel.alpha;
     }
-  }
+  });
 }
 
 }  // namespace plinket_frei0r

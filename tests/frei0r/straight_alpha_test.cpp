@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace plinket_frei0r {
 namespace {
@@ -41,6 +43,35 @@ TEST(Frei0rStraightAlpha, ColoursArePremultipliedAndBackRoundingToNearest) {
   EXPECT_EQ(back[10], 30);
   EXPECT_EQ(back[14], 255);
   EXPECT_EQ(back[12], 0);
+}
+
+// A frame of many rows, converted in bands on the host's threads both ways: every pixel as the
+// rule of one pixel gives it, each colour and alpha meeting every value.
+TEST(Frei0rStraightAlpha, AFrameOfManyBandsGivesEveryPixelItsOwnValues) {
+  constexpr int kWidth = 37;
+  constexpr int kHeight = 301;
+  std::vector<std::uint32_t> frame(kWidth * kHeight);
+  auto* bytes = reinterpret_cast<unsigned char*>(frame.data());
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    bytes[4 * i] = static_cast<unsigned char>(i);
+    bytes[4 * i + 1] = static_cast<unsigned char>(i * 7);
+    bytes[4 * i + 2] = static_cast<unsigned char>(255 - i);
+    bytes[4 * i + 3] = static_cast<unsigned char>(i / 3);
+  }
+  const simhost::World world = PremultipliedWorld(frame.data(), kWidth, kHeight);
+  std::vector<std::uint32_t> out(frame.size());
+  WriteStraight(world, out.data());
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    std::uint32_t one = frame[static_cast<std::size_t>(i)];
+    const simhost::World pixel = PremultipliedWorld(&one, 1, 1);
+    std::uint32_t back = 0;
+    WriteStraight(pixel, &back);
+    ASSERT_EQ(std::memcmp(&world.At<PF_Pixel8>(i % kWidth, i / kWidth), &pixel.At<PF_Pixel8>(0, 0),
+                          sizeof(PF_Pixel8)),
+              0)
+        << "pixel " << i;
+    ASSERT_EQ(out[static_cast<std::size_t>(i)], back) << "pixel " << i;
+  }
 }
 
 }  // namespace
