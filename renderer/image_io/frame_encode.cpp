@@ -206,7 +206,9 @@ bool OpenFile(OIIO::ImageOutput& output, const std::string& file_name,
 }  // namespace
 
 void WriteOnThreads(int threads) {
-  OIIO::attribute("exr_threads", std::max(threads, 1));
+  // Each EXR file being written keeps two blocks of rows in hand for each of the library's
+  // threads: past 8 threads they took more memory (half a 4K frame at 15) and no less time.
+  OIIO::attribute("exr_threads", std::clamp(threads, 1, 8));
 }
 
 void EncodeFrame(const simhost::World& world, const std::string& path,

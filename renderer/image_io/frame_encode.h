@@ -18,8 +18,9 @@
 namespace plinket {
 
 // The threads a run's writers may use besides their own: the EXR library compresses the blocks
-// of a strip on that many (the image library's own threads stay at one, see image_open.cpp),
-// and a strip's rows are encoded side by side on the host's threads, which the run bounds.
+// of a strip on that many, up to 8 (the image library's own threads stay at one, see
+// image_open.cpp), and a strip's rows are encoded side by side on the host's threads, which the
+// run bounds.
 void WriteOnThreads(int threads);
 
 // World as a file of path's format, written to sink as the image library makes its bytes, which
