@@ -1,6 +1,9 @@
 #include "frei0r/straight_alpha.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "simhost/threads/worker_pool.h"
 
@@ -43,6 +46,58 @@ void InBands(A_long height, const Row& row) {
   });
 }
 
+// Runs of kRun opaque pixels, the usual case, are the same bytes in the other order: a frame
+// pixel R, G, B, A read as a little-endian word is the world's A, R, G, B rotated by a byte,
+// which the compiler does to several words at once. Each function takes the row's longest
+// start that is such runs and returns where it stopped; the rest goes a pixel at a time.
+constexpr A_long kRun = 8;
+
+A_long OpaqueRunsIn(const unsigned char* from, PF_Pixel8* to, A_long width) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return 0;
+  }
+  A_long x = 0;
+  for (; x + kRun <= width; x += kRun) {
+    std::uint32_t words[kRun];
+    std::memcpy(words, from + static_cast<std::size_t>(x) * 4, sizeof words);
+    std::uint32_t alphas = 0xFFu;
+    for (const std::uint32_t word : words) {
+      alphas &= word >> 24;
+    }
+    if (alphas != 0xFFu) {
+      break;
+    }
+    for (std::uint32_t& word : words) {
+      word = std::rotl(word, 8);
+    }
+    std::memcpy(to + x, words, sizeof words);
+  }
+  return x;
+}
+
+A_long OpaqueRunsOut(const PF_Pixel8* from, unsigned char* to, A_long width) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return 0;
+  }
+  A_long x = 0;
+  for (; x + kRun <= width; x += kRun) {
+    std::uint32_t words[kRun];
+    std::memcpy(words, from + x, sizeof words);
+    std::uint32_t alphas = 0xFFu;
+    for (const std::uint32_t word : words) {
+      alphas &= word;
+    }
+    if ((alphas & 0xFFu) != 0xFFu) {
+      break;
+    }
+    for (std::uint32_t& word : words) {
+      word = std::rotr(word, 8);
+    }
+    std::memcpy(to + static_cast<std::size_t>(x) * 4, words, sizeof words);
+  }
+  return x;
+}
+
 }  // namespace
 
 simhost::World PremultipliedWorld(const std::uint32_t* frame, int width, int height) {
@@ -51,13 +106,18 @@ simhost::World PremultipliedWorld(const std::uint32_t* frame, int width, int hei
   const auto* bytes = reinterpret_cast<const unsigned char*>(frame);
   InBands(height, [&](A_long y) {
     PF_Pixel8* row = Row(world, y);
-    const unsigned char* p = bytes + static_cast<std::size_t>(y) * width * 4;
-    for (A_long x = 0; x < width; ++x, p += 4) {
-      const unsigned alpha = p[3];
-      // Opaque pixels, the usual case, are the same either way.
-      row[x] = alpha == 255 ? PF_Pixel8{255, p[0], p[1], p[2]}
-                            : PF_Pixel8{static_cast<A_u_char>(alpha), Premultiplied(p[0], alpha),
-                                        Premultiplied(p[1], alpha), Premultiplied(p[2], alpha)};
+    const unsigned char* start = bytes + static_cast<std::size_t>(y) * width * 4;
+    for (A_long x = 0; x < width;) {
+      x += OpaqueRunsIn(start + static_cast<std::size_t>(x) * 4, row + x, width - x);
+      // A run's worth a pixel at a time, from the run that was not all opaque.
+      const A_long end = std::min<A_long>(x + kRun, width);
+      for (const unsigned char* p = start + static_cast<std::size_t>(x) * 4; x < end; ++x, p += 4) {
+        const unsigned alpha = p[3];
+        // Opaque pixels are the same either way.
+        row[x] = alpha == 255 ? PF_Pixel8{255, p[0], p[1], p[2]}
+                              : PF_Pixel8{static_cast<A_u_char>(alpha), Premultiplied(p[0], alpha),
+                                          Premultiplied(p[1], alpha), Premultiplied(p[2], alpha)};
+      }
     }
   });
   return world;
@@ -65,21 +125,26 @@ simhost::World PremultipliedWorld(const std::uint32_t* frame, int width, int hei
 
 void WriteStraight(const simhost::World& world, std::uint32_t* frame) {
   auto* bytes = reinterpret_cast<unsigned char*>(frame);
+  const A_long width = world.width();
   InBands(world.height(), [&](A_long y) {
     const PF_Pixel8* row = Row(world, y);
-    unsigned char* p = bytes + static_cast<std::size_t>(y) * world.width() * 4;
-    for (A_long x = 0; x < world.width(); ++x, p += 4) {
-      const PF_Pixel8& pixel = row[x];
-      if (pixel.alpha == 255) {
-        p[0] = pixel.red;
-        p[1] = pixel.green;
-        p[2] = pixel.blue;
-      } else {
-        p[0] = Straight(pixel.red, pixel.alpha);
-        p[1] = Straight(pixel.green, pixel.alpha);
-        p[2] = Straight(pixel.blue, pixel.alpha);
+    unsigned char* start = bytes + static_cast<std::size_t>(y) * width * 4;
+    for (A_long x = 0; x < width;) {
+      x += OpaqueRunsOut(row + x, start + static_cast<std::size_t>(x) * 4, width - x);
+      const A_long end = std::min<A_long>(x + kRun, width);
+      for (unsigned char* p = start + static_cast<std::size_t>(x) * 4; x < end; ++x, p += 4) {
+        const PF_Pixel8& pixel = row[x];
+        if (pixel.alpha == 255) {
+          p[0] = pixel.red;
+          p[1] = pixel.green;
+          p[2] = pixel.blue;
+        } else {
+          p[0] = Straight(pixel.red, pixel.alpha);
+          p[1] = Straight(pixel.green, pixel.alpha);
+          p[2] = Straight(pixel.blue, pixel.alpha);
+        }
+        p[3] = pixel.alpha;
       }
-      p[3] = pixel.alpha;
     }
   });
 }

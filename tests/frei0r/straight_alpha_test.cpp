@@ -45,8 +45,9 @@ TEST(Frei0rStraightAlpha, ColoursArePremultipliedAndBackRoundingToNearest) {
   EXPECT_EQ(back[12], 0);
 }
 
-// A frame of many rows, converted in bands on the host's threads both ways: every pixel as the
-// rule of one pixel gives it, each colour and alpha meeting every value.
+// A frame of many rows, converted in bands on the host's threads both ways, opaque runs by whole
+// words: every pixel as the rule of one pixel gives it, each colour and alpha meeting every
+// value.
 TEST(Frei0rStraightAlpha, AFrameOfManyBandsGivesEveryPixelItsOwnValues) {
   constexpr int kWidth = 37;
   constexpr int kHeight = 301;
@@ -56,7 +57,12 @@ TEST(Frei0rStraightAlpha, AFrameOfManyBandsGivesEveryPixelItsOwnValues) {
     bytes[4 * i] = static_cast<unsigned char>(i);
     bytes[4 * i + 1] = static_cast<unsigned char>(i * 7);
     bytes[4 * i + 2] = static_cast<unsigned char>(255 - i);
-    bytes[4 * i + 3] = static_cast<unsigned char>(i / 3);
+    // Every alpha in the first third; opaque runs broken now and then in the second; opaque
+    // in the last, whose rows go by runs of whole words.
+    const int third = i / (kWidth * kHeight / 3);
+    bytes[4 * i + 3] = third == 0                  ? static_cast<unsigned char>(i / 3)
+                       : third == 1 && i % 13 == 0 ? static_cast<unsigned char>(i % 255)
+                                                   : 255;
   }
   const simhost::World world = PremultipliedWorld(frame.data(), kWidth, kHeight);
   std::vector<std::uint32_t> out(frame.size());
