@@ -141,7 +141,13 @@ double TimeSamples(PreparedRun& run, const std::string& service,
   return nanoseconds;
 }
 
-std::vector<std::int64_t> FramesToCount(const FrameRange& frames) {
+// The first, middle and last frames; the middle one alone for frames so large that counting
+// three (on one thread, every call observed) would take seconds.
+std::vector<std::int64_t> FramesToCount(const FrameRange& frames, double pixels) {
+  constexpr double kMostPixelsCounted = 25e6;
+  if (3 * pixels > kMostPixelsCounted) {
+    return {frames.At(frames.Count() / 2)};
+  }
   std::vector<std::int64_t> picked{frames.At(0), frames.At(frames.Count() / 2),
                                    frames.At(frames.Count() - 1)};
   std::sort(picked.begin(), picked.end());
@@ -184,7 +190,8 @@ double CallFloor::OneThreadMilliseconds() const {
 
 CallFloor MeasureCallFloor(PreparedRun& run) {
   CallFloor floor;
-  floor.frames_counted = FramesToCount(run.frames());
+  floor.frames_counted =
+      FramesToCount(run.frames(), static_cast<double>(run.output_width()) * run.output_height());
   simhost::Host& host = run.session().host();
   simhost::CallCensus census;
   {

@@ -34,7 +34,8 @@ struct CallFloor {
 };
 
 // Counts the maths and sampler calls of a few of the run's frames (its first, middle and last,
-// rendered once more after the timed ones) and times each kind on its own on one thread.
+// or for frames above 8 million pixels the middle one, rendered once more after the timed ones)
+// and times each kind on its own on one thread.
 CallFloor MeasureCallFloor(PreparedRun& run);
 
 }  // namespace plinket
