@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hostapi/pf_entry.h"
+#include "simhost/core/rain_passes_sink.h"
 #include "simhost/core/suite_key.h"
 #include "simhost/pixels/layer_world_cache.h"
 #include "simhost/pixels/world.h"
@@ -116,6 +117,9 @@ class Call {
   // finishes) as current of total, on the thread that made it, so several may tell at once;
   // empty: nobody listens, as nobody does but a program that shows progress.
   std::function<void(A_long current, A_long total)> progress_listener;
+  // What a render is to hand out beside its pixels; null: nothing, and the rain passes suite is
+  // not offered to it.
+  RainPassesSink* rain_passes = nullptr;
 
   // What the effect holds during the call, kept by the host's services.
   enum class Release { kHeld, kAlreadyReleased, kNeverAcquired };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hostapi/pf_basic.h"
+#include "hostapi/pf_world.h"
 #include "simhost/core/suite_key.h"
 
 namespace simhost {
@@ -48,6 +49,8 @@ class HostObserver {
   virtual void SuiteReleased(const SuiteKey& /*key*/) {}
   virtual void WorldCreated() {}
   virtual void WorldDisposed() {}
+  // A world the effect made is about to go back, its pixels as the effect left them.
+  virtual void WorldGivenBack(const PF_EffectWorld& /*world*/) {}
   virtual void ParamCheckedOut() {}
   virtual void ParamCheckedIn() {}
   // A misuse: a double release, a release of what was never handed out, anything still held

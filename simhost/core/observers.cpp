@@ -97,6 +97,10 @@ void Observers::WorldDisposed() {
   TellEach([](HostObserver& o) { o.WorldDisposed(); });
 }
 
+void Observers::WorldGivenBack(const PF_EffectWorld& world) {
+  TellEach([&](HostObserver& o) { o.WorldGivenBack(world); });
+}
+
 void Observers::ParamCheckedOut() {
   TellEach([](HostObserver& o) { o.ParamCheckedOut(); });
 }

@@ -72,6 +72,7 @@ class Observers {
   void SuiteReleased(const SuiteKey& key);
   void WorldCreated();
   void WorldDisposed();
+  void WorldGivenBack(const PF_EffectWorld& world);
   void ParamCheckedOut();
   void ParamCheckedIn();
   void Violation(const std::string& what);

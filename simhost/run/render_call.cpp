@@ -47,6 +47,25 @@ std::unique_ptr<Call> NewFrameCall(Host& host, PF_Cmd cmd, const RenderRequest& 
   return call;
 }
 
+// The sink of the passes the request asks for, attached to the call that renders; none when it
+// asks for none.
+std::optional<RainPassesSink> SinkFor(const RenderRequest& request) {
+  if (!request.surface_pass && !request.drop_list) {
+    return std::nullopt;
+  }
+  RainPassesSink sink;
+  sink.wants_surface = request.surface_pass;
+  sink.wants_drops = request.drop_list;
+  return sink;
+}
+
+void TakePasses(std::optional<RainPassesSink>& sink, RenderResult& result) {
+  if (sink) {
+    result.surface = std::move(sink->surface);
+    result.drops = std::move(sink->drops);
+  }
+}
+
 PF_Err TimedRun(Host& host, Call& call, std::chrono::nanoseconds& effect_time) {
   const auto start = std::chrono::steady_clock::now();
   const PF_Err err = host.Run(call);
@@ -86,8 +105,12 @@ RenderResult RenderClassic(Host& host, const RenderRequest& request, const Frame
                UnclearedStart(host.settings(), request.clear_output));
   output.def()->pix_aspect_ratio = setup.pixel_aspect_ratio;
   call->SetOutputWorld(std::move(output));
+  std::optional<RainPassesSink> passes = SinkFor(request);
+  call->rain_passes = passes ? &*passes : nullptr;
 
   result.err = TimedRun(host, *call, result.effect_time);
+  call->rain_passes = nullptr;
+  TakePasses(passes, result);
   if (shared != nullptr) {
     NoteWritesInto(host, layer, shared);
   }
@@ -127,9 +150,13 @@ RenderResult RenderSmart(Host& host, const RenderRequest& request, const FrameSe
   render->extra =
       session.SmartRenderExtra(render->output_world(), !host.settings().poison_checked_in_copies,
                                host.settings().check_input_writes);
+  std::optional<RainPassesSink> passes = SinkFor(request);
+  render->rain_passes = passes ? &*passes : nullptr;
   session.Attach(*render);
   result.err = TimedRun(host, *render, result.effect_time);
   session.Detach();
+  render->rain_passes = nullptr;
+  TakePasses(passes, result);
   for (const std::shared_ptr<const SharedWorld>& shared : session.shared_inputs()) {
     NoteWritesInto(host, layer, shared);
   }

@@ -40,8 +40,10 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "hostapi/pf_entry.h"
+#include "hostapi/rain_passes_suite.h"
 #include "simhost/pixels/input_layer.h"
 #include "simhost/pixels/world.h"
 #include "simhost/run/host.h"
@@ -76,6 +78,10 @@ struct RenderRequest {
   // Told of each progress report of the frame's commands (Call::progress_listener), to show
   // how far a long frame has come; may be told on several threads at once.
   std::function<void(A_long current, A_long total)> progress;
+  // Asks the render to hand out, through the rain passes suite, its surface (height and
+  // normal) and the drops alive in the frame; only a render asked for one is offered the suite.
+  bool surface_pass = false;
+  bool drop_list = false;
 };
 
 struct RenderResult {
@@ -89,6 +95,11 @@ struct RenderResult {
   // Wall time spent in the effect's entry point, over the commands of this frame, including
   // the host services it called (iterators, samplers).
   std::chrono::nanoseconds effect_time{0};
+  // What the render handed out of what the request asked for: the surface, a float world of
+  // the output's size and origin (alpha the height, red, green and blue the normal), and the
+  // drops in the order their rings were added. Empty when it handed out none.
+  std::optional<World> surface;
+  std::vector<PlinketRainDrop> drops;
 };
 
 // Throws std::invalid_argument for a request without a layer or with an unknown pixel format.

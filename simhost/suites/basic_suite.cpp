@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hostapi/rain_passes_suite.h"
 #include "simhost/core/call_host.h"
 #include "simhost/core/current_call.h"
 #include "simhost/core/service_guard.h"
@@ -30,7 +31,10 @@ SPErr AcquireSuite(const char* name, int32_t version, const void** suite) {
           if (name == nullptr || suite == nullptr) {
             return PF_Err_BAD_CALLBACK_PARAM;
           }
-          const void* table = host.observers().HidesSuite(key) ? nullptr : host.suites().Find(key);
+          // The rain passes are offered only to the renders asked for them.
+          const bool withheld = call->rain_passes == nullptr && key.name == kPlinketRainPassesSuite;
+          const void* table =
+              host.observers().HidesSuite(key) || withheld ? nullptr : host.suites().Find(key);
           if (table == nullptr) {
             return kSPSuiteNotFoundError;
           }

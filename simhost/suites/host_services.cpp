@@ -6,6 +6,7 @@
 #include "simhost/suites/interact_callbacks.h"
 #include "simhost/suites/iterate.h"
 #include "simhost/suites/param_suites.h"
+#include "simhost/suites/rain_passes_suite.h"
 #include "simhost/suites/sampling.h"
 #include "simhost/suites/utility_callbacks.h"
 #include "simhost/suites/world_suite.h"
@@ -23,6 +24,7 @@ void InstallServices(ServiceTables& tables, SuiteRegistry& suites) {
   RegisterIterateSuite(suites);
   RegisterParamSuites(suites);
   RegisterCompositionSuites(suites);
+  RegisterRainPassesSuite(suites);
 }
 
 }  // namespace simhost

@@ -45,6 +45,9 @@ PF_Err DisposeWorld(PF_ProgPtr effect_ref, PF_EffectWorld* world) {
       return world != nullptr ? ServiceArgs{"", {world->width, world->height}} : ServiceArgs{};
     };
     return ServeGiveBack(*call, "PF_DisposeWorld", size, [&]() -> PF_Err {
+      if (world != nullptr && host.observers().any() && host.Reach<WorldTable>().Find(*world)) {
+        host.observers().WorldGivenBack(*world);
+      }
       if (world == nullptr || !host.Reach<WorldTable>().Dispose(*world)) {
         host.observers().Violation("dispose of a world never made or already disposed");
         return PF_Err_BAD_CALLBACK_PARAM;
