@@ -23,6 +23,7 @@ constexpr SuiteName kSuiteNames[] = {
     {kAEGPLightSuite, kAEGPLightSuiteVersion1},
     {kAEGPStreamSuite, kAEGPStreamSuiteVersion4},
     {kPFIterateFloatSuite, kPFIterateFloatSuiteVersion1},
+    {kPlinketRainPassesSuite, kPlinketRainPassesSuiteVersion1},
 };
 
 }  // namespace
@@ -36,7 +37,7 @@ SuiteCache::~SuiteCache() {
   }
 }
 
-const void* SuiteCache::Acquire(Slot slot) {
+const void* SuiteCache::AcquireIfOffered(Slot slot) {
   static_assert(std::size(kSuiteNames) == kSlotCount);
   if (slots_[slot] != nullptr) {
     return slots_[slot];
@@ -49,9 +50,17 @@ const void* SuiteCache::Acquire(Slot slot) {
     if (suite != nullptr) {
       basic_->ReleaseSuite(kSuiteNames[slot].name, kSuiteNames[slot].version);
     }
-    throw HostError{PF_Err_BAD_CALLBACK_PARAM};
+    return nullptr;
   }
   slots_[slot] = suite;
+  return suite;
+}
+
+const void* SuiteCache::Acquire(Slot slot) {
+  const void* suite = AcquireIfOffered(slot);
+  if (suite == nullptr) {
+    throw HostError{PF_Err_BAD_CALLBACK_PARAM};
+  }
   return suite;
 }
 
@@ -87,4 +96,12 @@ const AEGP_StreamSuite4* SuiteCache::Stream() {
 }
 const PF_iterateFloatSuite1* SuiteCache::IterateFloat() {
   return static_cast<const PF_iterateFloatSuite1*>(Acquire(kIterateFloat));
+}
+const PlinketRainPassesSuite1* SuiteCache::RainPasses() {
+  // A host without the suite is asked once, not again for each use.
+  if (!rain_passes_asked_) {
+    rain_passes_asked_ = true;
+    AcquireIfOffered(kRainPasses);
+  }
+  return static_cast<const PlinketRainPassesSuite1*>(slots_[kRainPasses]);
 }

@@ -1,8 +1,10 @@
 // Host suites acquired on first use within one call and all released when the call ends. A
-// suite the host cannot supply is thrown as a HostError of PF_Err_BAD_CALLBACK_PARAM.
+// suite the host cannot supply is thrown as a HostError of PF_Err_BAD_CALLBACK_PARAM, but for
+// the rain passes', which a host offers only to the renders it wants them of.
 #pragma once
 
 #include "hostapi/pf_entry.h"
+#include "hostapi/rain_passes_suite.h"
 
 class SuiteCache {
  public:
@@ -22,6 +24,8 @@ class SuiteCache {
   const AEGP_LightSuite1* Light();
   const AEGP_StreamSuite4* Stream();
   const PF_iterateFloatSuite1* IterateFloat();
+  // Null when the host offers none: it wants no passes of this render. Asked once a call.
+  const PlinketRainPassesSuite1* RainPasses();
 
   // The same suites by type, for code written once over the pixel depths: the three sampling
   // suites and the float iterator's.
@@ -43,12 +47,16 @@ class SuiteCache {
     kLight,
     kStream,
     kIterateFloat,
+    kRainPasses,
     kSlotCount
   };
   const void* Acquire(Slot slot);
+  // The suite, or null when the host cannot supply it.
+  const void* AcquireIfOffered(Slot slot);
 
   SPBasicSuite* basic_;
   const void* slots_[kSlotCount] = {};
+  bool rain_passes_asked_ = false;
 };
 
 template <>

@@ -137,15 +137,13 @@ template <typename Pixel, SampleQuality kQuality>
 PF_Err RenderPixel(void* refcon, A_long x, A_long y, Pixel* /*in*/, Pixel* out) {
   const PixelJob<Pixel>& job = *static_cast<const PixelJob<Pixel>*>(refcon);
 
-  const HeightRow row = job.height_field.Row(y);
   if ((x & 15) == 0) {
-    row.Prefetch(x + 256);
+    job.height_field.Row(y).Prefetch(x + 256);
   }
-  const double h = row.At(x);
-  const double h_left = x == 0 ? h : static_cast<double>(row.At(x - 1));
-  const double h_up = y == 0 ? h : static_cast<double>(job.height_field.Row(y - 1).At(x));
-  const double gx = (h_left - h) * job.slope_scale_x;
-  const double gy = (h_up - h) * job.slope_scale_y;
+  const SurfacePoint surface =
+      SurfaceAt(job.height_field, x, y, job.slope_scale_x, job.slope_scale_y);
+  const double gx = surface.gx;
+  const double gy = surface.gy;
 
   // Most pixels are flat: their normal and, for parallel lights, its shading are the render's.
   const FlatShading<Pixel>* const flat = job.flat.Find(gx, gy);

@@ -8,6 +8,7 @@
 #include "render/host_replay.h"
 #include "render/light_building.h"
 #include "render/pixel_iteration.h"
+#include "render/rain_passes.h"
 
 PF_Err CopyInput(CommandContext& context) {
   PF_InData* in_data = context.in_data;
@@ -57,7 +58,10 @@ template <typename Pixel>
 PF_Err RenderDriver(CommandContext& context) {
   const FrameSetup frame = ReadFrameSetup(context);
   if (!frame.ripples) {
-    return CopyInput(context);
+    const PF_Err err = CopyInput(context);
+    return err != PF_Err_NONE ? err
+                              : HandOutRainPasses(context, frame, nullptr, nullptr,
+                                                  -frame.scale.scale_x, -frame.scale.scale_y);
   }
   // Declared before the field so that, on every way out, the field is given back first and the
   // rig, the replay's lists and the flat pixels' positions destroyed after it.
@@ -78,6 +82,10 @@ PF_Err RenderDriver(CommandContext& context) {
   const PixelJob<Pixel> job =
       FramePixelJob<Pixel>(context, frame, samplers, *rig, *height_field.World(), flat_places);
   err = IteratePixels<Pixel>(context, job, frame.quality);
+  if (err == PF_Err_NONE) {
+    err = HandOutRainPasses(context, frame, height_field.World(), &replay_lists, job.slope_scale_x,
+                            job.slope_scale_y);
+  }
 
   height_field.Release();
   rig.reset();

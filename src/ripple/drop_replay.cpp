@@ -58,7 +58,7 @@ PF_Err ReplayDrops(const FrameTiming& timing, const PixelScale& scale,
 
     const FrameDrops drops{frame.seed, frame.age,         candidates, amplitude,
                            spread,     inverse_longevity, step30};
-    past.push_back(ReplayScratch::PastDrops{drops, wave_factor});
+    past.push_back(ReplayScratch::PastDrops{drops, wave_factor, steps_back});
 
     const PF_Err err = host.Progress(steps_back, progress_total);
     if (err != PF_Err_NONE) {

@@ -36,6 +36,8 @@ struct ReplayScratch {
   struct PastDrops {
     FrameDrops drops;
     double wave_factor;
+    // Local frame steps from the frame's grid point back to the current one's.
+    A_long steps_back;
   };
   std::vector<PastDrops> past;
   std::vector<Ring> rings;

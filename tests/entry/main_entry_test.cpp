@@ -174,6 +174,13 @@ TEST(DispatchTest, RenderAcquiresEachSuiteOnceAndReleasesIt) {
     // The format query takes the world suite straight from the basic suite, beside the one
     // the context's cache may hold, so that suite alone may come twice.
     for (const auto& entry : host.log().Of("AcquireSuite")) {
+      // A suite the host does not offer (the rain passes, to a render asked for none) is not
+      // given back.
+      if (entry.result != PF_Err_NONE) {
+        EXPECT_EQ(entry.text, kPlinketRainPassesSuite);
+        EXPECT_EQ(host.log().Count("ReleaseSuite", entry.text), 0u);
+        continue;
+      }
       const std::size_t most = entry.text == kPFWorldSuite ? 2 : 1;
       EXPECT_LE(host.log().Count("AcquireSuite", entry.text), most) << entry.text;
       EXPECT_EQ(host.log().Count("ReleaseSuite", entry.text),

@@ -88,6 +88,10 @@ PF_Err ExpectedResult(const SweepCase& c, const simhost::LoggedCall& call,
     return PF_Err_BAD_CALLBACK_PARAM;
   }
   if (call.service == "AcquireSuite") {
+    if (call.text == kPlinketRainPassesSuite) {
+      // Not offered to a render asked for no passes; either way it goes on without them.
+      return PF_Err_NONE;
+    }
     if (next == "PF_GetPixelFormat") {
       // A classic render's format query falls back on the deep-world flag, which tells 8 and
       // 16 bits apart (the host refuses to iterate a float world as 8 bits); a smart render's
@@ -183,8 +187,12 @@ TEST_P(FailureSweepTest, EachSuiteMissingInTurnGives516AndGivesEverythingBack) {
   {
     SweepFrame frame;
     ASSERT_EQ(Render(frame).err, PF_Err_NONE);
+    // The suites the render was handed; the rain passes' is offered only to renders asked for
+    // passes.
     for (const simhost::LoggedCall& call : frame.host().log().Of("AcquireSuite")) {
-      suites.emplace(call.text, call.ints.at(0));
+      if (call.result == PF_Err_NONE) {
+        suites.emplace(call.text, call.ints.at(0));
+      }
     }
   }
   EXPECT_GE(suites.size(), 2u);

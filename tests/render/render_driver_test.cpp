@@ -126,7 +126,9 @@ TEST_P(RenderDriverDepthTest, NothingToRippleCopiesTheInputWithTheHostsCopy) {
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].text, "whole to whole");
     EXPECT_EQ(frame.host().log().Count("PF_NewWorld"), 0u);
-    EXPECT_EQ(frame.host().log().Count("AcquireSuite"), 1u);  // the pixel-format query only
+    // The pixel-format query, and the rain passes, which the host does not offer here.
+    EXPECT_EQ(frame.host().log().Count("AcquireSuite"), 2u);
+    EXPECT_EQ(frame.host().log().Count("AcquireSuite", kPlinketRainPassesSuite), 1u);
   }
 }
 
