@@ -304,6 +304,7 @@ std::string PixelCommandLine(int argc, const char* const* argv) {
                                                           {"--frames-at-once", true},
                                                           {"--preview", true},
                                                           {"--log-json", true},
+                                                          {"--drops", true},
                                                           {"-q", false},
                                                           {"--quiet", false},
                                                           {"-v", false},
@@ -357,6 +358,13 @@ Commands DeclareCommands(Builder& builder, bool& version) {
   builder.FileOptions(commands.render);
   builder.Text(commands.render, "--preview", "{FILE.gif,FILE.mp4}", builder.options.preview,
                "Also make an animated preview, FILE.gif or FILE.mp4 (needs ffmpeg)");
+  builder.Text(commands.render, "--passes", "{height,normal}", builder.options.passes,
+               "Also write the rain's surface into each frame as float channels: height as "
+               "rain.height, normal as rain.N.X, rain.N.Y, rain.N.Z (both: height,normal; EXR "
+               "frames only)");
+  builder.Text(commands.render, "--drops", "FILE.json", builder.options.drops,
+               "Also write every drop alive in each frame rendered (the frame it fell on, its "
+               "centre in layer pixels, amplitude and radius) to FILE.json");
 
   commands.bench = app.add_subcommand(
       "bench", "Time the frames without writing them: median, minimum and maximum ms per frame");

@@ -36,6 +36,9 @@ struct RawOptions {
   std::optional<std::string> max_pixels;
   std::optional<std::string> lights;
   std::optional<std::string> preview;
+  // render: the rain's passes as channels of each frame, and the file of the drops.
+  std::optional<std::string> passes;
+  std::optional<std::string> drops;
   std::optional<std::string> module;
   std::optional<std::string> repeat;
   std::vector<std::string> fail_calls;

@@ -248,6 +248,22 @@ void ChooseOutputs(const RawOptions& options, RunSettings& settings) {
     PreviewKindFor(*options.preview);
     settings.preview = options.preview;
   }
+  if (options.passes) {
+    const std::string& text = *options.passes;
+    for (std::size_t start = 0; start <= text.size();) {
+      const std::size_t comma = std::min(text.find(',', start), text.size());
+      const std::string pass = text.substr(start, comma - start);
+      if (pass == "height") {
+        settings.height_pass = true;
+      } else if (pass == "normal") {
+        settings.normal_pass = true;
+      } else {
+        throw UsageError("--passes: no pass \"" + pass + "\"; the passes are height and normal");
+      }
+      start = comma + 1;
+    }
+  }
+  settings.drops = options.drops;
 }
 
 }  // namespace

@@ -65,6 +65,11 @@ struct RunSettings {
   int frames_at_once = 1;
   std::optional<std::string> lights;
   std::optional<std::string> preview;
+  // --passes: the surface's height and normal as channels of each frame.
+  bool height_pass = false;
+  bool normal_pass = false;
+  // --drops: the file of the drops alive in each frame.
+  std::optional<std::string> drops;
   std::optional<std::string> module;
   int repeat = 1;
   // Inputs with more pixels are refused before they are read.

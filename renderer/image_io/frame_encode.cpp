@@ -48,10 +48,11 @@ OIIO::ImageSpec ChannelHeader(const OIIO::ImageOutput& output, const OutputPlan&
       header.alpha_channel = c;
     }
   }
-  if (image != nullptr && output.supports("channelformats")) {
+  if (output.supports("channelformats")) {
     bool own_types = false;
     for (const OutputChannel& channel : plan.channels) {
-      header.channelformats.push_back(channel.kind == OutputChannel::kExtra
+      header.channelformats.push_back(IsPass(channel.kind) ? TypeDesc::FLOAT
+                                      : channel.kind == OutputChannel::kExtra && image != nullptr
                                           ? image->ChannelType(channel.input_channel)
                                           : plan.type);
       own_types = own_types || header.channelformats.back() != plan.type;

@@ -15,6 +15,7 @@
 #include "renderer/frames/frame_rate.h"
 #include "renderer/image_io/image_file.h"
 #include "renderer/image_io/layer_window.h"
+#include "simhost/pixels/world.h"
 
 namespace plinket {
 
@@ -43,6 +44,9 @@ struct FrameFormat {
   FrameRate rate;
   // The program's name and version and its command line, for the Software attribute.
   std::string software;
+  // --passes: the rain's surface as float channels after the frame's own (EXR only).
+  bool height_pass = false;
+  bool normal_pass = false;
 };
 
 struct FrameSource {
@@ -58,6 +62,9 @@ struct FrameSource {
   // 1 at full resolution; the windows shrink with it, and extras and other parts are resampled
   // as the host resamples the layer (downsampled_pixels.h).
   int downsample = 1;
+  // The surface the render handed out (simhost/run/render_call.h), of the frame's size, for
+  // the passes; null when none are written.
+  const simhost::World* surface = nullptr;
 
   // The layer, or the image's data window where none is given.
   LayerWindow Layer() const {

@@ -183,6 +183,11 @@ bool IsExr(const std::string& format) {
   return format == "openexr";
 }
 
+bool IsPass(OutputChannel::Kind kind) {
+  return kind == OutputChannel::kHeight || kind == OutputChannel::kNormalX ||
+         kind == OutputChannel::kNormalY || kind == OutputChannel::kNormalZ;
+}
+
 bool IsWritableExtension(const std::string& path) {
   return FrameWriterFor(path) != nullptr;
 }
@@ -233,6 +238,22 @@ OutputPlan PlanOutput(const std::string& path, PF_PixelFormat layer, const Frame
                          ") are not written: a frame holds no deep samples");
   }
   plan.type = format.data_type.value_or(DefaultType(name, layer));
+  if (format.height_pass || format.normal_pass) {
+    // A compositor finds a pass by its name; a format that keeps channels by position alone
+    // would hand them on as unnamed extras.
+    if (!IsExr(name)) {
+      throw UsageError("--passes: " + (name.empty() ? std::string("these") : name) +
+                       " files keep no channel names; write the frames as .exr");
+    }
+    if (format.height_pass) {
+      plan.channels.push_back({OutputChannel::kHeight, -1, "rain.height"});
+    }
+    if (format.normal_pass) {
+      plan.channels.push_back({OutputChannel::kNormalX, -1, "rain.N.X"});
+      plan.channels.push_back({OutputChannel::kNormalY, -1, "rain.N.Y"});
+      plan.channels.push_back({OutputChannel::kNormalZ, -1, "rain.N.Z"});
+    }
+  }
   return plan;
 }
 

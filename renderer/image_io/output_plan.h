@@ -23,7 +23,8 @@
 namespace plinket {
 
 struct OutputChannel {
-  enum Kind { kRed, kGreen, kBlue, kAlpha, kGrey, kExtra };
+  // kHeight and kNormalX .. kNormalZ: the rain's passes, from the render's surface.
+  enum Kind { kRed, kGreen, kBlue, kAlpha, kGrey, kExtra, kHeight, kNormalX, kNormalY, kNormalZ };
   Kind kind = kRed;
   // kExtra: the channel's index in the input.
   int input_channel = -1;
@@ -49,8 +50,12 @@ bool IsExr(const std::string& format);
 // Whether the extension names a format frames can be written in.
 bool IsWritableExtension(const std::string& path);
 
-// The file's channels and type for a layer of this pixel format; throws UsageError for an
-// --output-channels name that is neither R, G, B, A, Y nor one of the input's channels.
+// Whether the channel is one of the rain's passes, always written as float.
+bool IsPass(OutputChannel::Kind kind);
+
+// The file's channels and type for a layer of this pixel format, the passes last; throws
+// UsageError for an --output-channels name that is neither R, G, B, A, Y nor one of the input's
+// channels, and for passes in a format that keeps no channel names.
 OutputPlan PlanOutput(const std::string& path, PF_PixelFormat layer, const FrameFormat& format,
                       const FrameSource& source);
 

@@ -1,6 +1,7 @@
 #include "renderer/image_io/row_encoder.h"
 
 #include <cstdint>
+#include <stdexcept>
 
 #include "renderer/image_io/channel_bytes.h"
 #include "renderer/image_io/downsampled_pixels.h"
@@ -40,6 +41,13 @@ void RowEncoder::ChooseWays(const OIIO::ImageSpec& header) {
     stride_ += way.size;
     if (kind == OutputChannel::kExtra) {
       extras_ = true;
+      continue;
+    }
+    if (IsPass(kind)) {
+      if (source_.surface == nullptr) {
+        throw std::logic_error("a frame with passes but no surface");
+      }
+      way.from_surface = true;
       continue;
     }
     way.from_table = tables && kind != OutputChannel::kGrey;
@@ -137,7 +145,18 @@ void RowEncoder::EncodeChannel(std::size_t c, int world_y, bool input_row,
   const OutputChannel& channel = plan_.channels[c];
   const ChannelWay& way = ways_[c];
   const int width = windows_.crop_width;
-  if (way.from_float) {
+  if (way.from_surface) {
+    // The surface has the frame's own size and place, so its pixels lie under the frame's.
+    const PF_PixelFloat* surface = &source_.surface->At<PF_PixelFloat>(windows_.crop_x, world_y);
+    for (int x = 0; x < width; ++x, at += stride_) {
+      const PF_PixelFloat& pixel = surface[x];
+      const float value = channel.kind == OutputChannel::kHeight    ? pixel.alpha
+                          : channel.kind == OutputChannel::kNormalX ? pixel.red
+                          : channel.kind == OutputChannel::kNormalY ? pixel.green
+                                                                    : pixel.blue;
+      OIIO::convert_pixel_values(OIIO::TypeDesc::FLOAT, &value, way.type, at, 1);
+    }
+  } else if (way.from_float) {
     FloatChannel(&world_.At<PF_PixelFloat>(windows_.crop_x, world_y), width, channel.kind, way.type,
                  stride_, at);
   } else if (way.from_table) {

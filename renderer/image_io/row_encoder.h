@@ -37,6 +37,8 @@ class RowEncoder {
     std::size_t offset = 0;
     bool from_table = false;
     bool from_float = false;
+    // A pass: a float of the render's surface (FrameSource::surface).
+    bool from_surface = false;
   };
   // For each of the frame's rows and columns, the row and column of the input's data window
   // under it, or -1 where it lies outside; the columns counted from first_column, the first of

@@ -153,6 +153,11 @@ void EffectSession::Configure(const RunSettings& run, PixelDepth depth, int laye
 }
 
 simhost::World EffectSession::Render(std::int64_t frame, simhost::RenderRequest request) {
+  return std::move(RenderWithPasses(frame, std::move(request)).output);
+}
+
+EffectSession::RenderedFrame EffectSession::RenderWithPasses(std::int64_t frame,
+                                                             simhost::RenderRequest request) {
   // The effect writes every pixel of the output, so the host need not clear it first.
   request.clear_output = false;
   simhost::RenderResult result = simhost::RenderFrame(*host_, request);
@@ -163,7 +168,12 @@ simhost::World EffectSession::Render(std::int64_t frame, simhost::RenderRequest 
   if (!result.output) {
     throw RunError("frame " + std::to_string(frame) + ": the host made no output world");
   }
-  return std::move(*result.output);
+  // An effect module too old to know the passes renders without them.
+  if (request.surface_pass && !result.surface) {
+    throw RunError("frame " + std::to_string(frame) +
+                   ": the effect module handed out no surface for --passes");
+  }
+  return {std::move(*result.output), std::move(result.surface), std::move(result.drops)};
 }
 
 void EffectSession::FailCall(const std::string& service, int k, PF_Err error) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,13 @@ class EffectSession {
 
   // One frame; throws RunError naming the frame and the host's code when the effect fails.
   simhost::World Render(std::int64_t frame, simhost::RenderRequest request);
+  // The same with the passes the request asks for, which the effect must hand out.
+  struct RenderedFrame {
+    simhost::World output;
+    std::optional<simhost::World> surface;
+    std::vector<PlinketRainDrop> drops;
+  };
+  RenderedFrame RenderWithPasses(std::int64_t frame, simhost::RenderRequest request);
 
   // Arms a --fail-call fault; the session must have been made with_faults.
   void FailCall(const std::string& service, int k, PF_Err error);

@@ -246,6 +246,8 @@ void PreparedRun::ChooseColourSpaces() {
   format.tile_height = storage.tile_height;
   format.same_format = storage.same_format;
   format.channels = files.output_channels;
+  format.height_pass = settings_.height_pass;
+  format.normal_pass = settings_.normal_pass;
   format.pixel_aspect_ratio = PixelAspectValue(settings_.pixel_aspect_ratio);
   format.rate = settings_.rate;
   // The version --version and about show: the module's, which made the frame.
@@ -342,6 +344,8 @@ simhost::RenderRequest PreparedRun::RequestFor(std::int64_t frame) const {
     const Region& r = *settings_.region;
     request.region = PF_LRect{r.x, r.y, r.x + r.width, r.y + r.height};
   }
+  request.surface_pass = settings_.height_pass || settings_.normal_pass;
+  request.drop_list = settings_.drops.has_value();
   return request;
 }
 

@@ -20,6 +20,7 @@
 #include "renderer/image_io/left_temporaries.h"
 #include "renderer/image_io/preview_maker.h"
 #include "renderer/run/commands.h"
+#include "renderer/run/drop_list_file.h"
 #include "renderer/run/frame_progress.h"
 #include "renderer/run/interrupt_watch.h"
 #include "renderer/run/prepared_run.h"
@@ -140,9 +141,15 @@ void CheckOutputs(const RunSettings& settings, const InputGuard& inputs) {
   if (settings.preview) {
     inputs.Check(*settings.preview, "--preview");
   }
+  if (settings.drops) {
+    inputs.Check(*settings.drops, "--drops");
+  }
   CheckFolderWritable(settings.output.PathFor(settings.frames.First()));
   if (settings.preview) {
     CheckFolderWritable(*settings.preview);
+  }
+  if (settings.drops) {
+    CheckFolderWritable(*settings.drops);
   }
 }
 
@@ -165,29 +172,35 @@ class FrameWork {
  public:
   // Frames are written under a shared hold of writing; a signal that ends the run takes it
   // whole, so a frame being written is finished and renamed first and no new one starts.
+  // drops: where the frames' drops go, or null without --drops.
   FrameWork(PreparedRun& run, const InputGuard& inputs, FrameLog& log, std::shared_mutex& writing,
-            FrameProgress& progress)
-      : run_(run), inputs_(inputs), log_(log), writing_(writing), progress_(progress) {}
+            FrameProgress& progress, DropListFile* drops)
+      : run_(run),
+        inputs_(inputs),
+        log_(log),
+        writing_(writing),
+        progress_(progress),
+        drops_(drops) {}
 
   FrameRest Render(std::int64_t frame) {
     const Clock::time_point start = Clock::now();
     std::string path = run_.settings().output.PathFor(frame);
     // Held through the encoding, whose extra channels and metadata come from it.
     std::shared_ptr<const ImageFile> input;
-    std::shared_ptr<const simhost::World> output;
+    std::shared_ptr<Rendered> rendered;
     try {
       input = run_.InputFor(frame);
       simhost::RenderRequest request = run_.RequestFor(frame);
       request.progress = progress_.ListenerFor(frame);
-      output = std::make_shared<const simhost::World>(run_.session().Render(frame, request));
+      rendered = std::make_shared<Rendered>(run_.session().RenderWithPasses(frame, request));
       progress_.Rendered(frame);
     } catch (const std::exception& failure) {
       progress_.Done(frame);
       log_.Record(frame, path, MillisecondsSince(start), "failed", failure.what());
       throw;
     }
-    return [this, frame, path = std::move(path), start, input, output]() mutable {
-      Write(frame, path, start, std::move(input), std::move(output));
+    return [this, frame, path = std::move(path), start, input, rendered]() mutable {
+      Write(frame, path, start, std::move(input), std::move(rendered));
     };
   }
 
@@ -200,8 +213,10 @@ class FrameWork {
   }
 
  private:
+  using Rendered = EffectSession::RenderedFrame;
+
   void Write(std::int64_t frame, const std::string& path, Clock::time_point start,
-             std::shared_ptr<const ImageFile> input, std::shared_ptr<const simhost::World> output) {
+             std::shared_ptr<const ImageFile> input, std::shared_ptr<Rendered> output) {
     double ms = 0;
     try {
       std::error_code error;
@@ -213,7 +228,12 @@ class FrameWork {
         // Encoded straight into the file, so the frame's file bytes are not held in memory
         // beside the next frame's render.
         WholeFileWriter file(path);
-        EncodeFrame(*output, path, file, run_.frame_format(), run_.SourceFor(*input));
+        FrameSource source = run_.SourceFor(*input);
+        source.surface = output->surface ? &*output->surface : nullptr;
+        EncodeFrame(output->output, path, file, run_.frame_format(), source);
+        if (drops_ != nullptr) {
+          drops_->Add(frame, std::move(output->drops));
+        }
         // The frame's world goes back to the host once it is encoded, so the next frame can
         // take it while this one is flushed to the disk.
         output.reset();
@@ -240,6 +260,7 @@ class FrameWork {
   FrameLog& log_;
   std::shared_mutex& writing_;
   FrameProgress& progress_;
+  DropListFile* drops_;
   std::mutex times_mutex_;
   std::map<std::int64_t, double> times_;
 };
@@ -335,7 +356,11 @@ int RunRender(const RawOptions& options) {
     }
   };
   FrameProgress frame_progress;
-  FrameWork work(run, inputs, log, writing, frame_progress);
+  std::optional<DropListFile> drops;
+  if (settings.drops) {
+    drops.emplace(*settings.drops, settings.rate);
+  }
+  FrameWork work(run, inputs, log, writing, frame_progress, drops ? &*drops : nullptr);
   progress.Start(frames.Count());
   const Clock::time_point start = Clock::now();
   // Frames are encoded and written on threads of their own, so the next frames render
@@ -358,6 +383,10 @@ int RunRender(const RawOptions& options) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (outcome.failure) {
     std::rethrow_exception(outcome.failure);
+  }
+  // The drops of the frames written, also when the run was interrupted: they go with the files.
+  if (drops) {
+    drops->Write();
   }
   if (outcome.interrupted || interrupt.Requested()) {
     std::fprintf(
