@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,10 @@ PF_PixelFloat PlainNormal(const std::vector<float>& heights, A_long width, A_lon
   const double k = 1.0 / (std::sqrt(gx * gx + gy * gy + 0.025 * 0.025) + 1e-5);
   return {0.0f, static_cast<float>(k * gx), static_cast<float>(k * gy),
           static_cast<float>(k * 0.025)};
+}
+
+void PrintTo(const PassCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
 class RainPassesTest : public testing::TestWithParam<PassCase> {};
@@ -274,6 +279,34 @@ TEST(RainPassesThreadTest, SurfaceIsTheSameOnOneThreadAndOnMany) {
     surfaces.push_back(PixelBytes(*result.surface));
   }
   EXPECT_EQ(surfaces[0], surfaces[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// A render asked for passes meets host failures as it meets any other: each call of the passes
+// suite, and the surface's iteration, failing gives its code as the render's result, with
+// everything given back; a host without the suite gets the frame without passes.
+TEST(RainPassesFailureTest, EachPassesCallFailingIsTheRendersResultAndAMissingSuiteIsNoFault) {
+  constexpr PF_Err kInjected = 1234;
+  for (const char* service : {"surface_world", "iterate_float", "wants_drops", "add_drop"}) {
+    SCOPED_TRACE(service);
+    RainFrame frame;
+    frame.host().faults().FailCall(service, 1, kInjected);
+    const simhost::RenderResult result = frame.Render(frame.PassRequest(kPassCases[0]));
+    EXPECT_EQ(result.err, kInjected);
+    EXPECT_TRUE(frame.host().ledger().Balanced()) << frame.host().ledger().Report();
+  }
+  RainFrame without_suite;
+  without_suite.host().faults().MakeSuiteAbsent(kPlinketRainPassesSuite,
+                                                kPlinketRainPassesSuiteVersion1);
+  RainFrame plain;
+  const simhost::RenderResult result = without_suite.Render(plain.PassRequest(kPassCases[0]));
+  ASSERT_EQ(result.err, PF_Err_NONE);
+  EXPECT_FALSE(result.surface.has_value());
+  EXPECT_TRUE(result.drops.empty());
+  EXPECT_EQ(PixelBytes(*result.output), PixelBytes(*plain.Render(PF_PixelFormat_ARGB32).output));
 }
 
 }  // namespace
