@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -15,11 +16,13 @@
 #include <utility>
 
 #include "renderer/base/run_failure.h"
+#include "renderer/base/utc_time.h"
 
 namespace plinket {
 
-FrameLog::FrameLog(const std::optional<std::string>& path, std::function<bool()> give_up)
-    : give_up_(std::move(give_up)) {
+FrameLog::FrameLog(const std::optional<std::string>& path, std::function<bool()> give_up,
+                   TaskIdentity identity)
+    : give_up_(std::move(give_up)), identity_(std::move(identity)) {
   if (!path) {
     return;
   }
@@ -57,9 +60,33 @@ void FrameLog::Record(std::int64_t frame, const std::string& file, double millis
   if (!error.empty()) {
     record["error"] = error;
   }
+  // The frame's time is measured on the steady clock; the wall clock only places it.
+  const auto ended = std::chrono::system_clock::now();
+  const auto started =
+      ended - std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                  std::chrono::duration<double, std::milli>(std::max(milliseconds, 0.0)));
+  record["started"] = UtcTimeText(started);
+  record["ended"] = UtcTimeText(ended);
+  const std::pair<const char*, const std::string*> identity[] = {
+      {"host", &identity_.host},
+      {"job", &identity_.job},
+      {"array_job", &identity_.array_job},
+      {"task", &identity_.array_task},
+      {"chunk", &identity_.chunk}};
+  for (const auto& [name, value] : identity) {
+    if (!value->empty()) {
+      record[name] = *value;
+    }
+  }
   // A file name need not be UTF-8; such bytes are replaced rather than making the record fail.
-  const std::string line =
-      record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  Append(record.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+void FrameLog::Append(const std::string& record) {
+  if (fd_ < 0) {
+    return;
+  }
+  const std::string line = record + "\n";
   std::lock_guard lock(mutex_);
   constexpr auto kGrace = std::chrono::seconds(2);
   std::size_t written = 0;

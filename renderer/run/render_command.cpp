@@ -335,7 +335,8 @@ int RunRender(const RawOptions& options) {
   CheckOutputs(settings, inputs);
   SayWarningsAndNotes(run);
 
-  FrameLog log(settings.log_json, [&] { return interrupt.Ending() != 0; });
+  FrameLog log(
+      settings.log_json, [&] { return interrupt.Ending() != 0; }, ThisTask(settings.chunk));
   const std::optional<FrameRange> to_render = FramesToRender(run, log, interrupt);
   if (!to_render) {
     std::fprintf(stderr, "plinket: interrupted before any frame was rendered\n");

@@ -41,17 +41,31 @@ TEST(RunLog, OneJsonRecordPerFrameAppendedForEachRun) {
                                          "1-7x2",      "-o",  folder / "out/f_%04d.png",
                                          "--log-json", log,   "--quiet"};
   ASSERT_EQ(RunPlinket(shot).exit_code, 0);
+  // The rerun as task 2 of Slurm's array job 55, as a chunk of one.
   std::vector<std::string> again = shot;
-  again.push_back("--skip-existing");
+  again.insert(again.end(), {"--skip-existing", "--chunk", "1/1"});
   std::filesystem::remove(folder / "out/f_0005.png");
-  ASSERT_EQ(RunPlinket(again).exit_code, 0);
+  ProcessOptions task;
+  task.environment = {"SLURM_JOB_ID=58", "SLURM_ARRAY_JOB_ID=55", "SLURM_ARRAY_TASK_ID=2"};
+  ASSERT_EQ(RunPlinket(again, task).exit_code, 0);
 
   const std::vector<nlohmann::json> records = Records(log);
   ASSERT_EQ(records.size(), 8u);
   std::map<std::string, std::vector<std::int64_t>> by_result;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const nlohmann::json& r = records[i];
-    EXPECT_EQ(r.size(), 4u) << r;
+    // Where and when it ran: UTC to the millisecond, this machine, and the task's ids.
+    EXPECT_EQ(r.at("ended").get<std::string>().size(), 24u) << r;
+    EXPECT_LE(r.at("started").get<std::string>(), r.at("ended").get<std::string>()) << r;
+    EXPECT_FALSE(r.at("host").get<std::string>().empty()) << r;
+    if (i >= 4) {
+      EXPECT_EQ(r.at("job"), "58") << r;
+      EXPECT_EQ(r.at("array_job"), "55") << r;
+      EXPECT_EQ(r.at("task"), "2") << r;
+      EXPECT_EQ(r.at("chunk"), "1/1") << r;
+    } else {
+      EXPECT_FALSE(r.contains("chunk")) << r;
+    }
     const std::int64_t frame = r.at("frame");
     EXPECT_EQ(r.at("file"), folder / ("out/f_000" + std::to_string(frame) + ".png"));
     by_result[r.at("result").get<std::string>() + (i < 4 ? " first" : " again")].push_back(frame);
