@@ -13,6 +13,10 @@ extern "C" [[gnu::visibility("default")]] int PlinketFileCommand(const plinket::
         return plinket::RunBench(line.options);
       case plinket::Command::kFarmSlurm:
         return plinket::RunFarmSlurm(line.options);
+      case plinket::Command::kFarmStatus:
+        return plinket::RunFarmStatus(line.options);
+      case plinket::Command::kFarmResume:
+        return plinket::RunFarmResume(line.options);
       default:
         throw plinket::RunError("the file commands run render, bench and farm only");
     }

@@ -16,6 +16,8 @@ int Dispatch(const plinket::CommandLine& line) {
     case plinket::Command::kRender:
     case plinket::Command::kBench:
     case plinket::Command::kFarmSlurm:
+    case plinket::Command::kFarmStatus:
+    case plinket::Command::kFarmResume:
       return plinket::RunFileCommand(line);
     case plinket::Command::kParams:
       return plinket::RunParams(line.options);

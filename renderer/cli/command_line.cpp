@@ -107,6 +107,14 @@ struct Builder {
     Flag(command, "--json", options.json, "Print JSON for scripts instead of text");
   }
 
+  void JobLog(CLI::App* command) {
+    command
+        ->add_option_function<std::string>(
+            "LOG", [this](const std::string& value) { options.job_log = value; },
+            "The job's --log-json, which its tasks share")
+        ->type_name("FILE");
+  }
+
   void Chunk(CLI::App* command) {
     Text(command, "--chunk", "I/N", options.chunk,
          "I/N: only the I-th of N equal, contiguous chunks of the frames (the last one takes "
@@ -338,6 +346,8 @@ struct Commands {
   CLI::App* about = nullptr;
   CLI::App* farm = nullptr;
   CLI::App* slurm = nullptr;
+  CLI::App* status = nullptr;
+  CLI::App* resume = nullptr;
 };
 
 Commands DeclareCommands(Builder& builder, bool& version) {
@@ -348,7 +358,8 @@ Commands DeclareCommands(Builder& builder, bool& version) {
   app.footer(
       "Run 'plinket COMMAND --help' for a command's options. Exit codes: 0 done, 1 a fault "
       "found while running, 2 a fault in the command line, 130 interrupted by Ctrl-C, 143 "
-      "ended by SIGTERM (129 by SIGHUP, 141 by SIGPIPE).");
+      "ended by SIGTERM (129 by SIGHUP, 141 by SIGPIPE); farm status: 3 the shot is not "
+      "complete.");
 
   Commands commands;
   commands.render = app.add_subcommand("render", "Render frames of rain into image files");
@@ -380,7 +391,8 @@ Commands DeclareCommands(Builder& builder, bool& version) {
   builder.Module(commands.about);
   builder.Json(commands.about);
 
-  commands.farm = app.add_subcommand("farm", "Render a shot as chunks on a cluster");
+  commands.farm = app.add_subcommand(
+      "farm", "Render a shot as chunks on a cluster, see where its job stands and finish it");
   commands.farm->require_subcommand(0, 1);
   commands.slurm = commands.farm->add_subcommand(
       "slurm",
@@ -396,8 +408,25 @@ Commands DeclareCommands(Builder& builder, bool& version) {
   builder.Flag(commands.slurm, "--dry-run", builder.options.dry_run,
                "Print the job script instead of submitting it");
 
+  commands.status = commands.farm->add_subcommand(
+      "status",
+      "Read a farm job's --log-json and print, chunk by chunk, the frames written, failed (with "
+      "the reason) and missing; exit 0 when the shot is complete, 3 when it is not");
+  builder.JobLog(commands.status);
+  commands.resume = commands.farm->add_subcommand(
+      "resume",
+      "Submit again, as a new job array of only their indices, the chunks whose frames the "
+      "--log-json of a farm slurm job shows failed or missing, with the job's own settings and "
+      "--skip-existing; prints the new job id");
+  builder.JobLog(commands.resume);
+  builder.List(commands.resume, "--sbatch-arg", "ARG", builder.options.sbatch_args,
+               "An argument for sbatch, after the job's own, which it overrides (repeatable)");
+  builder.Flag(commands.resume, "--dry-run", builder.options.dry_run,
+               "Print the job script instead of submitting it");
+  builder.Flag(commands.resume, "-q,--quiet", builder.options.quiet, "Print only the job id");
+
   for (CLI::App* command : {commands.render, commands.bench, commands.params, commands.about,
-                            commands.farm, commands.slurm}) {
+                            commands.farm, commands.slurm, commands.status, commands.resume}) {
     command->allow_extras();
   }
   return commands;
@@ -461,7 +490,8 @@ CLI::App* ChosenCommand(CLI::App& app, const Commands& commands, std::string& he
       return nullptr;
     }
     throw UsageError("unknown farm \"" + extras.front() + "\"" +
-                     DidYouMean(extras.front(), {"slurm"}) + "; the farm is slurm");
+                     DidYouMean(extras.front(), {"slurm", "status", "resume"}) +
+                     "; the farm commands are slurm, status and resume");
   }
   return farms.front();
 }
@@ -508,6 +538,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                  : command == commands.bench  ? Command::kBench
                  : command == commands.params ? Command::kParams
                  : command == commands.slurm  ? Command::kFarmSlurm
+                 : command == commands.status ? Command::kFarmStatus
+                 : command == commands.resume ? Command::kFarmResume
                                               : Command::kAbout;
   return line;
 }

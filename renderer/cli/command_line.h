@@ -9,7 +9,17 @@
 
 namespace plinket {
 
-enum class Command { kRender, kBench, kParams, kAbout, kFarmSlurm, kVersion, kHelp };
+enum class Command {
+  kRender,
+  kBench,
+  kParams,
+  kAbout,
+  kFarmSlurm,
+  kFarmStatus,
+  kFarmResume,
+  kVersion,
+  kHelp
+};
 
 struct RawOptions {
   std::optional<std::string> input;
@@ -62,6 +72,8 @@ struct RawOptions {
   std::vector<std::string> sbatch_args;
   bool dry_run = false;
   std::vector<std::string> render_arguments;
+  // farm status and farm resume: the job's shared --log-json.
+  std::optional<std::string> job_log;
 };
 
 struct CommandLine {

@@ -79,7 +79,9 @@ std::vector<HelpPage> ProgramHelp() {
   for (const char* command : {"render", "bench", "params", "about"}) {
     pages.push_back(ParseHelp(command, Help({command})));
   }
-  pages.push_back(ParseHelp("farm slurm", Help({"farm", "slurm"})));
+  for (const char* farm : {"slurm", "status", "resume"}) {
+    pages.push_back(ParseHelp(std::string("farm ") + farm, Help({"farm", farm})));
+  }
   return pages;
 }
 
@@ -217,7 +219,7 @@ std::string BashCompletion(const std::vector<HelpPage>& pages) {
          "  fi\n"
          "  if [[ $command == farm ]]; then\n"
          "    if ((COMP_CWORD == 2)); then\n"
-         "      mapfile -t COMPREPLY < <(compgen -W \"slurm\" -- \"$cur\")\n"
+         "      mapfile -t COMPREPLY < <(compgen -W \"slurm status resume\" -- \"$cur\")\n"
          "      return\n"
          "    fi\n"
          "    command=\"farm ${COMP_WORDS[2]}\" first=3\n"

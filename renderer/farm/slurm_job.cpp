@@ -59,8 +59,8 @@ std::string SlurmJobScript(const SlurmJob& job) {
   }
   return "#!/bin/bash\n"
          "#SBATCH --job-name=plinket\n"
-         "#SBATCH --array=1-" +
-         chunks +
+         "#SBATCH --array=" +
+         (job.array.empty() ? "1-" + chunks : job.array) +
          "\n"
          "# A Plinket shot: " +
          job.frames_text + " in " + chunks +

@@ -1,4 +1,5 @@
-// The job script that runs a shot on a Slurm cluster as an array of tasks: task I of N runs
+// The job script that runs a shot on a Slurm cluster as an array of tasks (all N, or those of a
+// resubmission): task I of N runs
 // `plinket render OPTIONS --chunk I/N` in the folder the job was submitted from, with the
 // program's absolute path, so relative paths mean on the cluster what they meant on the command
 // line. Only sbatch's standard SLURM_ARRAY_TASK_ID and SLURM_CPUS_PER_TASK are read; nothing of
@@ -19,6 +20,8 @@ struct SlurmJob {
   // The options of `plinket render`, as typed.
   std::vector<std::string> render_arguments;
   std::int64_t chunks = 1;
+  // The array tasks to run, as sbatch's --array takes them ("3,7"); empty for every chunk.
+  std::string array;
   // For the script's comment: "90 frames (1001-1090)".
   std::string frames_text;
   // sbatch's own arguments, after the script's #SBATCH lines, which they override.

@@ -35,7 +35,7 @@ TEST(HelpDocs, ReadsEntriesWhoseDescriptionWrapsToTheNextLine) {
 
 TEST(HelpDocs, EveryOptionOfEveryCommandIsInTheManPageAndTheCompletion) {
   const std::vector<HelpPage> pages = ProgramHelp();
-  ASSERT_EQ(pages.size(), 6u);
+  ASSERT_EQ(pages.size(), 8u);
   const std::string man = ManPage(pages, "1.8.0 release, build 0");
   const std::string completion = BashCompletion(pages);
   EXPECT_NE(man.find(".TH PLINKET 1 \"\" \"plinket 1.8.0 release, build 0\""), std::string::npos);

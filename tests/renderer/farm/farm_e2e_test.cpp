@@ -1,6 +1,7 @@
 // plinket farm slurm without a cluster: the job script it prints (--dry-run), run the way
 // sbatch runs an array task, renders that task's chunk; its faults stop it before anything is
-// submitted. The test with a real cluster is tests/farm.
+// submitted. farm status and farm resume follow such a job through its log. The test with a real
+// cluster is tests/farm.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -147,6 +148,137 @@ TEST(FarmSlurm, NoValueBreaksALineOfTheJobScriptOrRunsInIt) {
   ASSERT_EQ(task.exit_code, 0) << task.err;
   EXPECT_EQ(ScratchFolder::FilesIn(folder / output), (std::vector<std::string>{"f_0001.png"}));
   EXPECT_FALSE(std::filesystem::exists(folder / "injected"));
+}
+
+// farm status and farm resume around a job whose sbatch and squeue are stand-ins on PATH: the
+// stand-in sbatch keeps each script it is given, which the test then runs as the array tasks
+// it chooses, as Slurm would. The real cluster's test is tests/farm.
+class FarmJob {
+ public:
+  FarmJob() {
+    std::filesystem::create_directories(folder_ / "bin");
+    std::filesystem::create_directories(folder_ / "jobs");
+    Program("sbatch", "n=$((77 + $(ls '" + folder_ / "jobs" + "' | grep -c 'sh$')))\ncat > '" +
+                          folder_ / "jobs" + "'/$n.sh\necho \"$*\" > '" + folder_ / "jobs" +
+                          "'/$n.args\necho $n\n");
+    Program("squeue", "cat '" + folder_ / "queued" + "' 2>/dev/null || true\n");
+    plinket::WriteFrameFile(PatternLayer(16, 12, plinket::PixelDepth::k8), folder_ / "in.png");
+  }
+  const ScratchFolder& folder() const { return folder_; }
+  ProcessResult Plinket(const std::vector<std::string>& arguments) const {
+    ProcessOptions options = ProcessOptions::In(folder_.path());
+    options.path = folder_ / "bin:/usr/bin:/bin";
+    return RunPlinket(arguments, options);
+  }
+  // Runs array task index of the job whose script the stand-in sbatch kept.
+  void RunTask(const std::string& job, int index) const {
+    const ProcessResult task = RunShell("cd / && SLURM_ARRAY_JOB_ID=" + job +
+                                        " SLURM_ARRAY_TASK_ID=" + std::to_string(index) + " bash " +
+                                        folder_ / "jobs/" + job + ".sh");
+    ASSERT_EQ(task.exit_code, 0) << task.err;
+  }
+
+ private:
+  void Program(const std::string& name, const std::string& body) const {
+    const std::string path = folder_ / "bin/" + name;
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+  ScratchFolder folder_;
+};
+
+TEST(FarmResume, OnlyTheUnfinishedChunksRunAgainOnceTheJobHasLeftTheQueue) {
+  const FarmJob farm;
+  const ProcessResult submitted =
+      farm.Plinket({"farm", "slurm", "in.png", "--frames", "0-5", "--chunks", "3", "-o",
+                    "out/f_%04d.png", "--log-json", "logs/shot.jsonl", "--sbatch-arg=--qos=low"});
+  ASSERT_EQ(submitted.exit_code, 0) << submitted.err;
+  ASSERT_EQ(submitted.out, "77\n");
+  // Chunk 2 never ran.
+  farm.RunTask("77", 1);
+  farm.RunTask("77", 3);
+  ProcessResult status = farm.Plinket({"farm", "status", "logs/shot.jsonl"});
+  EXPECT_EQ(status.exit_code, 3) << status.err;
+  EXPECT_NE(status.out.find("\nchunk 2/3 (2-3): 0 written, 2 missing (2-3)\n"), std::string::npos)
+      << status.out;
+
+  std::ofstream(farm.folder() / "queued") << "77_2\n";
+  const ProcessResult queued = farm.Plinket({"farm", "resume", "logs/shot.jsonl"});
+  EXPECT_EQ(queued.exit_code, 1);
+  EXPECT_EQ(queued.err,
+            "plinket: job 77 is still queued or running (squeue); resume once it has ended, or "
+            "end it with scancel 77\n");
+  std::filesystem::remove(farm.folder() / "queued");
+
+  const ProcessResult resumed =
+      farm.Plinket({"farm", "resume", "logs/shot.jsonl", "--sbatch-arg=--qos=high"});
+  ASSERT_EQ(resumed.exit_code, 0) << resumed.err;
+  ASSERT_EQ(resumed.out, "78\n");
+  EXPECT_EQ(ReadBytes(farm.folder() / "jobs/78.args"), "--parsable --qos=low --qos=high\n");
+  const std::string script = ReadBytes(farm.folder() / "jobs/78.sh");
+  EXPECT_NE(script.find("#SBATCH --array=2\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("'--skip-existing' ${SLURM_CPUS_PER_TASK:+--threads "
+                        "\"$SLURM_CPUS_PER_TASK\"} --chunk \"${SLURM_ARRAY_TASK_ID}/3\""),
+            std::string::npos)
+      << script;
+  farm.RunTask("78", 2);
+  status = farm.Plinket({"farm", "status", "logs/shot.jsonl"});
+  EXPECT_EQ(status.exit_code, 0) << status.out;
+  EXPECT_NE(status.out.find("last job 78 (array 2)"), std::string::npos) << status.out;
+  EXPECT_EQ(ScratchFolder::FilesIn(farm.folder() / "out"),
+            (std::vector<std::string>{"f_0000.png", "f_0001.png", "f_0002.png", "f_0003.png",
+                                      "f_0004.png", "f_0005.png"}));
+
+  const ProcessResult nothing = farm.Plinket({"farm", "resume", "logs/shot.jsonl"});
+  EXPECT_EQ(nothing.exit_code, 0);
+  EXPECT_EQ(nothing.out, "");
+  EXPECT_EQ(nothing.err,
+            "plinket: nothing to resume: all 6 frames of \"logs/shot.jsonl\" are written\n");
+  EXPECT_FALSE(std::filesystem::exists(farm.folder() / "jobs/79.sh"));
+}
+
+TEST(FarmStatus, ABadLineIsSaidOnOneLineAndTheFaultsOfTheLogStopIt) {
+  const FarmJob farm;
+  ASSERT_EQ(farm.Plinket({"farm", "slurm", "in.png", "--frames", "0-1", "--chunks", "1", "-o",
+                          "f_%04d.png", "--log-json", "shot.jsonl"})
+                .exit_code,
+            0);
+  farm.RunTask("77", 1);
+  {
+    std::ofstream log(farm.folder() / "shot.jsonl", std::ios::app);
+    log << "{\"frame\":9,\"fi\n";
+  }
+  const ProcessResult torn = farm.Plinket({"farm", "status", "shot.jsonl"});
+  EXPECT_EQ(torn.exit_code, 0) << torn.err;
+  EXPECT_NE(torn.out.find("\nComplete: all 2 frames written\n"), std::string::npos) << torn.out;
+  EXPECT_EQ(torn.err,
+            "plinket: farm log \"shot.jsonl\": 1 line is not a record (torn or garbage), passed "
+            "over; the first is line 4\n");
+
+  std::ofstream(farm.folder() / "frames_only.jsonl")
+      << R"({"frame":1,"file":"f.png","ms":1,"result":"written"})"
+      << "\n";
+  std::filesystem::create_directory(farm.folder() / "folder.jsonl");
+  struct Case {
+    std::vector<std::string> arguments;
+    int exit_code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"farm", "status"}, 2, "farm status needs the job's log: plinket farm status LOG.jsonl"},
+      {{"farm", "resume"}, 2, "farm resume needs the job's log"},
+      {{"farm", "status", "none.jsonl"}, 1, "farm log \"none.jsonl\" cannot be read"},
+      {{"farm", "status", "folder.jsonl"}, 1, "farm log \"folder.jsonl\" is not a file"},
+      {{"farm", "resume", "frames_only.jsonl"}, 1, "the log names no job"},
+      {{"farm", "statuss"}, 2, "unknown farm \"statuss\" (did you mean \"status\"?)"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult run = farm.Plinket(c.arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.message << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "more than one line:\n" << run.err;
+    EXPECT_EQ(run.out, "") << c.message;
+  }
 }
 
 }  // namespace
