@@ -91,6 +91,16 @@ LoggedJob RecordOf(const SlurmJob& job, const std::string& job_id, const std::st
   return record;
 }
 
+// The job runs whether or not its record reaches the log, so a fault names the job.
+void AppendJobRecord(FrameLog& log, const LoggedJob& job) {
+  try {
+    log.Append(JobRecord(job));
+  } catch (const RunError& fault) {
+    throw RunError("job " + job.job +
+                   " is submitted, but its record is not in the log: " + fault.what());
+  }
+}
+
 const std::string& LogPath(const RawOptions& options, const char* command) {
   if (!options.job_log) {
     throw UsageError(std::string("farm ") + command + " needs the job's log: plinket farm " +
@@ -205,9 +215,8 @@ int RunFarmSlurm(const RawOptions& options) {
       std::to_string(settings.shot.Count()) + " frames (" + settings.shot.Describe() + ")";
   job.sbatch_args = options.sbatch_args;
   job.threads_from_task = !options.threads;
-  const std::string script = SlurmJobScript(job);
   if (options.dry_run) {
-    std::fputs(script.c_str(), stdout);
+    std::fputs(SlurmJobScript(job).c_str(), stdout);
     return 0;
   }
 
@@ -216,7 +225,7 @@ int RunFarmSlurm(const RawOptions& options) {
   FrameLog log(options.log_json);
   const std::string job_id = Submit(job);
   if (options.log_json) {
-    log.Append(JobRecord(RecordOf(job, job_id, settings.shot.Describe())));
+    AppendJobRecord(log, RecordOf(job, job_id, settings.shot.Describe()));
   }
   std::printf("%s\n", job_id.c_str());
   if (!options.quiet) {
@@ -274,7 +283,7 @@ int RunFarmResume(const RawOptions& options) {
 
   FrameLog appended(path);
   const std::string job_id = Submit(job);
-  appended.Append(JobRecord(RecordOf(job, job_id, last.frames)));
+  AppendJobRecord(appended, RecordOf(job, job_id, last.frames));
   std::printf("%s\n", job_id.c_str());
   if (!options.quiet) {
     std::fprintf(stderr,
