@@ -12,6 +12,8 @@ namespace {
 
 // The largest magnitude a 16.16 angle carries, in whole degrees.
 constexpr double kAngleLimit = 32767;
+// Beyond this many pixels the host's 16.16 point would overflow.
+constexpr double kPointLimit = 32000;
 
 double FromFixed(PF_Fixed value) {
   return value / 65536.0;
@@ -35,10 +37,6 @@ std::vector<std::string> SplitChoices(const char* names) {
   return choices;
 }
 
-double ToFrei0r(const Control& control, double host) {
-  return (host - control.at_zero) / (control.at_one - control.at_zero);
-}
-
 Control Slider(const PF_ParamDef& def) {
   Control c;
   c.kind = ControlKind::kSlider;
@@ -46,7 +44,7 @@ Control Slider(const PF_ParamDef& def) {
   c.at_one = FromFixed(def.u.fd.slider_max);
   c.lowest = FromFixed(def.u.fd.valid_min);
   c.highest = FromFixed(def.u.fd.valid_max);
-  c.default_number = ToFrei0r(c, FromFixed(def.u.fd.dephault));
+  c.default_number = Frei0rNumber(c, FromFixed(def.u.fd.dephault));
   c.decimals = def.u.fd.precision;
   c.explanation = "0..1 spans " + Number(c.at_zero) + " to " + Number(c.at_one) +
                   "; beyond reaches " + Number(c.lowest) + " to " + Number(c.highest) +
@@ -64,7 +62,7 @@ Control Angle(const PF_ParamDef& def) {
   c.at_one = 360;
   c.lowest = -kAngleLimit;
   c.highest = kAngleLimit;
-  c.default_number = ToFrei0r(c, FromFixed(def.u.ad.dephault));
+  c.default_number = Frei0rNumber(c, FromFixed(def.u.ad.dephault));
   c.decimals = 1;
   c.explanation = "0..1 spans -360 to 360 degrees, 0.5 is 0; beyond reaches more turns (default " +
                   Number(FromFixed(def.u.ad.dephault)) + " degrees); native: degrees";
@@ -238,8 +236,27 @@ std::vector<Control> MakeControls(const std::vector<PF_ParamDef>& defs) {
 }
 
 double HostNumber(const Control& control, double value, bool native) {
-  const double host = native ? value : control.at_zero + value * (control.at_one - control.at_zero);
-  return std::clamp(host, control.lowest, control.highest);
+  return std::clamp(UnclampedHostNumber(control, value, native), control.lowest, control.highest);
+}
+
+double UnclampedHostNumber(const Control& control, double value, bool native) {
+  return native ? value : control.at_zero + value * (control.at_one - control.at_zero);
+}
+
+double Frei0rNumber(const Control& control, double host, bool native) {
+  return native ? host : (host - control.at_zero) / (control.at_one - control.at_zero);
+}
+
+int HostChoice(double value) {
+  return value >= 0.5 ? 2 : 1;
+}
+
+float HostChannel(float value) {
+  return std::clamp(value, 0.0f, 1.0f);
+}
+
+double HostCoordinate(double value, int size) {
+  return std::clamp(value * size, -kPointLimit, kPointLimit);
 }
 
 const std::string* FindChoice(const Control& control, std::string_view text) {

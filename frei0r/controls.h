@@ -87,6 +87,19 @@ std::vector<Control> MakeControls(const std::vector<PF_ParamDef>& defs);
 // A frei0r number onto the host's number for a slider, angle or frame rate: linear (the number
 // itself when native), clamped.
 double HostNumber(const Control& control, double value, bool native = false);
+// HostNumber before the clamp: where a value beyond the limits was headed.
+double UnclampedHostNumber(const Control& control, double value, bool native = false);
+// The other way: the frei0r number HostNumber takes to host (which it keeps when native), for
+// the programs that write the filter's values; unclamped, a host beyond the limits stays beyond.
+double Frei0rNumber(const Control& control, double host, bool native = false);
+
+// A frei0r boolean onto the host's popup choice: off the first (1), on the second (2).
+int HostChoice(double value);
+// A frei0r colour channel onto the host's: clamped to 0..1.
+float HostChannel(float value);
+// A frei0r position's coordinate (0..1 of size pixels) onto layer pixels, clamped to what the
+// host's 16.16 point carries.
+double HostCoordinate(double value, int size);
 
 // The choice text names, as the control spells it (letter case ignored), or nullptr.
 const std::string* FindChoice(const Control& control, std::string_view text);

@@ -17,13 +17,6 @@ namespace plinket_frei0r {
 
 namespace {
 
-// Beyond this many pixels the host's 16.16 point would overflow.
-constexpr double kPointLimit = 32000;
-
-float Channel(float value) {
-  return std::clamp(value, 0.0f, 1.0f);
-}
-
 bool Finite(const f0r_param_color_t& color) {
   return std::isfinite(color.r) && std::isfinite(color.g) && std::isfinite(color.b);
 }
@@ -110,18 +103,17 @@ void Instance::Push(const Control& control, const ControlValue& value) {
                                               : HostNumber(control, control.default_number));
       break;
     case ControlKind::kChoice:
-      params.SetValue(control.host_index, value.number >= 0.5 ? 2 : 1);
+      params.SetValue(control.host_index, HostChoice(value.number));
       break;
     case ControlKind::kColor:
-      params.SetValue(
-          control.host_index,
-          simhost::Rgba(Channel(value.color.r), Channel(value.color.g), Channel(value.color.b)));
+      params.SetValue(control.host_index,
+                      simhost::Rgba(HostChannel(value.color.r), HostChannel(value.color.g),
+                                    HostChannel(value.color.b)));
       break;
     case ControlKind::kPoint:
-      params.SetValue(
-          control.host_index,
-          simhost::LayerPoint{std::clamp(value.position.x * width_, -kPointLimit, kPointLimit),
-                              std::clamp(value.position.y * height_, -kPointLimit, kPointLimit)});
+      params.SetValue(control.host_index,
+                      simhost::LayerPoint{HostCoordinate(value.position.x, width_),
+                                          HostCoordinate(value.position.y, height_)});
       break;
     case ControlKind::kPointAxis:
       // Moves its point when set (SetValue).
