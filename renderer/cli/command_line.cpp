@@ -103,6 +103,25 @@ struct Builder {
          "The effect module to load (default: Plinket.so beside this program)");
   }
 
+  void ParamsLine(CLI::App* command) {
+    Text(command, "--for", "{ffmpeg,gstreamer,melt}", options.host_for,
+         "Print that host's filter for the controls given as \"NAME=VALUE\" in the units of "
+         "--set (the filter's own Frame Rate, Scene File, Time Unit, Light X, Light Y and Native "
+         "Units too): ffmpeg's frei0r=... for -vf, gst-launch-1.0's element with its "
+         "properties, melt's -attach arguments");
+    Text(command, "--explain", "{ffmpeg,gstreamer,melt}", options.explain,
+         "Read that host's filter line back into the controls in the units of --set, and say "
+         "what the host does not hand on and which values it cannot reach (a melt line after "
+         "--)");
+    Text(command, "--size", "WxH", options.frame_size,
+         "The frames' size in the host, for Light Position, Light X and Light Y in pixels");
+    command
+        ->add_option_function<std::vector<std::string>>(
+            "CONTROLS", [this](const std::vector<std::string>& given) { options.words = given; },
+            "With --for: \"NAME=VALUE\" for each control; with --explain: the host's line")
+        ->type_name("\"NAME=VALUE\"...|LINE");
+  }
+
   void Json(CLI::App* command) {
     Flag(command, "--json", options.json, "Print JSON for scripts instead of text");
   }
@@ -384,9 +403,13 @@ Commands DeclareCommands(Builder& builder, bool& version) {
   builder.Text(commands.bench, "--repeat", "N", builder.options.repeat,
                "Render the frames this many times (default 1)");
 
-  commands.params = app.add_subcommand("params", "List the effect's controls, from the module");
+  commands.params = app.add_subcommand(
+      "params",
+      "List the effect's controls, from the module; or write the frei0r filter's control line "
+      "for ffmpeg, GStreamer or melt from controls in the units of --set, or read one back");
   builder.Module(commands.params);
   builder.Json(commands.params);
+  builder.ParamsLine(commands.params);
   commands.about = app.add_subcommand("about", "Show the effect's About text and identity");
   builder.Module(commands.about);
   builder.Json(commands.about);
@@ -528,7 +551,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   // An option taken as another's value leaves that option's own value over as a stray
   // argument; the value is the cause, so it is named first.
   CheckValues(builder.values);
-  const std::vector<std::string> extras = command->remaining();
+  std::vector<std::string> extras = command->remaining();
+  if (command == commands.params && !extras.empty() && extras.front() == "--") {
+    // A host's line that starts with an option, as melt's does, comes after "--".
+    builder.options.words.insert(builder.options.words.end(), extras.begin() + 1, extras.end());
+    extras.clear();
+  }
   if (!extras.empty()) {
     UnexpectedArgument(extras.front(), builder.option_names, FullName(command), builder.takers);
   }

@@ -55,6 +55,12 @@ struct RawOptions {
   bool quiet = false;
   // params and about: JSON for scripts instead of text.
   bool json = false;
+  // params: a frei0r host's control line to write (--for) or read back (--explain), the frame
+  // size the host's positions are fractions of, and the controls or the line.
+  std::optional<std::string> host_for;
+  std::optional<std::string> explain;
+  std::optional<std::string> frame_size;
+  std::vector<std::string> words;
   // How input files are taken and frames written (file_settings.h).
   std::optional<std::string> channels;
   std::optional<std::string> input_space;

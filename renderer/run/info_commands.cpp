@@ -1,6 +1,9 @@
 #include <cstdio>
 
+#include "renderer/base/run_failure.h"
+
 #include "renderer/cli/about_listing.h"
+#include "renderer/cli/params_line.h"
 #include "renderer/cli/params_listing.h"
 #include "renderer/image_io/test_card.h"
 #include "renderer/run/commands.h"
@@ -11,6 +14,18 @@ namespace plinket {
 int RunParams(const RawOptions& options) {
   EffectSession session(options.module.value_or(DefaultModulePath()));
   const ParamCatalog catalog = session.SetUpParams(kTestCardWidth, kTestCardHeight);
+  if (WantsParamsLine(options)) {
+    std::vector<PF_ParamDef> defs;
+    for (PF_ParamIndex index = 1; index <= session.host().params().Count(); ++index) {
+      defs.push_back(session.host().params().Declared(index).value_or(PF_ParamDef{}));
+    }
+    std::fputs(ParamsLine(options, defs, catalog).c_str(), stdout);
+    return 0;
+  }
+  if (options.frame_size || !options.words.empty()) {
+    throw UsageError(std::string(options.frame_size ? "--size" : "a control or line") +
+                     " goes with --for or --explain; plinket params alone lists the controls");
+  }
   if (options.json) {
     const nlohmann::json listing = {{"module", session.module().path()},
                                     {"effect", session.module().pipl().name},
