@@ -6,9 +6,11 @@
 # trip's rounding). `seeking` has ffmpeg ask for frames out of order and twice; `renamed` has
 # copies of ffmpeg under other names, and one with its filter library under another name, hand
 # the filter the times ffmpeg hands it, and "Time Unit" said outright; `listing` checks the
-# controls as ffmpeg and GStreamer list them.
+# controls as ffmpeg and GStreamer list them; `line_ffmpeg`, `line_gstreamer` and `line_melt`
+# feed each host the line `plinket params --for` prints.
 #
-#   hosts.sh ffmpeg|seeking|renamed|gstreamer|melt|listing PLINKET_BINARY FREI0R_FOLDER SOURCE_DIR
+#   hosts.sh ffmpeg|seeking|renamed|gstreamer|melt|listing|line_ffmpeg|line_gstreamer|line_melt \
+#     PLINKET_BINARY FREI0R_FOLDER SOURCE_DIR
 #
 # Every program runs under a time limit; a missing program fails the test.
 set -euo pipefail
@@ -199,6 +201,91 @@ PROFILE
     run "$plinket" render in_%04d.png --frames 0-$((frames - 1)) --fps 30 -q \
       --set "Drip Rate=3" --set "Longevity (sec)=3" --set "Displacement=30" \
       --set "Light Type=Point Light" --set "Light Color=255,204,153" --set "Specular=40" \
+      -o ref_%04d.png
+    compare_frames $frames
+    expect_rain
+    ;;
+  line_ffmpeg)
+    need ffmpeg
+    frames=6
+    # The line `plinket params --for ffmpeg` prints, a value beyond its slider (Displacement)
+    # and a point in pixels among them, gives the frames `plinket render --set` gives.
+    set=("Drip Rate=3" "Longevity (sec)=2" "Displacement=100" "Light Intensity=120"
+      "Light Color=#ff8000" "Light Type=Point Light" "Light Position=96,108" "Roughness=0.02")
+    filter=$(run "$plinket" params --for ffmpeg --size 320x180 "${set[@]}" "Frame Rate=25")
+    run ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x180:rate=25 \
+      -filter_complex "format=rgba,split[a][b];[b]$filter[o]" \
+      -map "[a]" -frames:v $frames -start_number 0 in_%04d.png \
+      -map "[o]" -frames:v $frames -start_number 0 out_%04d.png
+    sets=()
+    for s in "${set[@]}"; do sets+=(--set "$s"); done
+    run "$plinket" render in_%04d.png --frames 0-$((frames - 1)) --fps 25 -q "${sets[@]}" \
+      -o ref_%04d.png
+    compare_frames $frames
+    expect_rain
+    run "$plinket" params --explain ffmpeg "$filter" >explained.txt
+    grep -qE "^  Displacement +100$" explained.txt ||
+      { cat explained.txt >&2; fail "--explain does not read Displacement 100 back"; }
+    # The composition's lights from a file whose name holds ffmpeg's separators and quotes.
+    scene="$work/lights, v2:final [it's].json"
+    cp "$source_dir/examples/lights.json" "$scene"
+    filter=$(run "$plinket" params --for ffmpeg "Drip Rate=3" "Using=AE Lights" \
+      "Scene File=$scene" "Frame Rate=25")
+    rm -f out_*.png ref_*.png
+    run ffmpeg -nostdin -v error -start_number 0 -framerate 25 -i in_%04d.png \
+      -vf "format=rgba,$filter" -start_number 0 out_%04d.png
+    run "$plinket" render in_%04d.png --frames 0-$((frames - 1)) --fps 25 -q \
+      --set "Drip Rate=3" --set "Using=AE Lights" --lights "$scene" -o ref_%04d.png
+    compare_frames $frames
+    ;;
+  line_gstreamer)
+    need gst-launch-1.0
+    frames=6
+    set=("Drip Rate=3" "Longevity (sec)=2" "Displacement=30" "Light Color=#ff8000"
+      "Light Type=Point Light" "Light Position=48,54" "Specular=40")
+    element=$(run "$plinket" params --for gstreamer --size 160x90 "${set[@]}" "Frame Rate=25")
+    # The line is words for a shell, as a user pastes it.
+    eval "run gst-launch-1.0 -q videotestsrc num-buffers=$frames pattern=ball \
+      ! video/x-raw,format=RGBA,width=160,height=90,framerate=25/1 ! tee name=t \
+      t. ! queue ! pngenc ! multifilesink location=in_%04d.png \
+      t. ! queue ! $element ! pngenc ! multifilesink location=out_%04d.png"
+    sets=()
+    for s in "${set[@]}"; do sets+=(--set "$s"); done
+    run "$plinket" render in_%04d.png --frames 0-$((frames - 1)) --fps 25 -q "${sets[@]}" \
+      -o ref_%04d.png
+    compare_frames $frames
+    expect_rain
+    ;;
+  line_melt)
+    need melt
+    need ffmpeg
+    frames=6
+    run ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=160x90:rate=30 -frames:v $frames \
+      -pix_fmt rgba -start_number 0 in_%04d.png
+    # melt crashes on a profile without a description.
+    cat >profile.txt <<'PROFILE'
+description=160x90 at 30 frames per second
+frame_rate_num=30
+frame_rate_den=1
+width=160
+height=90
+progressive=1
+sample_aspect_num=1
+sample_aspect_den=1
+display_aspect_num=16
+display_aspect_den=9
+colorspace=709
+PROFILE
+    # Light Position goes as Light X and Light Y, which melt sets.
+    set=("Drip Rate=3" "Displacement=100" "Light Color=#ff8000" "Light Type=Point Light"
+      "Light Position=48,54" "Specular=40")
+    attach=$(run "$plinket" params --for melt --size 160x90 "${set[@]}")
+    eval "run melt -silent -profile profile.txt pixbuf:in_%04d.png in=0 out=$((frames - 1)) \
+      $attach -consumer avformat:out_%04d.png vcodec=png pix_fmt=rgba start_number=0" \
+      >melt.log 2>&1
+    sets=()
+    for s in "${set[@]}"; do sets+=(--set "$s"); done
+    run "$plinket" render in_%04d.png --frames 0-$((frames - 1)) --fps 30 -q "${sets[@]}" \
       -o ref_%04d.png
     compare_frames $frames
     expect_rain
