@@ -60,9 +60,8 @@ TEST(Frei0rStraightAlpha, AFrameOfManyBandsGivesEveryPixelItsOwnValues) {
     // Every alpha in the first third; opaque runs broken now and then in the second; opaque
     // in the last, whose rows go by runs of whole words.
     const int third = i / (kWidth * kHeight / 3);
-    bytes[4 * i + 3] = third == 0                  ? static_cast<unsigned char>(i / 3)
-                       : third == 1 && i % 13 == 0 ? static_cast<unsigned char>(i % 255)
-                                                   : 255;
+    const int alpha = third == 0 ? i / 3 : third == 1 && i % 13 == 0 ? i % 255 : 255;
+    bytes[4 * i + 3] = static_cast<unsigned char>(alpha);
   }
   const simhost::World world = PremultipliedWorld(frame.data(), kWidth, kHeight);
   std::vector<std::uint32_t> out(frame.size());
