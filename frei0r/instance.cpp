@@ -361,11 +361,28 @@ void Instance::Update(double seconds, const std::uint32_t* frame, std::uint32_t*
     request.time = clock.HostTime(std::isfinite(seconds) ? seconds : 0.0);
     // The effect writes every pixel of its output.
     request.clear_output = false;
+    // Each row the pixel iterator finishes goes straight into the frame on the thread that
+    // wrote it, while it is still in that thread's cache: no pass of its own over the output.
+    // The iterator's rows are the effect's last writes into its output; rows it did not write
+    // (the copy when there is nothing to ripple) are converted after the render.
+    // A frame rendered in place keeps its input until the render has succeeded, so that a
+    // failed one can pass it through.
+    rows_out_.assign(static_cast<std::size_t>(height_), 0);
+    if (frame != out) {
+      request.output_row = [&](const simhost::World& output, A_long y) {
+        if (output.width() == width_ && output.height() == height_) {
+          WriteStraightRow(output, y, out);
+          rows_out_[static_cast<std::size_t>(y)] = 1;
+        }
+      };
+    }
     simhost::RenderResult result = simhost::RenderFrame(*host_, request);
     err = result.err;
     if (err == PF_Err_NONE && result.output && result.output->width() == width_ &&
         result.output->height() == height_) {
-      WriteStraight(*result.output, out);
+      if (std::find(rows_out_.begin(), rows_out_.end(), 0) != rows_out_.end()) {
+        WriteStraight(*result.output, out);
+      }
       return;
     }
     failure = err != PF_Err_NONE ? "the effect failed with error " + std::to_string(err)

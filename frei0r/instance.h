@@ -80,6 +80,9 @@ class Instance {
   Reporter report_;
   std::unique_ptr<simhost::Host> host_;
   std::vector<ControlValue> values_;
+  // Which rows of the frame being rendered the pixel iterator has already handed back straight;
+  // each row is written by one thread only.
+  std::vector<unsigned char> rows_out_;
   // The scene file whose lights the host's composition holds, or would hold had it been
   // readable; a different name makes a fresh composition.
   std::string scene_loaded_;

@@ -123,30 +123,32 @@ simhost::World PremultipliedWorld(const std::uint32_t* frame, int width, int hei
   return world;
 }
 
-void WriteStraight(const simhost::World& world, std::uint32_t* frame) {
-  auto* bytes = reinterpret_cast<unsigned char*>(frame);
+void WriteStraightRow(const simhost::World& world, A_long y, std::uint32_t* frame) {
   const A_long width = world.width();
-  InBands(world.height(), [&](A_long y) {
-    const PF_Pixel8* row = Row(world, y);
-    unsigned char* start = bytes + static_cast<std::size_t>(y) * width * 4;
-    for (A_long x = 0; x < width;) {
-      x += OpaqueRunsOut(row + x, start + static_cast<std::size_t>(x) * 4, width - x);
-      const A_long end = std::min<A_long>(x + kRun, width);
-      for (unsigned char* p = start + static_cast<std::size_t>(x) * 4; x < end; ++x, p += 4) {
-        const PF_Pixel8& pixel = row[x];
-        if (pixel.alpha == 255) {
-          p[0] = pixel.red;
-          p[1] = pixel.green;
-          p[2] = pixel.blue;
-        } else {
-          p[0] = Straight(pixel.red, pixel.alpha);
-          p[1] = Straight(pixel.green, pixel.alpha);
-          p[2] = Straight(pixel.blue, pixel.alpha);
-        }
-        p[3] = pixel.alpha;
+  const PF_Pixel8* row = Row(world, y);
+  unsigned char* start =
+      reinterpret_cast<unsigned char*>(frame) + static_cast<std::size_t>(y) * width * 4;
+  for (A_long x = 0; x < width;) {
+    x += OpaqueRunsOut(row + x, start + static_cast<std::size_t>(x) * 4, width - x);
+    const A_long end = std::min<A_long>(x + kRun, width);
+    for (unsigned char* p = start + static_cast<std::size_t>(x) * 4; x < end; ++x, p += 4) {
+      const PF_Pixel8& pixel = row[x];
+      if (pixel.alpha == 255) {
+        p[0] = pixel.red;
+        p[1] = pixel.green;
+        p[2] = pixel.blue;
+      } else {
+        p[0] = Straight(pixel.red, pixel.alpha);
+        p[1] = Straight(pixel.green, pixel.alpha);
+        p[2] = Straight(pixel.blue, pixel.alpha);
       }
+      p[3] = pixel.alpha;
     }
-  });
+  }
+}
+
+void WriteStraight(const simhost::World& world, std::uint32_t* frame) {
+  InBands(world.height(), [&](A_long y) { WriteStraightRow(world, y, frame); });
 }
 
 }  // namespace plinket_frei0r

@@ -14,5 +14,7 @@ simhost::World PremultipliedWorld(const std::uint32_t* frame, int width, int hei
 
 // The world's pixels (8-bit, width x height of the frame) made straight again into frame.
 void WriteStraight(const simhost::World& world, std::uint32_t* frame);
+// The same for row y alone.
+void WriteStraightRow(const simhost::World& world, A_long y, std::uint32_t* frame);
 
 }  // namespace plinket_frei0r

@@ -117,6 +117,11 @@ class Call {
   // finishes) as current of total, on the thread that made it, so several may tell at once;
   // empty: nobody listens, as nobody does but a program that shows progress.
   std::function<void(A_long current, A_long total)> progress_listener;
+  // Told of each whole row of the call's output world that a pixel iterator has written (the
+  // world and the row's number in it), on the thread that wrote it, so a program can take the row
+  // on while it is still in that thread's cache; rows of other worlds, of part of a row, or of a
+  // failed row are not told. Empty: nobody listens.
+  std::function<void(const World& output, A_long row)> output_row_listener;
   // What a render is to hand out beside its pixels; null: nothing, and the rain passes suite is
   // not offered to it.
   RainPassesSink* rain_passes = nullptr;

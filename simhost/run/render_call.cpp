@@ -28,6 +28,7 @@ std::unique_ptr<Call> NewFrameCall(Host& host, PF_Cmd cmd, const RenderRequest& 
   std::unique_ptr<Call> call = host.NewCall(PF_Cmd_SMART_PRE_RENDER);
   call->cmd = cmd;
   call->progress_listener = request.progress;
+  call->output_row_listener = request.output_row;
   PF_InData& in = call->in_data;
   in.current_time = setup.time;
   in.quality = setup.quality;

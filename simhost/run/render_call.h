@@ -78,6 +78,9 @@ struct RenderRequest {
   // Told of each progress report of the frame's commands (Call::progress_listener), to show
   // how far a long frame has come; may be told on several threads at once.
   std::function<void(A_long current, A_long total)> progress;
+  // Told of each whole row of the output world the effect's pixel iterator has written
+  // (Call::output_row_listener), on the thread that wrote it, so several may tell at once.
+  std::function<void(const World& output, A_long row)> output_row;
   // Asks the render to hand out, through the rain passes suite, its surface (height and
   // normal) and the drops alive in the frame; only a render asked for one is offered the suite.
   bool surface_pass = false;

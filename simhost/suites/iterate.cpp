@@ -122,6 +122,12 @@ PF_Err IterateWorld(int thread_count, PF_EffectWorld* src, const PF_Rect* area, 
   }
   const A_long left = rect.left;
   const A_long right = rect.right;
+  World* const output = call != nullptr ? call->output_world() : nullptr;
+  const std::function<void(const World&, A_long)>* const row_listener =
+      output != nullptr && call->output_row_listener && output->def()->data == dst->data &&
+              left == 0 && right == output->width()
+          ? &call->output_row_listener
+          : nullptr;
   const auto work = [=](A_long y) -> PF_Err {
     const CurrentCallScope current(call);
     const EffectCodeScope effect_code;
@@ -147,6 +153,10 @@ PF_Err IterateWorld(int thread_count, PF_EffectWorld* src, const PF_Rect* area, 
       if (err != PF_Err_NONE) {
         return err;
       }
+    }
+    if (row_listener != nullptr) {
+      const HostCodeScope host_code;
+      (*row_listener)(*output, y);
     }
     return PF_Err_NONE;
   };
