@@ -214,6 +214,18 @@ TEST(Frei0rInstance, AnEffectErrorPassesTheInputThroughAndIsReportedOnce) {
   EXPECT_EQ(reports.lines.size(), 1u);
   // The next frame without a fault renders again.
   EXPECT_EQ(Render(instance, 0.1, in), rendered);
+
+  // A sample failing halfway through the pixels, after rows have gone out straight: the frame
+  // is still the input, also one rendered in place.
+  faults.FailCall("area_sample", 300, PF_Err_INTERNAL_STRUCT_DAMAGED);
+  EXPECT_EQ(Render(instance, 0.1, in), in);
+  Frame in_place = in;
+  faults.FailCall("area_sample", 300, PF_Err_INTERNAL_STRUCT_DAMAGED);
+  instance.Update(0.1, in_place.data(), in_place.data());
+  EXPECT_EQ(in_place, in);
+  in_place = in;
+  instance.Update(0.1, in_place.data(), in_place.data());
+  EXPECT_EQ(in_place, rendered);
 }
 
 // Whatever is wrong with the scene file (missing, a folder, a FIFO that no program writes to, or
