@@ -2,45 +2,79 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <system_error>
+
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+#include <immintrin.h>
+#endif
 
 #include "simhost/threads/host_code_scope.h"
 
 namespace simhost {
 
+namespace {
+
+// How long the thread that offered work looks for its helpers to finish before it sleeps.
+// They finish together with it but for a few microseconds, and a sleep and a wake cost the
+// kernel more than that; the wait is bounded by the helpers' own work, so nothing spins idle.
+constexpr std::chrono::microseconds kFinishSpin{50};
+
+void Relax() {
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+}  // namespace
+
 // One Run's task as the workers see it: a worker joins only while the offer is open, and the
 // offering thread closes it and waits for those that joined, so none touches the task after Run
-// returns.
+// returns. The state holds the closed flag and the number of workers in the task.
 struct WorkerPool::Offer {
+  static constexpr unsigned kClosed = 1U << 31;
+
   explicit Offer(const std::function<void()>& offered) : task(offered) {}
 
   void Join() {
-    {
-      std::lock_guard lock(mutex);
-      if (closed) {
+    unsigned seen = state.load(std::memory_order_relaxed);
+    do {
+      if ((seen & kClosed) != 0) {
         return;
       }
-      ++active;
-    }
+    } while (!state.compare_exchange_weak(seen, seen + 1, std::memory_order_acquire,
+                                          std::memory_order_relaxed));
     task();
-    std::lock_guard lock(mutex);
-    if (--active == 0) {
+    if (state.fetch_sub(1, std::memory_order_acq_rel) == (kClosed | 1U)) {
+      // The offering thread may be asleep; the lock orders this wake after its last look.
+      const std::lock_guard lock(mutex);
       done.notify_all();
     }
   }
 
   void CloseAndWait() {
+    state.fetch_or(kClosed, std::memory_order_acq_rel);
+    const auto finished = [this] { return state.load(std::memory_order_acquire) == kClosed; };
+    const auto start = std::chrono::steady_clock::now();
+    do {
+      for (int i = 0; i < 64; ++i) {
+        if (finished()) {
+          return;
+        }
+        Relax();
+      }
+    } while (std::chrono::steady_clock::now() - start < kFinishSpin);
     std::unique_lock lock(mutex);
-    closed = true;
-    done.wait(lock, [this] { return active == 0; });
+    done.wait(lock, finished);
   }
 
   const std::function<void()>& task;
+  std::atomic<unsigned> state{0};
   std::mutex mutex;
   std::condition_variable done;
-  int active = 0;
-  bool closed = false;
 };
 
 WorkerPool& WorkerPool::Shared() {

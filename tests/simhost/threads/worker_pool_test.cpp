@@ -1,11 +1,12 @@
 // The host's shared worker threads: every piece of a run is done exactly once whoever takes it,
-// runs offered from several threads at once all finish, and no worker touches a run's task
-// after the run has returned.
+// runs offered from several threads at once all finish, a run waits for a helper however long
+// it takes, and no worker touches a run's task after the run has returned.
 #include "simhost/threads/worker_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,27 @@ TEST(WorkerPoolThreadTest, EveryPieceOnceAndRunsFromManyThreadsAtOnce) {
   }
   // Asking for more helpers than there are grows the pool once; it starts no threads per run.
   EXPECT_EQ(pool.workers(), 4);
+}
+
+TEST(WorkerPoolThreadTest, WaitsForAHelperThatFinishesLongAfterTheCaller) {
+  // The caller looks for its helpers briefly, then sleeps; a helper far slower than that must
+  // still be waited for and its writes seen.
+  simhost::WorkerPool pool(1);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> joined{false};
+  int written = 0;
+  pool.Run(1, [&] {
+    if (std::this_thread::get_id() == caller) {
+      while (!joined.load()) {
+        std::this_thread::yield();
+      }
+      return;
+    }
+    joined.store(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    written = 42;
+  });
+  EXPECT_EQ(written, 42);
 }
 
 TEST(WorkerPoolThreadTest, NoHelpersRunsOnTheCallingThreadAlone) {
