@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "renderer/image_io/image_header.h"
 #include "renderer/image_io/image_open.h"
 #include "renderer/image_io/library_messages.h"
 
@@ -28,7 +29,7 @@ std::string WhyNotWhole(OIIO::ImageInput& input, const ExpectedFrame& expected) 
     return std::string("is a file of the ") + input.format_name() + " format, not " +
            expected.format;
   }
-  const OIIO::ImageSpec& header = input.spec();
+  const OIIO::ImageSpec header = HeaderOf(input);
   const bool alpha_left_out =
       expected.opaque_alpha_left_out && expected.channels == 4 && header.nchannels == 3;
   if (header.nchannels != expected.channels && !alpha_left_out) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "renderer/image_io/format_compressions.h"
+#include "renderer/image_io/image_header.h"
 #include "renderer/image_io/library_messages.h"
 
 namespace plinket {
@@ -40,7 +41,7 @@ bool FormatHolds(const std::string& output, OIIO::TypeDesc type, int bits) {
     if (!reader) {
       return false;
     }
-    const OIIO::ImageSpec& back = reader->spec();
+    const OIIO::ImageSpec back = HeaderOf(*reader);
     const int all_bits = static_cast<int>(type.size()) * 8;
     return back.format == type &&
            back.get_int_attribute("oiio:BitsPerSample", all_bits) == (bits != 0 ? bits : all_bits);

@@ -66,7 +66,7 @@ OIIO::ImageBuf Read(const std::string& path, const std::vector<std::string>& cha
   }
   std::vector<int> order;
   for (const std::string& name : channels) {
-    order.push_back(image.spec().channelindex(name));
+    order.push_back(image.nativespec().channelindex(name));
   }
   return OIIO::ImageBufAlgo::channels(image, static_cast<int>(order.size()), order);
 }

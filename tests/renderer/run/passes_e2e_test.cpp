@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "renderer/image_io/image_files.h"
+#include "renderer/image_io/image_header.h"
 #include "renderer/support/e2e_support.h"
 #include "renderer/support/plinket_process.h"
 
@@ -73,7 +74,7 @@ ExrChannels ReadExr(const std::string& path) {
   if (!input) {
     return file;
   }
-  file.header = input->spec();
+  file.header = plinket::HeaderOf(*input);
   file.pixels.resize(file.header.image_pixels() * file.header.nchannels);
   EXPECT_TRUE(
       input->read_image(0, 0, 0, file.header.nchannels, OIIO::TypeDesc::FLOAT, file.pixels.data()));
