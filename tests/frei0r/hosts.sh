@@ -53,6 +53,24 @@ compare_frames() {
 }
 
 # The clip's frames differ from the frames given: the filter did something.
+# An MLT profile of W x H square pixels at 30 frames per second, in profile.txt; melt crashes
+# on a profile without a description.
+melt_profile() {
+  cat >profile.txt <<PROFILE
+description=$1x$2 at 30 frames per second
+frame_rate_num=30
+frame_rate_den=1
+width=$1
+height=$2
+progressive=1
+sample_aspect_num=1
+sample_aspect_den=1
+display_aspect_num=16
+display_aspect_den=9
+colorspace=709
+PROFILE
+}
+
 expect_rain() {
   oiiotool out_0005.png in_0005.png --diff >/dev/null 2>&1 &&
     fail "frame 5 came out as it went in"
@@ -180,19 +198,7 @@ case $case_name in
     frames=9
     run ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x180:rate=30 -frames:v $frames \
       -pix_fmt rgba -start_number 0 in_%04d.png
-    cat >profile.txt <<'PROFILE'
-description=320x180 at 30 frames per second
-frame_rate_num=30
-frame_rate_den=1
-width=320
-height=180
-progressive=1
-sample_aspect_num=1
-sample_aspect_den=1
-display_aspect_num=16
-display_aspect_den=9
-colorspace=709
-PROFILE
+    melt_profile 320 180
     # MLT hands frei0r no positions, so Light Position keeps its default.
     run melt -silent -profile profile.txt "pixbuf:in_%04d.png" in=0 out=$((frames - 1)) \
       -filter frei0r.plinket "Drip Rate=0.6" "Longevity (sec)=0.5" "Displacement=0.8" \
@@ -262,20 +268,7 @@ PROFILE
     frames=6
     run ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=160x90:rate=30 -frames:v $frames \
       -pix_fmt rgba -start_number 0 in_%04d.png
-    # melt crashes on a profile without a description.
-    cat >profile.txt <<'PROFILE'
-description=160x90 at 30 frames per second
-frame_rate_num=30
-frame_rate_den=1
-width=160
-height=90
-progressive=1
-sample_aspect_num=1
-sample_aspect_den=1
-display_aspect_num=16
-display_aspect_den=9
-colorspace=709
-PROFILE
+    melt_profile 160 90
     # Light Position goes as Light X and Light Y, which melt sets.
     set=("Drip Rate=3" "Displacement=100" "Light Color=#ff8000" "Light Type=Point Light"
       "Light Position=48,54" "Specular=40")
