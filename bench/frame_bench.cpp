@@ -29,7 +29,6 @@
 #include "pixel/pixel_job.h"
 #include "render/frame_setup.h"
 #include "render/height_field.h"
-#include "render/pixel_iteration.h"
 #include "render/render_driver.h"
 #include "ripple/drop_replay.h"
 #include "simhost/pixels/input_layer.h"
@@ -37,6 +36,7 @@
 #include "simhost/run/render_call.h"
 #include "support/frame_host.h"
 #include "support/render_call.h"
+#include "time_pixel_iteration.h"
 
 namespace {
 
@@ -137,14 +137,7 @@ PF_Err IterateOnly(benchmark::State& state, CommandContext& context, const Frame
   std::vector<PF_Fixed> flat_places;
   const PixelJob<Pixel> job =
       FramePixelJob<Pixel>(context, frame, samplers, *rig, *field.World(), flat_places);
-  for (auto _ : state) {
-    err = IteratePixels<Pixel>(context, job, frame.quality);
-    if (err != PF_Err_NONE) {
-      state.SkipWithError("the iteration failed");
-      break;
-    }
-  }
-  return err;
+  return plinket_bench::TimePixelIteration(state, context, job, frame.quality);
 }
 
 void PixelStageBench(benchmark::State& state, Config c) {

@@ -19,10 +19,10 @@
 #include "light/light_rig.h"
 #include "pixel/pixel_job.h"
 #include "render/frame_setup.h"
-#include "render/pixel_iteration.h"
 #include "render/render_driver.h"
 #include "simhost/run/host.h"
 #include "support/render_call.h"
+#include "time_pixel_iteration.h"
 
 namespace {
 
@@ -98,15 +98,7 @@ void PixelStage(benchmark::State& state) {
         std::vector<PF_Fixed> flat_places;
         const PixelJob<Pixel> job =
             FramePixelJob<Pixel>(context, frame, samplers, rig, *field.def(), flat_places);
-        PF_Err err = PF_Err_NONE;
-        for (auto _ : state) {
-          err = IteratePixels<Pixel>(context, job, frame.quality);
-          if (err != PF_Err_NONE) {
-            state.SkipWithError("the iteration failed");
-            break;
-          }
-        }
-        return err;
+        return plinket_bench::TimePixelIteration(state, context, job, frame.quality);
       },
       std::move(input));
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
