@@ -27,6 +27,19 @@ PF_Err Guarded(Function&& function) noexcept {
   }
 }
 
+// Guarded, for a callback that names its call by effect_ref; an effect_ref that names no call
+// is a bad parameter.
+template <typename Body>
+PF_Err GuardedOnCall(PF_ProgPtr effect_ref, Body&& body) noexcept {
+  return Guarded([&]() -> PF_Err {
+    Call* call = Call::FromEffectRef(effect_ref);
+    if (call == nullptr) {
+      return PF_Err_BAD_CALLBACK_PARAM;
+    }
+    return body(call);
+  });
+}
+
 template <typename Args, typename Body>
 PF_Err Serve(const Call& call, std::string_view service, Args&& args, Body&& body) {
   return call.host().observers().Serve(call.serial(), service, args, body);

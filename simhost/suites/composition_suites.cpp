@@ -72,11 +72,7 @@ A_Err ServeLayer(const char* service, AEGP_LayerH layerH, std::initializer_list<
 }
 
 A_Err GetEffectLayer(PF_ProgPtr effect_ref, AEGP_LayerH* layerPH) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     const Composition& comp = call->host().Reach<Composition>();
     return Serve(
         *call, "AEGP_GetEffectLayer", [] { return ServiceArgs{}; },
@@ -93,11 +89,7 @@ A_Err GetEffectLayer(PF_ProgPtr effect_ref, AEGP_LayerH* layerPH) {
 
 A_Err ConvertEffectToCompTime(PF_ProgPtr effect_ref, A_long what_time, A_u_long time_scale,
                               A_Time* comp_timePT) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     const Composition& comp = call->host().Reach<Composition>();
     return Serve(
         *call, "AEGP_ConvertEffectToCompTime",

@@ -12,11 +12,7 @@ namespace {
 
 PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time, A_long time_step,
                      A_u_long time_scale, PF_ParamDef* param) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     CallHost& host = call->host();
     const PF_Err result = Serve(
         *call, "checkout_param",
@@ -53,11 +49,7 @@ PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_tim
 }
 
 PF_Err CheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     Observers& observers = call->host().observers();
     PF_ParamIndex index = -1;
     const Call::Checkin checkin = call->NoteCheckin(param, &index);
@@ -83,11 +75,7 @@ PF_Err CheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param) {
 }
 
 PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDef* def) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     ParamStore& params = call->host().Reach<ParamStore>();
     const auto declared = [&] {
       return def != nullptr ? ServiceArgs{std::string(def->name), {index, def->param_type}}
@@ -108,22 +96,14 @@ PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDef* def) {
 }
 
 PF_Err Abort(PF_ProgPtr effect_ref) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     return Serve(
         *call, "abort", [] { return ServiceArgs{}; }, [] { return PF_Err_NONE; });
   });
 }
 
 PF_Err Progress(PF_ProgPtr effect_ref, A_long current, A_long total) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     return Serve(
         *call, "progress",
         [&] {

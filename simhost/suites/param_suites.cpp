@@ -9,11 +9,7 @@ namespace simhost {
 namespace {
 
 PF_Err UpdateParamUI(PF_ProgPtr effect_ref, PF_ParamIndex index, const PF_ParamDef* def) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     ParamStore& params = call->host().Reach<ParamStore>();
     const auto look = [&] {
       return def != nullptr ? ServiceArgs{"", {index, def->ui_flags, def->flags}}
@@ -34,11 +30,7 @@ PF_Err UpdateParamUI(PF_ProgPtr effect_ref, PF_ParamIndex index, const PF_ParamD
 
 PF_Err GetFloatingPointColorFromColorDef(PF_ProgPtr effect_ref, const PF_ParamDef* def,
                                          PF_PixelFloat* color) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     ParamStore& params = call->host().Reach<ParamStore>();
     const std::optional<Call::OpenCheckout> checkout = call->FindCheckout(def);
     const auto checked_out = [&] {

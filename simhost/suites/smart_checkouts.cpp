@@ -134,11 +134,7 @@ PF_Err SmartSession::CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A
                                    const PF_RenderRequest* request, A_long what_time,
                                    A_long time_step, A_u_long time_scale,
                                    PF_CheckoutResult* result) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     const PF_LRect asked = request != nullptr ? request->rect : PF_LRect{};
     const auto request_args = [&] {
       return ServiceArgs{"",
@@ -171,11 +167,7 @@ PF_Err SmartSession::CheckoutLayer(PF_ProgPtr effect_ref, PF_ParamIndex index, A
 
 PF_Err SmartSession::CheckoutLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id,
                                          PF_EffectWorld** pixels) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     const auto id = [&] { return ServiceArgs{"", {checkout_id}}; };
     return Serve(*call, "checkout_layer_pixels", id, [&]() -> PF_Err {
       if (pixels == nullptr) {
@@ -207,11 +199,7 @@ PF_Err SmartSession::CheckoutLayerPixels(PF_ProgPtr effect_ref, A_long checkout_
 }
 
 PF_Err SmartSession::CheckinLayerPixels(PF_ProgPtr effect_ref, A_long checkout_id) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     const auto id = [&] { return ServiceArgs{"", {checkout_id}}; };
     return ServeGiveBack(*call, "checkin_layer_pixels", id, [&]() -> PF_Err {
       SmartSession* session = Of(call);
@@ -243,11 +231,7 @@ PF_Err SmartSession::CheckinLayerPixels(PF_ProgPtr effect_ref, A_long checkout_i
 }
 
 PF_Err SmartSession::CheckoutOutput(PF_ProgPtr effect_ref, PF_EffectWorld** output) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     return Serve(
         *call, "checkout_output", [] { return ServiceArgs{}; },
         [&]() -> PF_Err {

@@ -89,11 +89,7 @@ void FillRect(PF_EffectWorld& world, const PF_Rect& rect, const Pixel& value) {
 
 PF_Err Fill(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect,
             PF_EffectWorld* world) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     const PF_Pixel8 c = color != nullptr ? *color : PF_Pixel8{0, 0, 0, 0};
     const auto where = [&] {
       return ServiceArgs{RectText(dst_rect), {c.alpha, c.red, c.green, c.blue}};
@@ -119,11 +115,7 @@ PF_Err Fill(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rec
 // origin of dst), clipped to dst. No scaling and no depth conversion.
 PF_Err Copy(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
             PF_Rect* dst_r) {
-  return Guarded([&]() -> PF_Err {
-    Call* call = Call::FromEffectRef(effect_ref);
-    if (call == nullptr) {
-      return PF_Err_BAD_CALLBACK_PARAM;
-    }
+  return GuardedOnCall(effect_ref, [&](Call* call) -> PF_Err {
     const auto where = [&] { return ServiceArgs{RectText(src_r) + " to " + RectText(dst_r), {}}; };
     return Serve(*call, "copy", where, [&]() -> PF_Err {
       if (src == nullptr || dst == nullptr || src->data == nullptr || dst->data == nullptr) {
